@@ -1,1 +1,3 @@
-int main() { return 0; }
+#include "kolva/app/run.h"
+
+int main(int argc, char** argv) { return kolva::runKolva(argc, argv); }

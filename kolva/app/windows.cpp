@@ -1,0 +1,19 @@
+#include "kolva/app/windows.h"
+#include "kolva/app/app.h"
+
+namespace kolva {
+
+namespace {
+template <typename T>
+StartupWindow window(const char* name, int progress) {
+    return {name, progress, [](App& app) { app.addForm(std::make_unique<T>()); }};
+}
+} // namespace
+
+const std::vector<StartupWindow>& startupWindows() {
+    static const std::vector<StartupWindow> table = {
+    };
+    return table;
+}
+
+} // namespace kolva

@@ -1,0 +1,66 @@
+#pragma once
+#include "kolva/platform/db/connection.h"
+#include <QSqlRecord>
+#include <QVariant>
+#include <QVector>
+#include <utility>
+
+namespace kolva::db {
+
+// A statement with bound :NAME parameters. A statement that returns rows keeps them all
+// in memory, with a current row for navigation and fields read by name.
+class Query {
+public:
+    Query(Connection& connection, Sql sql);
+
+    // Binds :NAME (given without the colon).
+    Query& bind(const QString& name, const QVariant& value);
+    Query& exec();
+
+    int recordCount() const { return static_cast<int>(rows_.size()); }
+    bool isEmpty() const { return rows_.isEmpty(); }
+    bool eof() const { return pos_ >= rows_.size(); }
+    void first() { pos_ = 0; }
+    void next() {
+        if (pos_ < rows_.size())
+            ++pos_;
+    }
+    void prior() {
+        if (pos_ > 0)
+            --pos_;
+    }
+    void last() { pos_ = rows_.isEmpty() ? 0 : rows_.size() - 1; }
+    int recNo() const { return static_cast<int>(pos_); }
+    void setRecNo(int row) { pos_ = row; }
+
+    // Moves to the first row whose field equals the value (texts compared exactly, or
+    // case-insensitively and as a prefix when asked). Answers whether one was found.
+    bool locate(const QString& field, const QVariant& value, bool caseInsensitive = false,
+                bool partialKey = false);
+
+    bool hasField(const QString& name) const;
+    QVariant value(const QString& name) const;
+    bool isNull(const QString& name) const { return value(name).isNull(); }
+    QString str(const QString& name) const { return value(name).toString(); }
+    int toInt(const QString& name) const { return value(name).toInt(); }
+    qint64 toInt64(const QString& name) const { return value(name).toLongLong(); }
+    double toDouble(const QString& name) const { return value(name).toDouble(); }
+    QByteArray bytes(const QString& name) const { return value(name).toByteArray(); }
+    const QSqlRecord& record() const;
+    const QVector<QSqlRecord>& rows() const { return rows_; }
+
+    qint64 lastInsertId() const { return lastInsertId_; }
+    int rowsAffected() const { return rowsAffected_; }
+
+private:
+    Connection& connection_;
+    Sql sql_;
+    QVector<std::pair<QString, QVariant>> params_;
+    QVector<QSqlRecord> rows_;
+    QSqlRecord columns_;
+    qsizetype pos_ = 0;
+    qint64 lastInsertId_ = 0;
+    int rowsAffected_ = 0;
+};
+
+} // namespace kolva::db

@@ -1,0 +1,100 @@
+#include "kolva/platform/ui/form.h"
+#include <QAbstractSpinBox>
+#include <QChildEvent>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+namespace kolva::ui {
+
+Form::Form(QWidget* parent) : QDialog(parent) {
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+}
+
+void Form::showForm() {
+    show();
+    raise();
+    activateWindow();
+}
+
+int Form::showModal() {
+    modalRun_ = true;
+    const int result = dialogs().execModal(*this);
+    modalRun_ = false;
+    return result;
+}
+
+void Form::closeForm(int result) {
+    if (modalRun_)
+        done(result);
+    else
+        hide();
+}
+
+bool Form::FormKeyDown(QKeyEvent*) { return false; }
+
+void Form::watch(QObject* child) {
+    if (!child->isWidgetType())
+        return;
+    child->installEventFilter(this);
+    for (QObject* grandChild : child->children())
+        watch(grandChild);
+}
+
+void Form::childEvent(QChildEvent* event) {
+    if (event->added())
+        watch(event->child());
+    QDialog::childEvent(event);
+}
+
+bool Form::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ChildAdded)
+        watch(static_cast<QChildEvent*>(event)->child());
+    if (event->type() == QEvent::KeyRelease)
+        previewed_ = nullptr;
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (keyPreview_ && previewed_ != event) {
+            previewed_ = event;
+            bool handled = false;
+            guarded([&] { handled = FormKeyDown(key); });
+            if (handled)
+                return true;
+        }
+        if (enterMovesFocus_ && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            (qobject_cast<QLineEdit*>(watched) || qobject_cast<QAbstractSpinBox*>(watched) ||
+             qobject_cast<QComboBox*>(watched))) {
+            focusNextChild();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void Form::keyPressEvent(QKeyEvent* event) {
+    if (keyPreview_ && previewed_ != event) {
+        bool handled = false;
+        guarded([&] { handled = FormKeyDown(event); });
+        if (handled) {
+            previewed_ = nullptr;
+            return;
+        }
+    }
+    previewed_ = nullptr;
+    // Escape and Enter do not close a window by themselves.
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        return;
+    QDialog::keyPressEvent(event);
+}
+
+void Form::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    guarded([this] { FormShow(); });
+}
+
+void Form::hideEvent(QHideEvent* event) {
+    QDialog::hideEvent(event);
+    guarded([this] { FormHide(); });
+}
+
+} // namespace kolva::ui

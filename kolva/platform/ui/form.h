@@ -1,0 +1,61 @@
+#pragma once
+#include <QDialog>
+
+class QKeyEvent;
+class QAbstractButton;
+
+namespace kolva::ui {
+
+// Base of every window: shown and hidden for the whole run, or run modally through the
+// dialogs seam. With key preview on, keys typed anywhere in the window reach FormKeyDown
+// first; a handled key goes no further. With Enter-to-next on, Enter in an edit moves the
+// focus along the tab chain.
+class Form : public QDialog {
+    Q_OBJECT
+public:
+    explicit Form(QWidget* parent = nullptr);
+
+    // Shows the window modelessly (raising it when already visible).
+    void showForm();
+    // Runs it modally; answers the modal result.
+    int showModal();
+    // Ends a modal run with this result, or hides a modeless window.
+    void closeForm(int result = QDialog::Rejected);
+
+    void setKeyPreview(bool on) { keyPreview_ = on; }
+    void setEnterMovesFocus(bool on) { enterMovesFocus_ = on; }
+    bool isModalRun() const { return modalRun_; }
+
+    // Connects a button's click to a handler run under the guard.
+    template <typename F>
+    void onClick(QAbstractButton* button, F handler);
+
+protected:
+    // Window events in the system's names. Return true from FormKeyDown when the key was handled.
+    virtual bool FormKeyDown(QKeyEvent* event);
+    virtual void FormShow() {}
+    virtual void FormHide() {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void childEvent(QChildEvent* event) override;
+
+private:
+    void watch(QObject* child);
+    bool keyPreview_ = false;
+    bool enterMovesFocus_ = false;
+    bool modalRun_ = false;
+    const QEvent* previewed_ = nullptr; // the key event FormKeyDown already saw
+};
+
+} // namespace kolva::ui
+
+#include "kolva/platform/ui/dialogs.h"
+#include <QAbstractButton>
+
+template <typename F>
+void kolva::ui::Form::onClick(QAbstractButton* button, F handler) {
+    QObject::connect(button, &QAbstractButton::clicked, this, [handler]() { guarded(handler); });
+}

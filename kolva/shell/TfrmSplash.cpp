@@ -1,0 +1,126 @@
+#include "kolva/shell/TfrmSplash.h"
+#include "kolva/app/app.h"
+#include "kolva/shell/setup_ini.h"
+#include "kolva/shell/startup.h"
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace kolva {
+
+TfrmSplash::TfrmSplash(QWidget* parent) : ui::Form(parent), banco(QStringLiteral("banco")) {
+    setObjectName(QStringLiteral("frmSplash"));
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setWindowTitle(QStringLiteral("Kolva"));
+
+    imgInicial = new QLabel(this);
+    imgInicial->setObjectName(QStringLiteral("imgInicial"));
+    imgInicial->setMinimumSize(480, 240);
+    imgInicial->setAlignment(Qt::AlignCenter);
+    imgInicial->setScaledContents(false);
+
+    lbVersao = new QLabel(this);
+    lbVersao->setObjectName(QStringLiteral("lbVersao"));
+
+    auto* lbLogin = new QLabel(QStringLiteral("Login"), this);
+    edLogin = new ui::UpperEdit(this);
+    edLogin->setObjectName(QStringLiteral("edLogin"));
+    edLogin->setMaxLength(10);
+    auto* lbSenha = new QLabel(QStringLiteral("Senha"), this);
+    edSenha = new ui::UpperEdit(this);
+    edSenha->setObjectName(QStringLiteral("edSenha"));
+    edSenha->setEchoMode(QLineEdit::Password);
+    edSenha->setMaxLength(50);
+
+    btLogar = new QPushButton(QStringLiteral("Logar"), this);
+    btLogar->setObjectName(QStringLiteral("btLogar"));
+    btCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
+    btCancelar->setObjectName(QStringLiteral("btCancelar"));
+    btAcessoTouch = new QPushButton(QStringLiteral("Acesso Touch"), this);
+    btAcessoTouch->setObjectName(QStringLiteral("btAcessoTouch"));
+
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setRange(0, 100);
+    lbCarregando = new QLabel(this);
+    lbCarregando->setObjectName(QStringLiteral("lbCarregando"));
+
+    auto* fields = new QVBoxLayout;
+    fields->addWidget(lbLogin);
+    fields->addWidget(edLogin);
+    fields->addWidget(lbSenha);
+    fields->addWidget(edSenha);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(btLogar);
+    buttons->addWidget(btCancelar);
+    buttons->addWidget(btAcessoTouch);
+    fields->addLayout(buttons);
+    fields->addStretch();
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(imgInicial, 1);
+    top->addLayout(fields);
+
+    auto* root = new QVBoxLayout(this);
+    root->addLayout(top);
+    root->addWidget(lbVersao);
+    root->addWidget(ProgressBar1);
+    root->addWidget(lbCarregando);
+}
+
+TfrmSplash::~TfrmSplash() = default;
+
+void TfrmSplash::setProgress(int value) { ProgressBar1->setValue(value); }
+
+void TfrmSplash::FormCreate() {
+    instance_ = std::make_unique<sys::SingleInstance>(QStringLiteral("Kolva"));
+    if (!instance_->acquire()) {
+        ui::dialogs().warning(QStringLiteral("Sistema Kolva"),
+                              QStringLiteral("O Kolva já está aberto, não é possível abrir mais de uma "
+                                             "instância do sistema!"));
+        BancoPronto = false;
+        return;
+    }
+
+    VersaoSistema = QString::fromLatin1(shell::VersaoSistemaAtual);
+    lbVersao->setText(QStringLiteral("V-") + VersaoSistema);
+
+    QString error;
+    const auto ini = shell::readSetupIni(App::instance().programFolder(), &error);
+    if (!ini) {
+        ui::dialogs().error(QStringLiteral("Kolva"), error);
+        BancoPronto = false;
+        return;
+    }
+    IniCaminhoCupomFiscal = ini->caminhoCupomFiscal;
+    IniModeloFiscal = ini->modeloFiscal;
+    IniTipoF = ini->tipoF;
+
+    banco.setErrorHandler([this](const db::DbError& e) { bancoError(e); });
+    BancoPronto = true;
+    try {
+        banco.open({ini->server, QString::fromLatin1(shell::DatabaseName),
+                    QString::fromLatin1(shell::DatabaseUser), QString::fromLatin1(shell::DatabasePassword), 3});
+    } catch (const db::DbError& e) {
+        BancoPronto = false;
+        if (!shell::isDatabaseServiceError(e)) {
+            const auto failure = shell::connectionFailureMessage(e);
+            ui::dialogs().error(failure.caption, failure.text);
+        }
+        return;
+    }
+
+    shell::writeRegistryDefaults(App::instance().settings());
+}
+
+void TfrmSplash::bancoError(const db::DbError& e) {
+    if (!shell::isDatabaseServiceError(e) || ending_)
+        return;
+    ending_ = true;
+    const auto failure = shell::connectionFailureMessage(e);
+    ui::dialogs().warning(failure.caption, failure.text);
+    BancoPronto = false;
+    QApplication::exit(1);
+}
+
+} // namespace kolva

@@ -1,0 +1,50 @@
+#pragma once
+#include "kolva/platform/db/connection.h"
+#include "kolva/platform/system/system.h"
+#include "kolva/platform/ui/form.h"
+#include "kolva/platform/ui/upper_edit.h"
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <memory>
+
+namespace kolva {
+
+// The login form: created first, holds the connection and the start-up values.
+class TfrmSplash : public ui::Form {
+    Q_OBJECT
+public:
+    explicit TfrmSplash(QWidget* parent = nullptr);
+    ~TfrmSplash() override;
+
+    // The creation steps: single instance, version, "Setup.ini", the connection and the
+    // station defaults. BancoPronto tells whether the start may go on.
+    void FormCreate();
+
+    db::Connection banco;
+    bool BancoPronto = false;
+    QString VersaoSistema;
+    QString IniCaminhoCupomFiscal;
+    QString IniModeloFiscal;
+    QString IniTipoF;
+
+    ui::UpperEdit* edLogin;
+    ui::UpperEdit* edSenha;
+    QPushButton* btLogar;
+    QPushButton* btCancelar;
+    QPushButton* btAcessoTouch;
+    QLabel* imgInicial;
+    QLabel* lbVersao;
+    QProgressBar* ProgressBar1;
+    QLabel* lbCarregando;
+
+    // Progress of the start; the login waits for 100.
+    void setProgress(int value);
+
+private:
+    void bancoError(const db::DbError& error);
+    std::unique_ptr<sys::SingleInstance> instance_;
+    bool ending_ = false;
+};
+
+} // namespace kolva

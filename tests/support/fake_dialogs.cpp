@@ -1,0 +1,66 @@
+#include "tests/support/fake_dialogs.h"
+#include <gtest/gtest.h>
+
+namespace kolva::test {
+
+FakeDialogs::FakeDialogs() { ui::setDialogs(this); }
+
+FakeDialogs::~FakeDialogs() { ui::setDialogs(nullptr); }
+
+bool FakeDialogs::show(const ui::DialogRequest& request) {
+    shown_.push_back(request);
+    if (request.kind == ui::DialogKind::Question || request.kind == ui::DialogKind::Confirm) {
+        if (answers_.empty()) {
+            ADD_FAILURE() << "unexpected question: [" << request.caption.toStdString() << "] "
+                          << request.text.toStdString();
+            return false;
+        }
+        const bool yes = answers_.front();
+        answers_.pop_front();
+        return yes;
+    }
+    return true;
+}
+
+int FakeDialogs::execModal(QDialog& dialog) {
+    if (modal_.empty()) {
+        ADD_FAILURE() << "unexpected modal window: " << dialog.objectName().toStdString();
+        return QDialog::Rejected;
+    }
+    auto hook = std::move(modal_.front());
+    modal_.pop_front();
+    dialog.setModal(true);
+    dialog.show();
+    const int result = hook(dialog);
+    dialog.hide();
+    return result == -1 ? dialog.result() : result;
+}
+
+QString FakeDialogs::openFileName(QWidget*, const QString&, const QString&) {
+    if (files_.empty())
+        return QString();
+    QString f = files_.front();
+    files_.pop_front();
+    return f;
+}
+
+QString FakeDialogs::saveFileName(QWidget* p, const QString& c, const QString& f) { return openFileName(p, c, f); }
+
+QStringList FakeDialogs::texts() const {
+    QStringList out;
+    for (const auto& r : shown_)
+        out << r.text;
+    return out;
+}
+
+const ui::DialogRequest& FakeDialogs::last() const {
+    static const ui::DialogRequest none{ui::DialogKind::Plain, QString(), QString()};
+    return shown_.empty() ? none : shown_.back();
+}
+
+void FakeDialogs::expectAllUsed() const {
+    EXPECT_TRUE(answers_.empty()) << answers_.size() << " queued answers not used";
+    EXPECT_TRUE(modal_.empty()) << modal_.size() << " modal hooks not used";
+}
+
+} // namespace kolva::test
