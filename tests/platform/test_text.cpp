@@ -163,7 +163,8 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"#.##", 0, ""}, FormatCase{"#.00", 0.5, ",50"}, FormatCase{"000-000", 123456, "123-456"},
         FormatCase{".00", 12.5, "12,50"}, FormatCase{"0.00000", 10.0 / 3, "3,33333", true},
         FormatCase{"0.00000", 1.000005, "1,00001", true}, FormatCase{"0.00", 1e-300, "0,00"},
-        FormatCase{"#,##0", 1e20, "100.000.000.000.000.000.000", true}));
+        // A double is first held as Currency (1,0050), as the money always was, and then rounded.
+        FormatCase{"0.00", 1.00499, "1,01"}, FormatCase{"#,##0", 1e20, "100.000.000.000.000.000.000", true}));
 
 TEST(FormatFloat, CurrencyAtTheEdgesOfItsRange) {
     EXPECT_EQ(formatFloat("#,##0.0000", raw(std::numeric_limits<std::int64_t>::max())),
