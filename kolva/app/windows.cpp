@@ -1,5 +1,7 @@
 #include "kolva/app/windows.h"
 #include "kolva/app/app.h"
+#include "kolva/shell/TfrmPermissoes.h"
+#include "kolva/shell/TfrmUsuarios.h"
 
 namespace kolva {
 
@@ -12,6 +14,8 @@ StartupWindow window(const char* name, int progress) {
 
 const std::vector<StartupWindow>& startupWindows() {
     static const std::vector<StartupWindow> table = {
+        window<TfrmPermissoes>("frmPermissoes", 70),
+        window<TfrmUsuarios>("frmUsuarios", 73),
     };
     return table;
 }
