@@ -68,15 +68,16 @@ TfrmPermissoes::TfrmPermissoes(db::Connection* banco, QWidget* parent) : ui::For
             [this] { ui::guarded([this] { linhaMudou(); }); });
 }
 
-db::Connection& TfrmPermissoes::banco() { return banco_ ? *banco_ : App::instance().frmSplash()->banco; }
+db::Connection& TfrmPermissoes::banco() {
+    return banco_ ? *banco_ : App::instance().frmSplash()->banco;
+}
 
 void TfrmPermissoes::leLista(int manterCod) {
     model_.refresh(banco());
     const int row = manterCod ? std::max(0, model_.rowOfCod(manterCod)) : 0;
     {
         QSignalBlocker block(DBGrid1->selectionModel());
-        if (model_.rowCount() > 0)
-            DBGrid1->setCurrentIndex(model_.index(row, 0));
+        if (model_.rowCount() > 0) DBGrid1->setCurrentIndex(model_.index(row, 0));
     }
     linhaMudou();
 }
@@ -109,7 +110,9 @@ void TfrmPermissoes::FormHide() {
     codCarregado_ = 0;
 }
 
-void TfrmPermissoes::btNovoClick() { leLista(); }
+void TfrmPermissoes::btNovoClick() {
+    leLista();
+}
 
 void TfrmPermissoes::CaixaClick(Caixa c) {
     Estado e{};
@@ -121,8 +124,7 @@ void TfrmPermissoes::CaixaClick(Caixa c) {
 }
 
 void TfrmPermissoes::btConfirmarClick() {
-    if (codCarregado_ == 0)
-        return;
+    if (codCarregado_ == 0) return;
     Estado e{};
     for (int i = 0; i < NumCaixas; ++i)
         e[i] = caixas[i]->isChecked();
@@ -131,6 +133,8 @@ void TfrmPermissoes::btConfirmarClick() {
     ui::dialogs().message(QStringLiteral("Permissões Aplicadas com Sucesso!"));
 }
 
-void TfrmPermissoes::btSairClick() { closeForm(); }
+void TfrmPermissoes::btSairClick() {
+    closeForm();
+}
 
 } // namespace kolva

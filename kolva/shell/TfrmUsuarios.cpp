@@ -122,12 +122,15 @@ TfrmUsuarios::TfrmUsuarios(db::Connection* banco, QWidget* parent) : ui::Form(pa
     onClick(btConfirmar, [this] { btConfirmarClick(); });
     onClick(btExcluir, [this] { btExcluirClick(); });
     onClick(btSair, [this] { btSairClick(); });
-    connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { ui::guarded([this] { btEditarClick(); }); });
+    connect(DBGrid1, &QAbstractItemView::doubleClicked, this,
+            [this] { ui::guarded([this] { btEditarClick(); }); });
     connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { ui::guarded([this] { linhaMudou(); }); });
 }
 
-db::Connection& TfrmUsuarios::banco() { return banco_ ? *banco_ : App::instance().frmSplash()->banco; }
+db::Connection& TfrmUsuarios::banco() {
+    return banco_ ? *banco_ : App::instance().frmSplash()->banco;
+}
 
 void TfrmUsuarios::MostraTotalCadastrado() {
     StatusBar1->showMessage(QStringLiteral("Total Cadastrado(a)s: ") + QString::number(model_.rowCount()));
@@ -143,8 +146,7 @@ void TfrmUsuarios::leLista() {
     const int row = 0;
     {
         QSignalBlocker block(DBGrid1->selectionModel());
-        if (model_.rowCount() > 0)
-            DBGrid1->setCurrentIndex(model_.index(row, 0));
+        if (model_.rowCount() > 0) DBGrid1->setCurrentIndex(model_.index(row, 0));
     }
     linhaMudou();
 }
@@ -194,8 +196,7 @@ void TfrmUsuarios::btNovoClick() {
 
 void TfrmUsuarios::btEditarClick() {
     const int row = linhaAtual();
-    if (row < 0)
-        return;
+    if (row < 0) return;
     const usuarios::UsuariosModel::Linha& l = model_.linha(row);
     lbSenhaAtual->show();
     edSenhaAtual->show();
@@ -207,8 +208,7 @@ void TfrmUsuarios::btEditarClick() {
     edDescMax->setText(model_.index(row, usuarios::UsuariosModel::colDescMax).data().toString());
     edLogin->setText(l.login);
     const int nivel = cbNivel->findText(usuarios::textoDoNivel(l.nivel));
-    if (nivel >= 0)
-        cbNivel->setCurrentIndex(nivel);
+    if (nivel >= 0) cbNivel->setCurrentIndex(nivel);
     codEditado_ = l.cod;
     nomeEditado_ = l.nome;
     loginEditado_ = l.login;
@@ -218,8 +218,7 @@ void TfrmUsuarios::btEditarClick() {
 void TfrmUsuarios::btFotoClick() {
     const QString arquivo =
         ui::dialogs().openFileName(this, QStringLiteral("Foto do Usuário"), QStringLiteral("PNG (*.png)"));
-    if (arquivo.isEmpty())
-        return;
+    if (arquivo.isEmpty()) return;
     QImage image;
     if (!image.load(arquivo, "PNG")) {
         ui::dialogs().message(QStringLiteral("O arquivo escolhido não é uma imagem PNG válida!"));
@@ -235,8 +234,7 @@ void TfrmUsuarios::preencheDados(usuarios::DadosUsuario& dados) {
     dados.senha = edSenha->text();
     dados.nivel = usuarios::nivelDaLista(cbNivel->currentText());
     dados.comissao = usuarios::lerPercentual(edComissao->text());
-    if (!edDescMax->text().trimmed().isEmpty())
-        dados.descMax = usuarios::lerPercentual(edDescMax->text());
+    if (!edDescMax->text().trimmed().isEmpty()) dados.descMax = usuarios::lerPercentual(edDescMax->text());
 }
 
 void TfrmUsuarios::btConfirmarClick() {
@@ -273,8 +271,7 @@ void TfrmUsuarios::confirmaInclusao(const usuarios::DadosUsuario& dados) {
         ui::dialogs().warning(caption, QStringLiteral("LOGIN existente no banco de dados!"));
         return;
     }
-    if (!ui::dialogs().confirm(QStringLiteral("Deseja Confirmar a Inclusão?")))
-        return;
+    if (!ui::dialogs().confirm(QStringLiteral("Deseja Confirmar a Inclusão?"))) return;
     const QByteArray imagem = arquivoFoto_.isEmpty() ? usuarios::fotoPadrao() : lePng(arquivoFoto_);
     usuarios::incluiUsuario(banco(), dados, imagem);
     arquivoFoto_.clear();
@@ -284,7 +281,8 @@ void TfrmUsuarios::confirmaInclusao(const usuarios::DadosUsuario& dados) {
 
 void TfrmUsuarios::confirmaAlteracao(const usuarios::DadosUsuario& dados) {
     const QString caption = QStringLiteral("Alteração de Cadastro");
-    if (dados.nome != nomeEditado_ && usuarios::DadosExistemUsuarios(banco(), usuarios::Campo::Nome, dados.nome)) {
+    if (dados.nome != nomeEditado_ &&
+        usuarios::DadosExistemUsuarios(banco(), usuarios::Campo::Nome, dados.nome)) {
         ui::dialogs().warning(caption, QStringLiteral("NOME existente no banco de dados!"));
         return;
     }
@@ -297,8 +295,7 @@ void TfrmUsuarios::confirmaAlteracao(const usuarios::DadosUsuario& dados) {
         ui::dialogs().message(QStringLiteral("Senha Atual Inválida!"));
         return;
     }
-    if (!ui::dialogs().confirm(QStringLiteral("Deseja Confirmar a Alteração?")))
-        return;
+    if (!ui::dialogs().confirm(QStringLiteral("Deseja Confirmar a Alteração?"))) return;
     std::optional<QByteArray> imagem;
     if (!arquivoFoto_.isEmpty())
         imagem = lePng(arquivoFoto_);
@@ -316,16 +313,16 @@ void TfrmUsuarios::confirmaAlteracao(const usuarios::DadosUsuario& dados) {
 
 void TfrmUsuarios::btExcluirClick() {
     const int row = linhaAtual();
-    if (row < 0)
-        return;
+    if (row < 0) return;
     const int cod = model_.linha(row).cod;
-    if (!ui::dialogs().confirm(QStringLiteral("Deseja Realmente Excluir?")))
-        return;
+    if (!ui::dialogs().confirm(QStringLiteral("Deseja Realmente Excluir?"))) return;
     usuarios::excluiUsuario(banco(), cod);
     leLista();
     ui::dialogs().message(QStringLiteral("Dados Excluidos com Sucesso"));
 }
 
-void TfrmUsuarios::btSairClick() { closeForm(); }
+void TfrmUsuarios::btSairClick() {
+    closeForm();
+}
 
 } // namespace kolva

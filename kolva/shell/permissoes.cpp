@@ -67,7 +67,8 @@ void gravaPermissoes(db::Connection& banco, int codPermissao, const Estado& esta
                        "PDVFRENTE=:PDVFRENTE, PDVPRE=:PDVPRE, PODECANCELARPEDIDO=:PODECANCELARPEDIDO, "
                        "CONTA=:CONTA, DEIXARCONTA=:DEIXARCONTA where COD=:COD");
     for (int i = 0; i < NumCaixas; ++i)
-        q.bind(QString::fromLatin1(caixas()[i].coluna), estado[i] ? QStringLiteral("S") : QStringLiteral("N"));
+        q.bind(QString::fromLatin1(caixas()[i].coluna),
+               estado[i] ? QStringLiteral("S") : QStringLiteral("N"));
     q.bind(QStringLiteral("COD"), codPermissao).exec();
 }
 
@@ -119,12 +120,13 @@ void PermissoesModel::clear() {
     endResetModel();
 }
 
-int PermissoesModel::cod(int row) const { return linhas_.at(row).value(QStringLiteral("COD")).toInt(); }
+int PermissoesModel::cod(int row) const {
+    return linhas_.at(row).value(QStringLiteral("COD")).toInt();
+}
 
 int PermissoesModel::rowOfCod(int codigo) const {
     for (int i = 0; i < linhas_.size(); ++i)
-        if (cod(i) == codigo)
-            return i;
+        if (cod(i) == codigo) return i;
     return -1;
 }
 
@@ -132,11 +134,12 @@ int PermissoesModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(linhas_.size());
 }
 
-int PermissoesModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : NumColunas; }
+int PermissoesModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : NumColunas;
+}
 
 QVariant PermissoesModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || role != Qt::DisplayRole || index.row() >= linhas_.size())
-        return {};
+    if (!index.isValid() || role != Qt::DisplayRole || index.row() >= linhas_.size()) return {};
     const QSqlRecord& l = linhas_[index.row()];
     switch (index.column()) {
     case colLogin:
@@ -148,12 +151,9 @@ QVariant PermissoesModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant PermissoesModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-        return {};
-    if (section == colLogin)
-        return QStringLiteral("Login");
-    if (section == colNivel)
-        return QStringLiteral("Nível");
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    if (section == colLogin) return QStringLiteral("Login");
+    if (section == colNivel) return QStringLiteral("Nível");
     return {};
 }
 

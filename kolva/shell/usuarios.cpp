@@ -9,18 +9,14 @@
 namespace kolva::usuarios {
 
 QString nivelDaLista(const QString& texto) {
-    if (texto == NivelAdminTexto)
-        return NivelAdmin;
-    if (texto == NivelFuncTexto)
-        return NivelFunc;
+    if (texto == NivelAdminTexto) return NivelAdmin;
+    if (texto == NivelFuncTexto) return NivelFunc;
     return QString();
 }
 
 QString textoDoNivel(const QString& nivel) {
-    if (nivel == NivelAdmin)
-        return NivelAdminTexto;
-    if (nivel == NivelFunc)
-        return NivelFuncTexto;
+    if (nivel == NivelAdmin) return NivelAdminTexto;
+    if (nivel == NivelFunc) return NivelFuncTexto;
     return QString();
 }
 
@@ -144,8 +140,7 @@ void UsuariosModel::clear() {
 
 int UsuariosModel::rowOfCod(int cod) const {
     for (int i = 0; i < linhas_.size(); ++i)
-        if (linhas_[i].cod == cod)
-            return i;
+        if (linhas_[i].cod == cod) return i;
     return -1;
 }
 
@@ -153,7 +148,9 @@ int UsuariosModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(linhas_.size());
 }
 
-int UsuariosModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : NumColunas; }
+int UsuariosModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : NumColunas;
+}
 
 namespace {
 QString percentual(const QVariant& v) {
@@ -162,8 +159,7 @@ QString percentual(const QVariant& v) {
 } // namespace
 
 QVariant UsuariosModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || role != Qt::DisplayRole || index.row() >= linhas_.size())
-        return {};
+    if (!index.isValid() || role != Qt::DisplayRole || index.row() >= linhas_.size()) return {};
     const Linha& l = linhas_[index.row()];
     switch (index.column()) {
     case colNome:
@@ -181,8 +177,7 @@ QVariant UsuariosModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant UsuariosModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-        return {};
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
     switch (section) {
     case colNome:
         return QStringLiteral("Nome");

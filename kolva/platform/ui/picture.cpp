@@ -5,8 +5,7 @@ namespace kolva::ui {
 
 QPixmap pictureFromBlob(const QByteArray& blob) {
     QPixmap pixmap;
-    if (!blob.isEmpty())
-        pixmap.loadFromData(blob);
+    if (!blob.isEmpty()) pixmap.loadFromData(blob);
     return pixmap;
 }
 
