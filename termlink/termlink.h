@@ -122,8 +122,10 @@ MT_API uint8_t mt_version(void);
  * with id i, 0 where there is none; list[0] is always 0. list must hold 255
  * elements. Gives list. */
 MT_API uint32_t* mt_connectlist(uint32_t* list);
-/* The terminal's address as dotted text, valid while the terminal stays
- * connected; null when no terminal holds id. */
+/* The terminal's address as dotted text; null when no terminal holds id.
+ * The text is a copy kept per calling thread and id: it stays valid (also after
+ * the terminal left) until the next mt_ipfromid for the same id on the same
+ * thread. */
 MT_API const char* mt_ipfromid(int id);
 /* Writes the first IPv4 address of this computer's host name, dotted, into
  * buf (at least 16 bytes). Gives buf; null (buf holds "") when the host name

@@ -10,12 +10,14 @@ Window::Window(Handler handler) : handler_(std::move(handler)), owner_(std::this
 }
 
 Window::~Window() {
-    std::lock_guard lk(mutex_);
+    std::unique_lock lk(mutex_);
     closed_ = true;
     for (auto& e : queue_)
         if (e.reply) e.reply->done = true;
     queue_.clear();
     replied_.notify_all();
+    // The members must outlive every sender still inside send().
+    left_.wait(lk, [&] { return waiting_ == 0; });
 }
 
 bool Window::post(const Message& m) {
@@ -37,7 +39,9 @@ intptr_t Window::send(const Message& m) {
     if (closed_) return 0;
     queue_.push_back(Entry{m, reply});
     queued_.notify_one();
+    ++waiting_;
     replied_.wait(lk, [&] { return reply->done; });
+    if (--waiting_ == 0 && closed_) left_.notify_all();
     return reply->result;
 }
 

@@ -83,6 +83,8 @@ private:
     std::mutex mutex_;
     std::condition_variable queued_;
     std::condition_variable replied_;
+    std::condition_variable left_; // a waiting sender left send()
+    int waiting_ = 0;              // senders inside send(), waiting for a reply
     std::deque<Entry> queue_;
     bool quit_ = false;
     int quitCode_ = 0;

@@ -96,8 +96,13 @@ MT_API uint32_t* mt_connectlist(uint32_t* list) {
 }
 
 MT_API const char* mt_ipfromid(int id) {
+    // A copy per calling thread and id: the record itself may be freed by its
+    // receive thread at any moment, the copy stays readable.
+    thread_local char texts[kSlotCount][sizeof mt_terminal::iptext];
     const TerminalRef t = mt_lookup(id);
-    return t ? t->iptext : nullptr;
+    if (!t) return nullptr;
+    std::memcpy(texts[id], t->iptext, sizeof texts[id]);
+    return texts[id];
 }
 
 MT_API char* mt_gethostip(char* buf) {

@@ -132,8 +132,8 @@ TestHost::TestHost() {
         {
             std::lock_guard lk(m);
             created = &w;
+            ready.notify_one(); // under the lock: the constructor's locals die right after
         }
-        ready.notify_one();
         w.run();
         w.dispatchPending();
     });
