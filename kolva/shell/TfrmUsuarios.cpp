@@ -143,10 +143,9 @@ int TfrmUsuarios::linhaAtual() const {
 
 void TfrmUsuarios::leLista() {
     model_.refresh(banco());
-    const int row = 0;
     {
         QSignalBlocker block(DBGrid1->selectionModel());
-        if (model_.rowCount() > 0) DBGrid1->setCurrentIndex(model_.index(row, 0));
+        if (model_.rowCount() > 0) DBGrid1->setCurrentIndex(model_.index(0, 0));
     }
     linhaMudou();
 }

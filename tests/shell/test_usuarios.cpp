@@ -233,6 +233,18 @@ TEST_F(Usuarios, EditingNeedsTheCurrentPasswordAndWritesTheTypedNewOne) {
     EXPECT_EQ(form->lbSenha->text(), "Senha:");
 }
 
+TEST_F(Usuarios, ADoubleClickOnTheGridEditsThatUser) {
+    addUser("ANA", "ANA", "A1", "FUNC");
+    form->btNovoClick();
+    form->resize(600, 500);
+    QTest::qWait(0);
+    const QRect cell = form->DBGrid1->visualRect(form->model().index(1, 0));
+    QTest::mouseClick(form->DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(form->DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(form->Modo, "ALTERACAO");
+    EXPECT_EQ(form->edLogin->text(), "ANA");
+}
+
 TEST_F(Usuarios, AChangedNameOrLoginThatExistsIsRefusedWhenEditing) {
     addUser("JOAO", "JOAO", "1", "FUNC", "S");
     const int cod = addUser("MARIA", "MARIA", "2", "FUNC");
