@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QVBoxLayout>
+#include <stdexcept>
 
 namespace kolva {
 
@@ -80,6 +81,7 @@ void TfrmCupomNaoFiscal::GeraCupomNaoFiscal(const QString& code) {
     setText({});
     const std::optional<sale::ThermalTextFrame> frame = sale::counterFrame(*c.settings);
     if (!frame) return;
+    if (!c.banco) throw std::logic_error("Cupom Não Fiscal sem conexão com o banco de dados");
     const std::optional<qint64> cod = parseCode(code);
     const sale::ReceiptSale sold = cod ? sale::loadReceiptSale(*c.banco, *cod) : sale::ReceiptSale{};
     if (!sold.found) {
@@ -101,6 +103,7 @@ void TfrmCupomNaoFiscal::GeraEntradaSaidaCaixa(const QString& code, const QStrin
     setText({});
     const std::optional<sale::ThermalTextFrame> frame = sale::counterFrame(*c.settings);
     if (!frame) return;
+    if (!c.banco) throw std::logic_error("Cupom Não Fiscal sem conexão com o banco de dados");
     const std::optional<qint64> cod = parseCode(code);
     sale::CashOperation op = cod ? sale::loadCashOperation(*c.banco, *cod) : sale::CashOperation{};
     if (!op.found) {
