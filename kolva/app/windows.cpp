@@ -1,13 +1,13 @@
 #include "kolva/app/windows.h"
 #include "kolva/app/app.h"
+#include "kolva/sale/TfrmCupomNaoFiscal.h"
 #include "kolva/shell/TfrmPermissoes.h"
 #include "kolva/shell/TfrmUsuarios.h"
 
 namespace kolva {
 
 namespace {
-template <typename T>
-StartupWindow window(const char* name, int progress) {
+template <typename T> StartupWindow window(const char* name, int progress) {
     return {name, progress, [](App& app) { app.addForm(std::make_unique<T>()); }};
 }
 } // namespace
@@ -16,6 +16,7 @@ const std::vector<StartupWindow>& startupWindows() {
     static const std::vector<StartupWindow> table = {
         window<TfrmPermissoes>("frmPermissoes", 70),
         window<TfrmUsuarios>("frmUsuarios", 73),
+        window<TfrmCupomNaoFiscal>("frmCupomNaoFiscal", -1),
     };
     return table;
 }
