@@ -1,5 +1,6 @@
 #include "kolva/app/windows.h"
 #include "kolva/app/app.h"
+#include "kolva/shell/TfrmInicial.h"
 
 namespace kolva {
 
@@ -12,6 +13,7 @@ StartupWindow window(const char* name, int progress) {
 
 const std::vector<StartupWindow>& startupWindows() {
     static const std::vector<StartupWindow> table = {
+        window<TfrmInicial>("TfrmInicial", 15),
     };
     return table;
 }

@@ -1,8 +1,14 @@
 #include "kolva/shell/TfrmSplash.h"
 #include "kolva/app/app.h"
 #include "kolva/shell/setup_ini.h"
+#include "kolva/shell/TfrmInicial.h"
+#include "kolva/shell/login.h"
 #include "kolva/shell/startup.h"
+#include "kolva/platform/db/query.h"
 #include <QApplication>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <stdexcept>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -66,6 +72,17 @@ TfrmSplash::TfrmSplash(QWidget* parent) : ui::Form(parent), banco(QStringLiteral
     root->addWidget(lbVersao);
     root->addWidget(ProgressBar1);
     root->addWidget(lbCarregando);
+
+    Teclado = new ui::KeyboardWindow(this);
+    Teclado->hide();
+
+    setMouseTracking(true);
+    imgInicial->setMouseTracking(true);
+    onClick(btLogar, [this] { btLogarClick(); });
+    onClick(btCancelar, [this] { btCancelarClick(); });
+    onClick(btAcessoTouch, [this] { btAcessoTouchClick(); });
+    connect(edLogin, &QLineEdit::returnPressed, this, [this] { edSenha->setFocus(); });
+    connect(edSenha, &QLineEdit::returnPressed, this, [this] { ui::guarded([this] { btLogarClick(); }); });
 }
 
 TfrmSplash::~TfrmSplash() = default;
@@ -111,6 +128,76 @@ void TfrmSplash::FormCreate() {
     }
 
     shell::writeRegistryDefaults(App::instance().settings());
+}
+
+void TfrmSplash::FormShow() {
+    if (banco.isOpen())
+        CarregaImagemInicial();
+}
+
+void TfrmSplash::CarregaImagemInicial() {
+    db::Query q(banco, "select TIPOIMAGE,FOTOINI from config;");
+    q.exec();
+    if (q.isEmpty())
+        return;
+    const QString tipo = q.str(QStringLiteral("TIPOIMAGE"));
+    const char* format = nullptr;
+    if (tipo == QLatin1String("jpg") || tipo == QLatin1String("JPG"))
+        format = "JPG";
+    else if (tipo == QLatin1String("bmp") || tipo == QLatin1String("BMP"))
+        format = "BMP";
+    if (!format)
+        return;
+    QPixmap picture;
+    if (!picture.loadFromData(q.bytes(QStringLiteral("FOTOINI")), format))
+        throw std::runtime_error("Imagem inicial inválida.");
+    imgInicial->setPixmap(picture);
+}
+
+void TfrmSplash::AtualizaBotaoLogar() { btLogar->setEnabled(!edLogin->text().isEmpty() && !edSenha->text().isEmpty()); }
+
+bool TfrmSplash::eventFilter(QObject* watched, QEvent* event) {
+    if ((event->type() == QEvent::KeyRelease && watched == edSenha) ||
+        (event->type() == QEvent::MouseMove && watched == imgInicial))
+        AtualizaBotaoLogar();
+    return ui::Form::eventFilter(watched, event);
+}
+
+void TfrmSplash::btLogarClick() {
+    if (ProgressBar1->value() != 100)
+        return;
+    session.PodeAbrirCaixa = true;
+    const auto usuario = shell::ProcuraUsuario(banco, edLogin->text(), edSenha->text());
+    if (!usuario) {
+        ui::dialogs().message(QStringLiteral("Usuario ou Senha Incorretos, por favor tente novamente"));
+        edLogin->setFocus();
+        return;
+    }
+    session = shell::AbreSessao(banco, *usuario, sys::computerName());
+    hide();
+    Teclado->hide();
+    if (auto* inicial = App::instance().form<TfrmInicial>())
+        inicial->IniciaSessao();
+}
+
+void TfrmSplash::btCancelarClick() {
+    if (!ui::dialogs().question(QStringLiteral("Fechamento Sistema"),
+                                QStringLiteral("Deseja realmente fechar o Programa?")))
+        return;
+    banco.close();
+    QCoreApplication::exit(0);
+}
+
+void TfrmSplash::btAcessoTouchClick() {
+    Teclado->adjustSize();
+    Teclado->move(x() - 50, height() + 300);
+    Teclado->show();
+    edLogin->setFocus();
+}
+
+void TfrmSplash::mouseMoveEvent(QMouseEvent* event) {
+    AtualizaBotaoLogar();
+    ui::Form::mouseMoveEvent(event);
 }
 
 void TfrmSplash::bancoError(const db::DbError& e) {
