@@ -52,9 +52,10 @@ void TfrmInicial::AplicaPermissoes() { atualizaEntradas(); }
 
 void TfrmInicial::IniciaSessao() {
     shell::Session& s = session();
+    // Enabling the window re-enables its menus, so the permissions come after it.
+    setEnabled(true);
     AplicaPermissoes();
     lbUsuarioLogado->setText(QStringLiteral("Usuário Logado: ") + s.login());
-    setEnabled(true);
     if (!QueryConfig.isOpen())
         QueryConfig.reload(banco());
     ConfirmaRecebimentosAuto();
