@@ -5,8 +5,7 @@
 namespace kolva {
 
 namespace {
-template <typename T>
-StartupWindow window(const char* name, int progress) {
+template <typename T> StartupWindow window(const char* name, int progress) {
     return {name, progress, [](App& app) { app.addForm(std::make_unique<T>()); }};
 }
 } // namespace

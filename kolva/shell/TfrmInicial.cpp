@@ -49,9 +49,13 @@ TfrmInicial::TfrmInicial(QWidget* parent) : ui::Form(parent) {
 
 TfrmInicial::~TfrmInicial() = default;
 
-shell::Session& TfrmInicial::session() const { return App::instance().frmSplash()->session; }
+shell::Session& TfrmInicial::session() const {
+    return App::instance().frmSplash()->session;
+}
 
-db::Connection& TfrmInicial::banco() const { return App::instance().frmSplash()->banco; }
+db::Connection& TfrmInicial::banco() const {
+    return App::instance().frmSplash()->banco;
+}
 
 QAction* TfrmInicial::entrada(QMenu* menu, const char* name, const QString& caption, const char* window) {
     QAction* a = menu->addAction(caption);
@@ -90,12 +94,14 @@ void TfrmInicial::criaMenus() {
     entrada(estoque, "menuRemarcacao", QStringLiteral("Remarcação de Preços"), "TfrmRemarcacao");
 
     QMenu* etiquetas = menu(nullptr, "menuEtiquetas", QStringLiteral("Etiquetas"));
-    entrada(etiquetas, "menuImpressaoEtiquetas", QStringLiteral("Impressão Etiquetas"), "TfrmImpressaoEtiquetas");
+    entrada(etiquetas, "menuImpressaoEtiquetas", QStringLiteral("Impressão Etiquetas"),
+            "TfrmImpressaoEtiquetas");
 
     menuLivroCaixa = MainMenu->addAction(QStringLiteral("Livro Caixa"));
     menuLivroCaixa->setObjectName(QStringLiteral("menuLivroCaixa"));
     actions_.insert(menuLivroCaixa->objectName(), menuLivroCaixa);
-    connect(menuLivroCaixa, &QAction::triggered, this, [this] { ui::guarded([this] { menuLivroCaixaClick(); }); });
+    connect(menuLivroCaixa, &QAction::triggered, this,
+            [this] { ui::guarded([this] { menuLivroCaixaClick(); }); });
 
     QMenu* financeiro = menu(nullptr, "menuFinanceiro", QStringLiteral("Financeiro"));
     entrada(financeiro, "menuContasPagarReceber", QStringLiteral("Contas a Pagar e Receber"),
@@ -104,8 +110,10 @@ void TfrmInicial::criaMenus() {
     QMenu* rel = menu(nullptr, "menuRelatorios", QStringLiteral("Relatórios"));
     entrada(rel, "menuRelCaixa", QStringLiteral("Caixa"), "TfrmRelCaixas");
     entrada(rel, "menuRelMovimentos", QStringLiteral("Movimentos"), "TfrmRelMovimento");
-    entrada(rel, "menuRelProdutosConsumidos", QStringLiteral("Produtos Consumidos"), "TfrmRelTotalProdConsumidos");
-    entrada(rel, "menuRelMaisVendidos", QStringLiteral("Produtos mais vendidos"), "TfrmRelProdutosMaisVendidos");
+    entrada(rel, "menuRelProdutosConsumidos", QStringLiteral("Produtos Consumidos"),
+            "TfrmRelTotalProdConsumidos");
+    entrada(rel, "menuRelMaisVendidos", QStringLiteral("Produtos mais vendidos"),
+            "TfrmRelProdutosMaisVendidos");
     entrada(rel, "menuRelEntradaProdutos", QStringLiteral("Entrada de Produtos"), "TfrmRelEntradaProdutos");
     entrada(rel, "menuRelCancelamentos", QStringLiteral("Cancelamentos"), "TfrmRelCancelamentos");
     entrada(rel, "menuRelEstoqueMinimo", QStringLiteral("Estoque Mínimo"), "TfrmRelEstoqueMinimo");
@@ -124,7 +132,8 @@ void TfrmInicial::criaMenus() {
 
     QMenu* logoff = menu(nullptr, "menuLogOff", QStringLiteral("LogOff"));
     menuTrocaUsuario = entrada(logoff, "menuTrocaUsuario", QStringLiteral("Troca de Usuário"), nullptr);
-    connect(menuTrocaUsuario, &QAction::triggered, this, [this] { ui::guarded([this] { menuTrocaUsuarioClick(); }); });
+    connect(menuTrocaUsuario, &QAction::triggered, this,
+            [this] { ui::guarded([this] { menuTrocaUsuarioClick(); }); });
 }
 
 QPushButton* TfrmInicial::botao(const char* name, const QString& caption, const char* window) {
@@ -162,8 +171,8 @@ void TfrmInicial::criaBotoes() {
     panelAtalhos = new QGroupBox(QStringLiteral("Atalhos"), client_);
     panelAtalhos->setObjectName(QStringLiteral("panelAtalhos"));
     auto* atalhos = new QVBoxLayout(panelAtalhos);
-    for (const char* t : {"F2 - Entrada Estoque", "F3 - PDV Pré-Venda", "F4 - PDV Caixa", "F5 - Procura de Produtos",
-                          "F6 - Consulta Preço"})
+    for (const char* t : {"F2 - Entrada Estoque", "F3 - PDV Pré-Venda", "F4 - PDV Caixa",
+                          "F5 - Procura de Produtos", "F6 - Consulta Preço"})
         atalhos->addWidget(new QLabel(QString::fromUtf8(t), panelAtalhos));
     panelAtalhos->setGeometry(10, 80, 220, 170);
 
@@ -191,8 +200,7 @@ void TfrmInicial::criaPainelContas() {
     connect(edQuantDias, &QLineEdit::textChanged, this, [this](const QString& text) {
         bool ok = false;
         const int dias = text.toInt(&ok);
-        if (ok)
-            ui::guarded([&] { VerificaContas(dias); });
+        if (ok) ui::guarded([&] { VerificaContas(dias); });
     });
 }
 
@@ -205,21 +213,25 @@ void TfrmInicial::posiciona() {
 }
 
 bool TfrmInicial::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == client_ && event->type() == QEvent::Resize)
-        posiciona();
+    if (watched == client_ && event->type() == QEvent::Resize) posiciona();
     return ui::Form::eventFilter(watched, event);
 }
 
 void TfrmInicial::TituloPrograma() {
     QueryConfig.reload(banco());
     TfrmSplash* splash = App::instance().frmSplash();
-    setWindowTitle(QStringLiteral("Kolva - Sistema de PDV V-") + (splash ? splash->VersaoSistema : QString()) +
-                   QStringLiteral(" - ") + QueryConfig.str(QStringLiteral("EMPRESA")));
+    setWindowTitle(QStringLiteral("Kolva - Sistema de PDV V-") +
+                   (splash ? splash->VersaoSistema : QString()) + QStringLiteral(" - ") +
+                   QueryConfig.str(QStringLiteral("EMPRESA")));
 }
 
-void TfrmInicial::CarregaProcessos() { Processos = sys::runningProcesses(); }
+void TfrmInicial::CarregaProcessos() {
+    Processos = sys::runningProcesses();
+}
 
-void TfrmInicial::FormShow() { QueryConfig.reload(banco()); }
+void TfrmInicial::FormShow() {
+    QueryConfig.reload(banco());
+}
 
 void TfrmInicial::closeEvent(QCloseEvent* event) {
     if (ui::dialogs().question(QStringLiteral("Fechamento Sistema"),
@@ -238,12 +250,10 @@ bool TfrmInicial::FormKeyDown(QKeyEvent* event) {
             MostraJanela("TfrmEntradaProdutos");
         return true;
     case Qt::Key_F3:
-        if (btPDVPreVenda->isEnabled())
-            btPDVPreVendaClick();
+        if (btPDVPreVenda->isEnabled()) btPDVPreVendaClick();
         return true;
     case Qt::Key_F4:
-        if (btPDVCaixa->isEnabled())
-            btPDVCaixaClick();
+        if (btPDVCaixa->isEnabled()) btPDVCaixaClick();
         return true;
     case Qt::Key_F5:
         MostraJanela("TfrmConsultaPreco");

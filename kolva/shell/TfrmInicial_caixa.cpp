@@ -46,7 +46,8 @@ void TfrmInicial::criaPaineisCaixa() {
     onClick(btCancelCaixa, [this] { btCancelCaixaClick(); });
     connect(tecladoCaixa, &ui::KeyPad::closeRequested, this, [this] { btCancelCaixaClick(); });
     connect(edLoginCaixa, &QLineEdit::returnPressed, this, [this] { edSenhaCaixa->setFocus(); });
-    connect(edSenhaCaixa, &QLineEdit::returnPressed, this, [this] { ui::guarded([this] { btOkCaixaClick(); }); });
+    connect(edSenhaCaixa, &QLineEdit::returnPressed, this,
+            [this] { ui::guarded([this] { btOkCaixaClick(); }); });
 
     panelAbrirCaixa = new QGroupBox(QStringLiteral("Abertura do Caixa"), client_);
     panelAbrirCaixa->setObjectName(QStringLiteral("panelAbrirCaixa"));
@@ -92,18 +93,20 @@ void TfrmInicial::menuLivroCaixaClick() {
 }
 
 void TfrmInicial::btLivroCaixaClick() {
-    if (menuLivroCaixa->isEnabled())
-        menuLivroCaixa->trigger();
+    if (menuLivroCaixa->isEnabled()) menuLivroCaixa->trigger();
 }
 
-void TfrmInicial::btCancelCaixaClick() { panelCaixa->hide(); }
+void TfrmInicial::btCancelCaixaClick() {
+    panelCaixa->hide();
+}
 
 void TfrmInicial::btOkCaixaClick() {
     const shell::Relogin r =
         shell::VerificaRelogin(banco(), session(), edLoginCaixa->text(), edSenhaCaixa->text());
     switch (r.result) {
     case shell::Relogin::UsuarioDiferente:
-        ui::dialogs().warning(QStringLiteral("Livro Caixa"), QStringLiteral("Usuário diferente do logado no sistema!"));
+        ui::dialogs().warning(QStringLiteral("Livro Caixa"),
+                              QStringLiteral("Usuário diferente do logado no sistema!"));
         edLoginCaixa->setFocus();
         return;
     case shell::Relogin::SenhaInvalida:
@@ -127,7 +130,9 @@ void TfrmInicial::btOkCaixaClick() {
 
 // The cash book's own code completes this: its closing button, its closing panel and the
 // reading of the register that VerificaCodCaixa answers.
-void TfrmInicial::AbreLivroCaixa() { MostraJanela("TfrmCaixa"); }
+void TfrmInicial::AbreLivroCaixa() {
+    MostraJanela("TfrmCaixa");
+}
 
 void TfrmInicial::btAbrirCaixaClick() {
     const shell::Abertura a =
@@ -138,7 +143,8 @@ void TfrmInicial::btAbrirCaixaClick() {
                               QStringLiteral("Não é possível abrir outro caixa pois já existe um aberto!"));
         return;
     case shell::Abertura::ValorInvalido:
-        ui::dialogs().warning(QStringLiteral("Abrir Caixa"), QStringLiteral("Valor Inicial de Caixa Inválido!"));
+        ui::dialogs().warning(QStringLiteral("Abrir Caixa"),
+                              QStringLiteral("Valor Inicial de Caixa Inválido!"));
         return;
     case shell::Abertura::Aberto:
         ui::dialogs().information(QStringLiteral("Abrir Caixa"), QStringLiteral("Caixa Aberto com Sucesso"));
@@ -147,6 +153,8 @@ void TfrmInicial::btAbrirCaixaClick() {
     }
 }
 
-void TfrmInicial::btCancelarAbrirCaixaClick() { panelAbrirCaixa->hide(); }
+void TfrmInicial::btCancelarAbrirCaixaClick() {
+    panelAbrirCaixa->hide();
+}
 
 } // namespace kolva

@@ -12,43 +12,39 @@ ui::Form* TfrmInicial::janela(const char* className) const {
     const QByteArray wanted(className);
     for (ui::Form* f : App::instance().forms()) {
         const QByteArray name(f->metaObject()->className());
-        if (name == wanted || name.endsWith("::" + wanted))
-            return f;
+        if (name == wanted || name.endsWith("::" + wanted)) return f;
     }
     return nullptr;
 }
 
 bool TfrmInicial::MostraJanela(const char* className, bool normalState) {
     ui::Form* f = janela(className);
-    if (!f)
-        return false;
-    if (normalState)
-        f->setWindowState(f->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+    if (!f) return false;
+    if (normalState) f->setWindowState(f->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
     f->showForm();
     return true;
 }
 
 void TfrmInicial::atualizaEntradas() {
-    const QMap<QString, bool> allowed = session().logado ? shell::EstadoEntradas(session()) : QMap<QString, bool>();
+    const QMap<QString, bool> allowed =
+        session().logado ? shell::EstadoEntradas(session()) : QMap<QString, bool>();
     // Switched entries follow the permissions; every entry that shows a window also needs it.
     for (auto it = actions_.begin(); it != actions_.end(); ++it)
-        if (allowed.contains(it.key()))
-            it.value()->setEnabled(allowed.value(it.key()));
+        if (allowed.contains(it.key())) it.value()->setEnabled(allowed.value(it.key()));
     for (auto it = buttons_.begin(); it != buttons_.end(); ++it)
-        if (allowed.contains(it.key()))
-            it.value()->setEnabled(allowed.value(it.key()));
+        if (allowed.contains(it.key())) it.value()->setEnabled(allowed.value(it.key()));
     for (const Entry& e : entries_) {
         const bool on = allowed.value(e.name, true) && janela(e.window) != nullptr;
-        if (QAction* a = actions_.value(e.name))
-            a->setEnabled(on);
-        if (QPushButton* b = buttons_.value(e.name))
-            b->setEnabled(on);
+        if (QAction* a = actions_.value(e.name)) a->setEnabled(on);
+        if (QPushButton* b = buttons_.value(e.name)) b->setEnabled(on);
     }
     if (allowed.contains(QString::fromLatin1(shell::DueBillsPanel)))
         panelContas->setVisible(allowed.value(QString::fromLatin1(shell::DueBillsPanel)));
 }
 
-void TfrmInicial::AplicaPermissoes() { atualizaEntradas(); }
+void TfrmInicial::AplicaPermissoes() {
+    atualizaEntradas();
+}
 
 void TfrmInicial::IniciaSessao() {
     shell::Session& s = session();
@@ -56,8 +52,7 @@ void TfrmInicial::IniciaSessao() {
     setEnabled(true);
     AplicaPermissoes();
     lbUsuarioLogado->setText(QStringLiteral("Usuário Logado: ") + s.login());
-    if (!QueryConfig.isOpen())
-        QueryConfig.reload(banco());
+    if (!QueryConfig.isOpen()) QueryConfig.reload(banco());
     ConfirmaRecebimentosAuto();
     edQuantDias->setText(App::instance().settings().read(QStringLiteral("NUMDIASCONTA")));
     shell::AplicaChaves(s, QueryConfig, App::instance().settings());
@@ -75,8 +70,7 @@ void TfrmInicial::menuTrocaUsuarioClick() {
     try {
         for (const char* name : {"TfrmPermissoes", "TfrmConfig", "TfrmUsuarios", "TfrmCategoriaProdutos",
                                  "TfrmProdutos", "TfrmCaixa", "TfrmPDV"})
-            if (ui::Form* f = janela(name))
-                f->closeForm();
+            if (ui::Form* f = janela(name)) f->closeForm();
     } catch (...) {
     }
 }
@@ -85,8 +79,12 @@ void TfrmInicial::menuTrocaUsuarioClick() {
 void TfrmInicial::ConfirmaRecebimentosAuto() {}
 void TfrmInicial::VerificaContas(int) {}
 
-void TfrmInicial::btPDVCaixaClick() { entradaPDV(QStringLiteral("C")); }
-void TfrmInicial::btPDVPreVendaClick() { entradaPDV(QStringLiteral("P")); }
+void TfrmInicial::btPDVCaixaClick() {
+    entradaPDV(QStringLiteral("C"));
+}
+void TfrmInicial::btPDVPreVendaClick() {
+    entradaPDV(QStringLiteral("P"));
+}
 
 void TfrmInicial::entradaPDV(const QString& modo) {
     const shell::Session& s = session();
@@ -96,7 +94,8 @@ void TfrmInicial::entradaPDV(const QString& modo) {
         return;
     }
     if (s.MaquinaAtual.isEmpty()) {
-        ui::dialogs().information(QStringLiteral("Nome Máquina"), QStringLiteral("Nome da máquina inválido!"));
+        ui::dialogs().information(QStringLiteral("Nome Máquina"),
+                                  QStringLiteral("Nome da máquina inválido!"));
         return;
     }
     AbrePDV(modo);

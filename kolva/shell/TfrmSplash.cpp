@@ -1,16 +1,16 @@
 #include "kolva/shell/TfrmSplash.h"
 #include "kolva/app/app.h"
-#include "kolva/shell/setup_ini.h"
+#include "kolva/platform/db/query.h"
 #include "kolva/shell/TfrmInicial.h"
 #include "kolva/shell/login.h"
+#include "kolva/shell/setup_ini.h"
 #include "kolva/shell/startup.h"
-#include "kolva/platform/db/query.h"
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPixmap>
-#include <stdexcept>
-#include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <stdexcept>
 
 namespace kolva {
 
@@ -87,7 +87,9 @@ TfrmSplash::TfrmSplash(QWidget* parent) : ui::Form(parent), banco(QStringLiteral
 
 TfrmSplash::~TfrmSplash() = default;
 
-void TfrmSplash::setProgress(int value) { ProgressBar1->setValue(value); }
+void TfrmSplash::setProgress(int value) {
+    ProgressBar1->setValue(value);
+}
 
 void TfrmSplash::FormCreate() {
     instance_ = std::make_unique<sys::SingleInstance>(QStringLiteral("Kolva"));
@@ -117,7 +119,8 @@ void TfrmSplash::FormCreate() {
     BancoPronto = true;
     try {
         banco.open({ini->server, QString::fromLatin1(shell::DatabaseName),
-                    QString::fromLatin1(shell::DatabaseUser), QString::fromLatin1(shell::DatabasePassword), 3});
+                    QString::fromLatin1(shell::DatabaseUser), QString::fromLatin1(shell::DatabasePassword),
+                    3});
     } catch (const db::DbError& e) {
         BancoPronto = false;
         if (!shell::isDatabaseServiceError(e)) {
@@ -131,30 +134,29 @@ void TfrmSplash::FormCreate() {
 }
 
 void TfrmSplash::FormShow() {
-    if (banco.isOpen())
-        CarregaImagemInicial();
+    if (banco.isOpen()) CarregaImagemInicial();
 }
 
 void TfrmSplash::CarregaImagemInicial() {
     db::Query q(banco, "select TIPOIMAGE,FOTOINI from config;");
     q.exec();
-    if (q.isEmpty())
-        return;
+    if (q.isEmpty()) return;
     const QString tipo = q.str(QStringLiteral("TIPOIMAGE"));
     const char* format = nullptr;
     if (tipo == QLatin1String("jpg") || tipo == QLatin1String("JPG"))
         format = "JPG";
     else if (tipo == QLatin1String("bmp") || tipo == QLatin1String("BMP"))
         format = "BMP";
-    if (!format)
-        return;
+    if (!format) return;
     QPixmap picture;
     if (!picture.loadFromData(q.bytes(QStringLiteral("FOTOINI")), format))
         throw std::runtime_error("Imagem inicial inválida.");
     imgInicial->setPixmap(picture);
 }
 
-void TfrmSplash::AtualizaBotaoLogar() { btLogar->setEnabled(!edLogin->text().isEmpty() && !edSenha->text().isEmpty()); }
+void TfrmSplash::AtualizaBotaoLogar() {
+    btLogar->setEnabled(!edLogin->text().isEmpty() && !edSenha->text().isEmpty());
+}
 
 bool TfrmSplash::eventFilter(QObject* watched, QEvent* event) {
     if ((event->type() == QEvent::KeyRelease && watched == edSenha) ||
@@ -164,8 +166,7 @@ bool TfrmSplash::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfrmSplash::btLogarClick() {
-    if (ProgressBar1->value() != 100)
-        return;
+    if (ProgressBar1->value() != 100) return;
     session.PodeAbrirCaixa = true;
     const auto usuario = shell::ProcuraUsuario(banco, edLogin->text(), edSenha->text());
     if (!usuario) {
@@ -176,8 +177,7 @@ void TfrmSplash::btLogarClick() {
     session = shell::AbreSessao(banco, *usuario, sys::computerName());
     hide();
     Teclado->hide();
-    if (auto* inicial = App::instance().form<TfrmInicial>())
-        inicial->IniciaSessao();
+    if (auto* inicial = App::instance().form<TfrmInicial>()) inicial->IniciaSessao();
 }
 
 void TfrmSplash::btCancelarClick() {
@@ -201,8 +201,7 @@ void TfrmSplash::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void TfrmSplash::bancoError(const db::DbError& e) {
-    if (!shell::isDatabaseServiceError(e) || ending_)
-        return;
+    if (!shell::isDatabaseServiceError(e) || ending_) return;
     ending_ = true;
     const auto failure = shell::connectionFailureMessage(e);
     ui::dialogs().warning(failure.caption, failure.text);

@@ -14,21 +14,17 @@ int CaixaAbertoNaMaquina(db::Connection& connection, int codUsuario, const QStri
 
 Relogin VerificaRelogin(db::Connection& connection, const Session& session, const QString& login,
                         const QString& senha) {
-    if (login != session.login())
-        return {Relogin::UsuarioDiferente};
-    if (senha != session.senha())
-        return {Relogin::SenhaInvalida};
+    if (login != session.login()) return {Relogin::UsuarioDiferente};
+    if (senha != session.senha()) return {Relogin::SenhaInvalida};
     const int cod = CaixaAbertoNaMaquina(connection, session.cod(), session.MaquinaAtual);
     return {cod ? Relogin::CaixaAberto : Relogin::SemCaixa, cod};
 }
 
 Abertura AbreCaixa(db::Connection& connection, const Session& session, const sys::Clock& clock,
                    const QString& valorInicial) {
-    if (!session.PodeAbrirCaixa)
-        return {Abertura::OutroCaixaAberto};
+    if (!session.PodeAbrirCaixa) return {Abertura::OutroCaixaAberto};
     const auto valor = text::parseAmount(valorInicial);
-    if (valorInicial.trimmed().isEmpty() || !valor)
-        return {Abertura::ValorInvalido};
+    if (valorInicial.trimmed().isEmpty() || !valor) return {Abertura::ValorInvalido};
 
     db::Transaction t(connection);
     db::Query ins(connection, "insert into caixa (CODUSUA,STATUS,DATAA,VALORA,NOMEMAQUINA) Values "

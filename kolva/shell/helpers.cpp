@@ -7,8 +7,7 @@
 namespace kolva::shell {
 
 QString SQLValor(const QString& text) {
-    if (text.isEmpty())
-        return QStringLiteral("0");
+    if (text.isEmpty()) return QStringLiteral("0");
     QString out;
     for (QChar c : text) {
         if (c == QLatin1Char(','))
@@ -20,18 +19,17 @@ QString SQLValor(const QString& text) {
 }
 
 QString TiraPontos(const QString& text) {
-    if (text.isEmpty())
-        return QStringLiteral("0");
+    if (text.isEmpty()) return QStringLiteral("0");
     QString out = text;
     out.remove(QLatin1Char('.'));
     return out;
 }
 
 bool EhNumerico(const QString& text) {
-    if (text.isEmpty())
-        return false;
+    if (text.isEmpty()) return false;
     for (QChar c : text)
-        if (!(c >= QLatin1Char('0') && c <= QLatin1Char('9')) && c != QLatin1Char(',') && c != QLatin1Char('.'))
+        if (!(c >= QLatin1Char('0') && c <= QLatin1Char('9')) && c != QLatin1Char(',') &&
+            c != QLatin1Char('.'))
             return false;
     return true;
 }
@@ -67,13 +65,12 @@ const std::vector<ExistenceCheck>& existenceChecks() {
 
 } // namespace
 
-bool DadosExistem(db::Connection& connection, const QString& table, const QString& column, const QString& value,
-                  bool liveOnly) {
+bool DadosExistem(db::Connection& connection, const QString& table, const QString& column,
+                  const QString& value, bool liveOnly) {
     for (const ExistenceCheck& c : existenceChecks()) {
         if (table.compare(QLatin1String(c.table), Qt::CaseInsensitive) == 0 &&
             column.compare(QLatin1String(c.column), Qt::CaseInsensitive) == 0) {
-            if (liveOnly && !c.sqlLive)
-                break;
+            if (liveOnly && !c.sqlLive) break;
             db::Query q(connection, liveOnly ? *c.sqlLive : c.sql);
             q.bind(QStringLiteral("VALOR"), value).exec();
             return !q.isEmpty();
@@ -93,8 +90,7 @@ namespace {
 double numero(const QString& text) {
     bool ok = false;
     const double v = SQLValor(text).toDouble(&ok);
-    if (!ok)
-        throw std::invalid_argument(("Valor inválido: " + text).toStdString());
+    if (!ok) throw std::invalid_argument(("Valor inválido: " + text).toStdString());
     return v;
 }
 } // namespace
@@ -103,8 +99,7 @@ void ValorContaCorrente(db::Connection& connection, const QString& tipo, const Q
     const auto run = [&](const db::Sql& sql, bool withAccount) {
         db::Query q(connection, sql);
         q.bind(QStringLiteral("VALOR"), numero(valor));
-        if (withAccount)
-            q.bind(QStringLiteral("COD"), conta);
+        if (withAccount) q.bind(QStringLiteral("COD"), conta);
         q.exec();
     };
     if (tipo == QLatin1String("C") && conta == 1)
@@ -150,13 +145,12 @@ const std::vector<FiscalCounter>& fiscalCounters() {
 
 } // namespace
 
-QString ContadorFiscal(db::Connection& connection, const QString& operacao, const QString& contador, int codVenda) {
+QString ContadorFiscal(db::Connection& connection, const QString& operacao, const QString& contador,
+                       int codVenda) {
     const FiscalCounter* counter = nullptr;
     for (const FiscalCounter& c : fiscalCounters())
-        if (contador == QLatin1String(c.name))
-            counter = &c;
-    if (!counter)
-        return QString();
+        if (contador == QLatin1String(c.name)) counter = &c;
+    if (!counter) return QString();
 
     if (operacao == QLatin1String("NOVO")) {
         db::Transaction t(connection);
@@ -189,11 +183,11 @@ QString ContadorFiscal(db::Connection& connection, const QString& operacao, cons
 }
 
 void CancelaProduto(db::Connection& connection, const sys::Clock& clock, const QString& loginUsuario,
-                    const QString& produto, const QString& quantidade, const QString& valor, const QString& tipo) {
+                    const QString& produto, const QString& quantidade, const QString& valor,
+                    const QString& tipo) {
     bool ok = false;
     const int codProd = produto.trimmed().toInt(&ok);
-    if (!ok)
-        throw std::invalid_argument(("Produto inválido: " + produto).toStdString());
+    if (!ok) throw std::invalid_argument(("Produto inválido: " + produto).toStdString());
     db::Query q(connection, "insert into cancelamento (CODPROD,QUANT,VALOR,TIPO,DATA,USUARIO) values "
                             "(:CODPROD,:QUANT,:VALOR,:TIPO,:DATA,:USUARIO);");
     q.bind(QStringLiteral("CODPROD"), codProd)
@@ -217,21 +211,20 @@ QString EAN13(const QString& digits) {
         sum += (i % 2 == 1) ? 3 * d : d; // d2, d4, ... d12 weigh 3
     }
     int check = (sum / 10 + 1) * 10 - sum;
-    if (check == 10)
-        check = 0;
+    if (check == 10) check = 0;
     return QString::number(check);
 }
 
 bool ValidaCodBar(const QString& code) {
-    if (code.size() != 13)
-        return false;
+    if (code.size() != 13) return false;
     const QString head = code.left(12);
     for (QChar c : head)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
     return head + EAN13(head) == code;
 }
 
-bool tbKeyIsDown(int virtualKey) { return sys::keyState().isDown(virtualKey); }
+bool tbKeyIsDown(int virtualKey) {
+    return sys::keyState().isDown(virtualKey);
+}
 
 } // namespace kolva::shell

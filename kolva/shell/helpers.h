@@ -17,8 +17,8 @@ bool EhNumerico(const QString& text);
 // Whether a row of `table` has `column` equal to `value` (the database's comparison).
 // Table and column must be one of the pairs the program checks (see helpers.cpp); names are
 // matched without regard to letter case. With liveOnly, only rows whose `DEL` is "N" count.
-bool DadosExistem(db::Connection& connection, const QString& table, const QString& column, const QString& value,
-                  bool liveOnly = false);
+bool DadosExistem(db::Connection& connection, const QString& table, const QString& column,
+                  const QString& value, bool liveOnly = false);
 
 // The `COD` of the user's open register on any station; 0 when there is none.
 int VerificaCodCaixa(db::Connection& connection, int codUsuario);
@@ -30,11 +30,13 @@ void ValorContaCorrente(db::Connection& connection, const QString& tipo, const Q
 // The fiscal document counters of `config`: operation "NOVO" (a number for the sale, stored in
 // its `movimento` row), "ZERAR" or "INFO"; counter "ECF", "NFCE", "NFE" or "SAT". Answers the
 // number ("NOVO", "INFO"), or an empty text. "NOVO" never hands out one number twice.
-QString ContadorFiscal(db::Connection& connection, const QString& operacao, const QString& contador, int codVenda);
+QString ContadorFiscal(db::Connection& connection, const QString& operacao, const QString& contador,
+                       int codVenda);
 
 // Records a cancelled item in `cancelamento` (quantity and value as Brazilian number texts).
 void CancelaProduto(db::Connection& connection, const sys::Clock& clock, const QString& loginUsuario,
-                    const QString& produto, const QString& quantidade, const QString& valor, const QString& tipo);
+                    const QString& produto, const QString& quantidade, const QString& valor,
+                    const QString& tipo);
 
 // The EAN-13 check digit of exactly 12 digits; throws std::invalid_argument otherwise.
 QString EAN13(const QString& digits);

@@ -3,7 +3,8 @@
 
 namespace kolva::shell {
 
-std::optional<QSqlRecord> ProcuraUsuario(db::Connection& connection, const QString& login, const QString& senha) {
+std::optional<QSqlRecord> ProcuraUsuario(db::Connection& connection, const QString& login,
+                                         const QString& senha) {
     db::Query q(connection, "select * from senhas where "
                             "LOGIN=:LOGIN and "
                             "SENHA=:SENHA;");
@@ -27,10 +28,10 @@ bool VerificaPodeAbrirCaixa(db::Connection& connection, int codUsuario, const QS
     db::Query own(connection, "select COD from caixa where (CODUSUA=:CODUSUA) and (STATUS='A') and "
                               "(NOMEMAQUINA=:NOMEMAQUINA);");
     own.bind(QStringLiteral("CODUSUA"), codUsuario).bind(QStringLiteral("NOMEMAQUINA"), maquina).exec();
-    if (!own.isEmpty())
-        return true;
-    db::Query other(connection, "SELECT senhas.LOGIN from senhas inner join caixa on senhas.COD=caixa.CODUSUA "
-                                "where (caixa.STATUS='A') and (caixa.NOMEMAQUINA=:NOMEMAQUINA);");
+    if (!own.isEmpty()) return true;
+    db::Query other(connection,
+                    "SELECT senhas.LOGIN from senhas inner join caixa on senhas.COD=caixa.CODUSUA "
+                    "where (caixa.STATUS='A') and (caixa.NOMEMAQUINA=:NOMEMAQUINA);");
     other.bind(QStringLiteral("NOMEMAQUINA"), maquina).exec();
     return other.isEmpty();
 }
@@ -60,12 +61,10 @@ int VerificaConsumidorFinal(db::Connection& connection) {
     const auto find = [&connection]() -> std::optional<int> {
         db::Query q(connection, "SELECT COD from clientes where NOME=:NOME;");
         q.bind(QStringLiteral("NOME"), QStringLiteral("CONSUMIDOR FINAL")).exec();
-        if (q.isEmpty())
-            return std::nullopt;
+        if (q.isEmpty()) return std::nullopt;
         return q.toInt(QStringLiteral("COD"));
     };
-    if (auto cod = find())
-        return *cod;
+    if (auto cod = find()) return *cod;
     db::Query ins(connection, "insert into clientes (NOME) values (:NOME);");
     ins.bind(QStringLiteral("NOME"), QStringLiteral("CONSUMIDOR FINAL")).exec();
     return find().value_or(static_cast<int>(ins.lastInsertId()));

@@ -12,7 +12,8 @@ namespace kolva::shell {
 
 // The user whose login and password are exactly the typed texts (the database's own
 // comparison may ignore letter case); a deleted user (`DEL` "S") is not found.
-std::optional<QSqlRecord> ProcuraUsuario(db::Connection& connection, const QString& login, const QString& senha);
+std::optional<QSqlRecord> ProcuraUsuario(db::Connection& connection, const QString& login,
+                                         const QString& senha);
 
 // The user's `permissoes` row; an empty record when the user has none.
 QSqlRecord CarregaPermissoes(db::Connection& connection, int codUsuario);

@@ -8,8 +8,7 @@ text::Currency Session::descMax() const {
 }
 
 QString Session::permissao(const QString& column) const {
-    if (permissoes.isEmpty())
-        return QString();
+    if (permissoes.isEmpty()) return QString();
     return permissoes.value(column).toString();
 }
 

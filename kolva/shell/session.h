@@ -39,7 +39,10 @@ class ConfigRow {
 public:
     void reload(db::Connection& connection);
     bool isOpen() const { return open_; }
-    void close() { open_ = false; row_ = QSqlRecord(); }
+    void close() {
+        open_ = false;
+        row_ = QSqlRecord();
+    }
     const QSqlRecord& record() const { return row_; }
     QVariant value(const QString& field) const { return row_.value(field); }
     QString str(const QString& field) const { return row_.value(field).toString(); }

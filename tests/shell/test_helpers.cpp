@@ -1,6 +1,7 @@
 #include "kolva/platform/db/query.h"
 #include "kolva/platform/system/keystate.h"
 #include "kolva/shell/helpers.h"
+#include "tests/support/sql_order.h"
 #include "tests/support/testdb.h"
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -60,8 +61,7 @@ TEST(Barcodes, EAN13CheckDigitsOfKnownCodes) {
         {"789100031550", "7"}, // 7891000315507
         {"400638133393", "1"}, // 4006381333931
         {"590123412345", "7"}, // 5901234123457
-        {"000000000000", "0"},
-        {"200000100000", "7"},
+        {"000000000000", "0"}, {"200000100000", "7"},
     };
     for (const auto& [digits, check] : vectors)
         EXPECT_EQ(EAN13(QString::fromLatin1(digits)), QString::fromLatin1(check)) << digits;
@@ -71,9 +71,15 @@ TEST(Barcodes, EAN13CheckDigitsOfKnownCodes) {
 
 TEST(Barcodes, ValidaCodBarAcceptsOnlyThirteenDigitsWithTheRightCheckDigit) {
     const std::pair<const char*, bool> cases[] = {
-        {"7891000315507", true},  {"4006381333931", true},  {"7891000315508", false},
-        {"7891000315500", false}, {"789100031550", false},  {"78910003155077", false},
-        {"", false},              {"ABCDEFGHIJKL7", false}, {"0000000000000", true},
+        {"7891000315507", true},
+        {"4006381333931", true},
+        {"7891000315508", false},
+        {"7891000315500", false},
+        {"789100031550", false},
+        {"78910003155077", false},
+        {"", false},
+        {"ABCDEFGHIJKL7", false},
+        {"0000000000000", true},
     };
     for (const auto& [code, valid] : cases)
         EXPECT_EQ(ValidaCodBar(QString::fromLatin1(code)), valid) << code;
@@ -109,7 +115,8 @@ TEST_F(Helpers, VerificaCodCaixaFindsTheUsersOpenRegisterOnAnyStation) {
 
 TEST_F(Helpers, ValorContaCorrenteChangesTheBalanceInTheDatabase) {
     auto& c = testDb();
-    db::Query(c, "insert into contacorrente (COD, NOME, SALDO, SISTEMA) values (2, 'BANCO', 100, 'N')").exec();
+    db::Query(c, "insert into contacorrente (COD, NOME, SALDO, SISTEMA) values (2, 'BANCO', 100, 'N')")
+        .exec();
     const auto saldo = [&c](int cod) {
         return scalar(c, "select SALDO from contacorrente where COD=:C", {{"C", cod}}).toDouble();
     };
@@ -181,8 +188,9 @@ TEST_F(Helpers, ContadorFiscalNeverGivesOneNumberTwiceAcrossTwoStations) {
     for (int s = 0; s < 2; ++s) {
         for (size_t i = 0; i < sales[s].size(); ++i) {
             all.insert(numbers[s][i]);
-            EXPECT_EQ(scalar(c, "select CODNFCE from movimento where COD=:C", {{"C", sales[s][i]}}).toString(),
-                      numbers[s][i]);
+            EXPECT_EQ(
+                scalar(c, "select CODNFCE from movimento where COD=:C", {{"C", sales[s][i]}}).toString(),
+                numbers[s][i]);
         }
     }
     EXPECT_EQ(all.size(), 2 * perStation);

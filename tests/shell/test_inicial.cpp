@@ -288,7 +288,8 @@ TEST_F(RegisterOpening, ARegisterOnAnotherStationDoesNotStopOneHere) {
     relogin("ADMIN", "123");
     typeAmount("0,01");
     EXPECT_EQ(dialogs.last().text, "Caixa Aberto com Sucesso");
-    EXPECT_EQ(scalar(testDb(), "select count(*) from caixa where NOMEMAQUINA='CAIXA01' and STATUS='A'").toInt(), 1);
+    EXPECT_EQ(
+        scalar(testDb(), "select count(*) from caixa where NOMEMAQUINA='CAIXA01' and STATUS='A'").toInt(), 1);
     const int here = scalar(testDb(), "select COD from caixa where NOMEMAQUINA='CAIXA01'").toInt();
     EXPECT_EQ(scalar(testDb(), "select count(*) from detcaixa where CODCAIXA=:C", {{"C", here}}).toInt(), 3);
 }
@@ -339,7 +340,8 @@ TEST_F(MainWindow, TheEmitterStartsWhenItsFileExistsAndGwExeIsNotRunning) {
     EXPECT_TRUE(shell->inicial->EmissorIniciado);
     EXPECT_TRUE(appears(folder + "/iniciado.txt"));
     EXPECT_FALSE(shell->inicial->Processos.empty());
-    EXPECT_TRUE(sys::processRunning(shell->inicial->Processos, QFileInfo(QCoreApplication::applicationFilePath()).fileName()));
+    EXPECT_TRUE(sys::processRunning(shell->inicial->Processos,
+                                    QFileInfo(QCoreApplication::applicationFilePath()).fileName()));
 
     QFile::remove(folder + "/iniciado.txt");
     EXPECT_FALSE(shell::IniciaEmissorFiscal(folder + "/nao_existe.sh", sys::runningProcesses()));

@@ -70,14 +70,14 @@ TEST_F(Login, TheSeededAdminLogsInWithEveryEntryAndTheSessionFilled) {
 }
 
 TEST_F(Login, RefusedLogins) {
-    addUser(testDb(), "maria", "1", "FUNC", nullptr);         // stored in small letters
-    addUser(testDb(), "JOSE", "1", "FUNC", nullptr, "S");     // deleted
+    addUser(testDb(), "maria", "1", "FUNC", nullptr);     // stored in small letters
+    addUser(testDb(), "JOSE", "1", "FUNC", nullptr, "S"); // deleted
     struct Case {
         const char* login;
         const char* senha;
     } cases[] = {
-        {"ADMIN", "124"}, {"ADMIN", ""}, {"", ""}, {"MARIA", "1"}, {"JOSE", "1"},
-        {"' OR 1=1 -- ", "x"}, {"ADMIN' -- ", ""}, {"ADMIN", "' OR '1'='1"},
+        {"ADMIN", "124"}, {"ADMIN", ""},         {"", ""},           {"MARIA", "1"},
+        {"JOSE", "1"},    {"' OR 1=1 -- ", "x"}, {"ADMIN' -- ", ""}, {"ADMIN", "' OR '1'='1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.login);
@@ -142,20 +142,22 @@ TEST(Permissions, TheTableSwitchesEntriesByLevelAndPermissionRow) {
                                                        {"CONTASPAGARRECEBER", "N"}},
                                                       true));
     const std::map<QString, bool> expected = {
-        {"menuCadastro", true},      {"menuProdutos", true},         {"btCadProdutos", true},
-        {"menuCategoriaProduto", false}, {"menuEstoque", false},      {"menuEntradaProdutos", true},
-        {"btEntradaEstoque", true},  {"btPDVCaixa", true},           {"menuPDVCaixa", true},
-        {"btPDVPreVenda", false},    {"menuPDVPreVenda", false},     {"btRelProdCons", true},
-        {"panelContas", false},      {"menuContasPagarReceber", false}, {"menuLivroCaixa", false},
-        {"menuSistema", false},
+        {"menuCadastro", true},     {"menuProdutos", true},
+        {"btCadProdutos", true},    {"menuCategoriaProduto", false},
+        {"menuEstoque", false},     {"menuEntradaProdutos", true},
+        {"btEntradaEstoque", true}, {"btPDVCaixa", true},
+        {"menuPDVCaixa", true},     {"btPDVPreVenda", false},
+        {"menuPDVPreVenda", false}, {"btRelProdCons", true},
+        {"panelContas", false},     {"menuContasPagarReceber", false},
+        {"menuLivroCaixa", false},  {"menuSistema", false},
     };
     for (const auto& [entry, on] : expected)
         EXPECT_EQ(states.value(entry), on) << entry.toStdString();
 }
 
 TEST_F(Login, AnEmployeesPermissionsReachTheMainWindow) {
-    const QStringList perms = {"CADASTRO=S", "CAIXA=S", "PDVFRENTE=S", "PDVPRE=N", "CONTASPAGARRECEBER=N",
-                               "DEIXARCONTA=S"};
+    const QStringList perms = {"CADASTRO=S",           "CAIXA=S",      "PDVFRENTE=S", "PDVPRE=N",
+                               "CONTASPAGARRECEBER=N", "DEIXARCONTA=S"};
     addUser(testDb(), "CAIXA", "9", "FUNC", &perms);
     shell->login("CAIXA", "9");
     ASSERT_TRUE(loggedIn());

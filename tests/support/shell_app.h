@@ -1,9 +1,10 @@
 #pragma once
 #include "kolva/app/app.h"
+#include "kolva/platform/db/query.h"
 #include "kolva/shell/TfrmInicial.h"
 #include "kolva/shell/TfrmSplash.h"
+#include "tests/support/sql_order.h"
 #include "tests/support/testdb.h"
-#include "kolva/platform/db/query.h"
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -21,7 +22,8 @@ struct ShellApp {
         app = std::make_unique<App>(dir.path(), clock);
         splash = app->addForm(std::make_unique<TfrmSplash>());
         app->setSplash(splash);
-        splash->banco.open({testServer(), TestDatabase::instance().name(), QStringLiteral("root"), QString(), 3});
+        splash->banco.open(
+            {testServer(), TestDatabase::instance().name(), QStringLiteral("root"), QString(), 3});
         splash->BancoPronto = true;
     }
     // Creates the main window (its creation reads `config` and looks at the processes).
@@ -54,7 +56,12 @@ inline int addUser(db::Connection& c, const QString& login, const QString& senha
                    const QStringList* perms, const QString& del = QStringLiteral("N")) {
     db::Query ins(c, "insert into senhas (NOME, LOGIN, SENHA, NIVEL, DEL, DESCMAX) values "
                      "(:NOME, :LOGIN, :SENHA, :NIVEL, :DEL, 10)");
-    ins.bind("NOME", login).bind("LOGIN", login).bind("SENHA", senha).bind("NIVEL", nivel).bind("DEL", del).exec();
+    ins.bind("NOME", login)
+        .bind("LOGIN", login)
+        .bind("SENHA", senha)
+        .bind("NIVEL", nivel)
+        .bind("DEL", del)
+        .exec();
     const int cod = static_cast<int>(ins.lastInsertId());
     if (perms) {
         db::Query p(c, "insert into permissoes (CODUSU) values (:C)");
@@ -68,8 +75,7 @@ inline int addUser(db::Connection& c, const QString& login, const QString& senha
             q.prepare(QStringLiteral("update permissoes set `%1`=? where COD=?").arg(col));
             q.addBindValue(val);
             q.addBindValue(pcod);
-            if (!q.exec())
-                throw std::runtime_error(q.lastError().text().toStdString());
+            if (!q.exec()) throw std::runtime_error(q.lastError().text().toStdString());
         }
     }
     return cod;

@@ -9,8 +9,7 @@ namespace kolva::sys {
 namespace {
 QByteArray readAll(const QString& path) {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
+    if (!f.open(QIODevice::ReadOnly)) return {};
     return f.readAll();
 }
 } // namespace
@@ -21,14 +20,14 @@ std::vector<ProcessInfo> runningProcesses() {
     for (const QString& entry : entries) {
         bool ok = false;
         const qint64 pid = entry.toLongLong(&ok);
-        if (!ok)
-            continue;
+        if (!ok) continue;
         const QString dir = QStringLiteral("/proc/") + entry;
         ProcessInfo p;
         p.pid = pid;
         p.command = QString::fromLocal8Bit(readAll(dir + QStringLiteral("/comm"))).trimmed();
         const QByteArray cmdline = readAll(dir + QStringLiteral("/cmdline"));
-        const QByteArray argv0 = cmdline.left(cmdline.indexOf('\0') < 0 ? cmdline.size() : cmdline.indexOf('\0'));
+        const QByteArray argv0 =
+            cmdline.left(cmdline.indexOf('\0') < 0 ? cmdline.size() : cmdline.indexOf('\0'));
         p.name = argv0.isEmpty() ? p.command : QFileInfo(QString::fromLocal8Bit(argv0)).fileName();
         for (const QByteArray& line : readAll(dir + QStringLiteral("/status")).split('\n')) {
             if (line.startsWith("Threads:")) {
@@ -36,8 +35,7 @@ std::vector<ProcessInfo> runningProcesses() {
                 break;
             }
         }
-        if (p.command.isEmpty() && p.name.isEmpty())
-            continue; // gone while we looked
+        if (p.command.isEmpty() && p.name.isEmpty()) continue; // gone while we looked
         out.push_back(p);
     }
     return out;
@@ -46,8 +44,7 @@ std::vector<ProcessInfo> runningProcesses() {
 bool processRunning(const std::vector<ProcessInfo>& processes, const QString& fileName) {
     const QString wanted = fileName.toLower();
     for (const ProcessInfo& p : processes)
-        if (p.name.toLower() == wanted || p.command.toLower() == wanted)
-            return true;
+        if (p.name.toLower() == wanted || p.command.toLower() == wanted) return true;
     return false;
 }
 

@@ -9,26 +9,21 @@ namespace kolva::ui {
 
 KeyPad::KeyPad(QWidget* parent) : QWidget(parent) {
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (now && !isAncestorOf(now))
-            lastFocus_ = now;
+        if (now && !isAncestorOf(now)) lastFocus_ = now;
     });
-    if (QWidget* now = QApplication::focusWidget())
-        lastFocus_ = now;
+    if (QWidget* now = QApplication::focusWidget()) lastFocus_ = now;
 }
 
 QWidget* KeyPad::target() const {
-    if (target_)
-        return target_;
+    if (target_) return target_;
     QWidget* focus = QApplication::focusWidget();
-    if (focus && !isAncestorOf(focus))
-        return focus;
+    if (focus && !isAncestorOf(focus)) return focus;
     return lastFocus_;
 }
 
 void KeyPad::press(int qtKey, const QString& text) {
     QWidget* to = target();
-    if (!to)
-        return;
+    if (!to) return;
     QPointer<QWidget> guard(to);
     QKeyEvent down(QEvent::KeyPress, qtKey, Qt::NoModifier, text);
     QApplication::sendEvent(to, &down);
@@ -40,8 +35,7 @@ void KeyPad::press(int qtKey, const QString& text) {
 
 QPushButton* KeyPad::button(const QString& caption) const {
     for (QPushButton* b : findChildren<QPushButton*>())
-        if (b->text() == caption)
-            return b;
+        if (b->text() == caption) return b;
     return nullptr;
 }
 
@@ -68,14 +62,10 @@ QPushButton* KeyPad::addCloseKey(QGridLayout* grid, int row, int col, int colSpa
 
 namespace {
 int keyOf(QChar c) {
-    if (c.isLetter())
-        return Qt::Key_A + (c.toUpper().unicode() - 'A');
-    if (c.isDigit())
-        return Qt::Key_0 + (c.unicode() - '0');
-    if (c == QLatin1Char(','))
-        return Qt::Key_Comma;
-    if (c == QLatin1Char('.'))
-        return Qt::Key_Period;
+    if (c.isLetter()) return Qt::Key_A + (c.toUpper().unicode() - 'A');
+    if (c.isDigit()) return Qt::Key_0 + (c.unicode() - '0');
+    if (c == QLatin1Char(',')) return Qt::Key_Comma;
+    if (c == QLatin1Char('.')) return Qt::Key_Period;
     return 0;
 }
 } // namespace
