@@ -16,6 +16,7 @@ TfrmInicial::TfrmInicial(QWidget* parent) : ui::Form(parent) {
     setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setKeyPreview(true);
     resize(1024, 700);
+    setWindowState(Qt::WindowMaximized);
 
     client_ = new QWidget(this);
     client_->setObjectName(QStringLiteral("client"));
