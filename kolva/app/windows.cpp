@@ -1,6 +1,7 @@
 #include "kolva/app/windows.h"
 #include "kolva/app/app.h"
 #include "kolva/sale/TfrmCupomNaoFiscal.h"
+#include "kolva/shell/TfrmInicial.h"
 #include "kolva/shell/TfrmPermissoes.h"
 #include "kolva/shell/TfrmUsuarios.h"
 
@@ -14,9 +15,10 @@ template <typename T> StartupWindow window(const char* name, int progress) {
 
 const std::vector<StartupWindow>& startupWindows() {
     static const std::vector<StartupWindow> table = {
-        window<TfrmPermissoes>("frmPermissoes", 70),
-        window<TfrmUsuarios>("frmUsuarios", 73),
-        window<TfrmCupomNaoFiscal>("frmCupomNaoFiscal", -1),
+        window<TfrmInicial>("TfrmInicial", 15),
+        window<TfrmPermissoes>("TfrmPermissoes", 70),
+        window<TfrmUsuarios>("TfrmUsuarios", 73),
+        window<TfrmCupomNaoFiscal>("TfrmCupomNaoFiscal", -1),
     };
     return table;
 }

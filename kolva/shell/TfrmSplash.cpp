@@ -1,10 +1,16 @@
 #include "kolva/shell/TfrmSplash.h"
 #include "kolva/app/app.h"
+#include "kolva/platform/db/query.h"
+#include "kolva/shell/TfrmInicial.h"
+#include "kolva/shell/login.h"
 #include "kolva/shell/setup_ini.h"
 #include "kolva/shell/startup.h"
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPixmap>
 #include <QVBoxLayout>
+#include <stdexcept>
 
 namespace kolva {
 
@@ -66,11 +72,24 @@ TfrmSplash::TfrmSplash(QWidget* parent) : ui::Form(parent), banco(QStringLiteral
     root->addWidget(lbVersao);
     root->addWidget(ProgressBar1);
     root->addWidget(lbCarregando);
+
+    Teclado = new ui::KeyboardWindow(this);
+    Teclado->hide();
+
+    setMouseTracking(true);
+    imgInicial->setMouseTracking(true);
+    onClick(btLogar, [this] { btLogarClick(); });
+    onClick(btCancelar, [this] { btCancelarClick(); });
+    onClick(btAcessoTouch, [this] { btAcessoTouchClick(); });
+    connect(edLogin, &QLineEdit::returnPressed, this, [this] { edSenha->setFocus(); });
+    connect(edSenha, &QLineEdit::returnPressed, this, [this] { ui::guarded([this] { btLogarClick(); }); });
 }
 
 TfrmSplash::~TfrmSplash() = default;
 
-void TfrmSplash::setProgress(int value) { ProgressBar1->setValue(value); }
+void TfrmSplash::setProgress(int value) {
+    ProgressBar1->setValue(value);
+}
 
 void TfrmSplash::FormCreate() {
     instance_ = std::make_unique<sys::SingleInstance>(QStringLiteral("Kolva"));
@@ -100,7 +119,8 @@ void TfrmSplash::FormCreate() {
     BancoPronto = true;
     try {
         banco.open({ini->server, QString::fromLatin1(shell::DatabaseName),
-                    QString::fromLatin1(shell::DatabaseUser), QString::fromLatin1(shell::DatabasePassword), 3});
+                    QString::fromLatin1(shell::DatabaseUser), QString::fromLatin1(shell::DatabasePassword),
+                    3});
     } catch (const db::DbError& e) {
         BancoPronto = false;
         if (!shell::isDatabaseServiceError(e)) {
@@ -113,9 +133,75 @@ void TfrmSplash::FormCreate() {
     shell::writeRegistryDefaults(App::instance().settings());
 }
 
-void TfrmSplash::bancoError(const db::DbError& e) {
-    if (!shell::isDatabaseServiceError(e) || ending_)
+void TfrmSplash::FormShow() {
+    if (banco.isOpen()) CarregaImagemInicial();
+}
+
+void TfrmSplash::CarregaImagemInicial() {
+    db::Query q(banco, "select TIPOIMAGE,FOTOINI from config;");
+    q.exec();
+    if (q.isEmpty()) return;
+    const QString tipo = q.str(QStringLiteral("TIPOIMAGE"));
+    const char* format = nullptr;
+    if (tipo == QLatin1String("jpg") || tipo == QLatin1String("JPG"))
+        format = "JPG";
+    else if (tipo == QLatin1String("bmp") || tipo == QLatin1String("BMP"))
+        format = "BMP";
+    if (!format) return;
+    QPixmap picture;
+    if (!picture.loadFromData(q.bytes(QStringLiteral("FOTOINI")), format))
+        throw std::runtime_error("Imagem inicial inválida.");
+    imgInicial->setPixmap(picture);
+}
+
+void TfrmSplash::AtualizaBotaoLogar() {
+    btLogar->setEnabled(!edLogin->text().isEmpty() && !edSenha->text().isEmpty());
+}
+
+bool TfrmSplash::eventFilter(QObject* watched, QEvent* event) {
+    if ((event->type() == QEvent::KeyRelease && watched == edSenha) ||
+        (event->type() == QEvent::MouseMove && watched == imgInicial))
+        AtualizaBotaoLogar();
+    return ui::Form::eventFilter(watched, event);
+}
+
+void TfrmSplash::btLogarClick() {
+    if (ProgressBar1->value() != 100) return;
+    session.PodeAbrirCaixa = true;
+    const auto usuario = shell::ProcuraUsuario(banco, edLogin->text(), edSenha->text());
+    if (!usuario) {
+        ui::dialogs().message(QStringLiteral("Usuario ou Senha Incorretos, por favor tente novamente"));
+        edLogin->setFocus();
         return;
+    }
+    session = shell::AbreSessao(banco, *usuario, sys::computerName());
+    hide();
+    Teclado->hide();
+    if (auto* inicial = App::instance().form<TfrmInicial>()) inicial->IniciaSessao();
+}
+
+void TfrmSplash::btCancelarClick() {
+    if (!ui::dialogs().question(QStringLiteral("Fechamento Sistema"),
+                                QStringLiteral("Deseja realmente fechar o Programa?")))
+        return;
+    banco.close();
+    QCoreApplication::exit(0);
+}
+
+void TfrmSplash::btAcessoTouchClick() {
+    Teclado->adjustSize();
+    Teclado->move(x() - 50, height() + 300);
+    Teclado->show();
+    edLogin->setFocus();
+}
+
+void TfrmSplash::mouseMoveEvent(QMouseEvent* event) {
+    AtualizaBotaoLogar();
+    ui::Form::mouseMoveEvent(event);
+}
+
+void TfrmSplash::bancoError(const db::DbError& e) {
+    if (!shell::isDatabaseServiceError(e) || ending_) return;
     ending_ = true;
     const auto failure = shell::connectionFailureMessage(e);
     ui::dialogs().warning(failure.caption, failure.text);

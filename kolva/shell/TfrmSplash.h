@@ -2,7 +2,9 @@
 #include "kolva/platform/db/connection.h"
 #include "kolva/platform/system/system.h"
 #include "kolva/platform/ui/form.h"
+#include "kolva/platform/ui/keyboard.h"
 #include "kolva/platform/ui/upper_edit.h"
+#include "kolva/shell/session.h"
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -40,6 +42,23 @@ public:
 
     // Progress of the start; the login waits for 100.
     void setProgress(int value);
+
+    // The logged-in user and the station's switches.
+    shell::Session session;
+
+    void btLogarClick();
+    void btCancelarClick();
+    void btAcessoTouchClick();
+    // The start picture from `config` (each time the form is shown).
+    void CarregaImagemInicial();
+    // "Logar" is enabled when both edits hold text.
+    void AtualizaBotaoLogar();
+    ui::KeyboardWindow* Teclado;
+
+protected:
+    void FormShow() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
     void bancoError(const db::DbError& error);

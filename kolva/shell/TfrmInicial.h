@@ -1,0 +1,129 @@
+#pragma once
+#include "kolva/platform/db/connection.h"
+#include "kolva/platform/system/process.h"
+#include "kolva/platform/ui/form.h"
+#include "kolva/platform/ui/keyboard.h"
+#include "kolva/platform/ui/upper_edit.h"
+#include "kolva/shell/session.h"
+#include <QAction>
+#include <QGroupBox>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <vector>
+
+namespace kolva {
+
+// The main window: menus, buttons and keys into every other window, the `config` row, the
+// cash-book access and register opening, and the due-bills panel.
+class TfrmInicial : public ui::Form {
+    Q_OBJECT
+public:
+    explicit TfrmInicial(QWidget* parent = nullptr);
+    ~TfrmInicial() override;
+
+    // The `config` row that the whole program reads.
+    shell::ConfigRow QueryConfig;
+    // The session (held by the login form).
+    shell::Session& session() const;
+    db::Connection& banco() const;
+
+    void TituloPrograma();
+    // Snapshot of the running processes (the emitter test looks at it).
+    void CarregaProcessos();
+    std::vector<sys::ProcessInfo> Processos;
+    bool EmissorIniciado = false;
+
+    // Login and log-off.
+    void AplicaPermissoes();
+    void IniciaSessao(); // everything a successful login does on this window
+    void menuTrocaUsuarioClick();
+
+    // Due-bills panel (filled by its own window code).
+    void ConfirmaRecebimentosAuto();
+    void VerificaContas(int dias);
+    QGroupBox* panelContas;
+    QLineEdit* edQuantDias;
+
+    // Window entries: the window with that class name, nullptr while it does not exist.
+    ui::Form* janela(const char* className) const;
+    // Shows a window in its normal state; false when it does not exist.
+    bool MostraJanela(const char* className, bool normalState = true);
+
+    // Sale screen entry, mode "C" or "P": register and station checks, then the sale screen.
+    void btPDVCaixaClick();
+    void btPDVPreVendaClick();
+    void AbrePDV(const QString& modo);
+
+    // Cash-book access and register opening.
+    void menuLivroCaixaClick();
+    void btLivroCaixaClick();
+    void btOkCaixaClick();
+    void btCancelCaixaClick();
+    void btAbrirCaixaClick();
+    void btCancelarAbrirCaixaClick();
+    // Hands an open register over to the cash book.
+    void AbreLivroCaixa();
+
+    QMenuBar* MainMenu;
+    QAction* menuTrocaUsuario;
+    QAction* menuLivroCaixa;
+    QAction* action(const QString& name) const { return actions_.value(name); }
+    QPushButton* btCadProdutos;
+    QPushButton* btEntradaEstoque;
+    QPushButton* btLivroCaixa;
+    QPushButton* btPDVCaixa;
+    QPushButton* btPDVPreVenda;
+    QPushButton* btRelMovimento;
+    QPushButton* btRelProdCons;
+    QWidget* panelBotoes;
+    QGroupBox* panelAtalhos;
+    QLabel* imgLogo;
+    QStatusBar* StatusBar1;
+    QLabel* lbUsuarioLogado;
+
+    QGroupBox* panelCaixa;
+    ui::UpperEdit* edLoginCaixa;
+    ui::UpperEdit* edSenhaCaixa;
+    QPushButton* btOkCaixa;
+    QPushButton* btCancelCaixa;
+    ui::QwertyPad* tecladoCaixa;
+
+    QGroupBox* panelAbrirCaixa;
+    ui::UpperEdit* txtValorInicialCaixa;
+    QPushButton* btAbrirCaixa;
+    QPushButton* btCancelarAbrirCaixa;
+    ui::QwertyPad* tecladoAbrirCaixa;
+
+protected:
+    bool FormKeyDown(QKeyEvent* event) override;
+    void FormShow() override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Entry {
+        QString name;
+        const char* window; // class name of the window it shows; nullptr when it shows none
+    };
+    void criaMenus();
+    void criaBotoes();
+    void criaPaineisCaixa();
+    void criaPainelContas();
+    QAction* entrada(QMenu* menu, const char* name, const QString& caption, const char* window);
+    QPushButton* botao(const char* name, const QString& caption, const char* window);
+    void posiciona();
+    void entradaPDV(const QString& modo);
+    // Enables each entry when its window exists and the session allows it.
+    void atualizaEntradas();
+
+    QWidget* client_;
+    QHash<QString, QAction*> actions_;
+    QHash<QString, QPushButton*> buttons_;
+    std::vector<Entry> entries_;
+};
+
+} // namespace kolva

@@ -1,0 +1,113 @@
+// The main window's part of the session: permissions, the login's steps, log-off, window
+// entries and the sale-screen entry.
+#include "kolva/app/app.h"
+#include "kolva/shell/TfrmInicial.h"
+#include "kolva/shell/TfrmSplash.h"
+#include "kolva/shell/helpers.h"
+#include "kolva/shell/login.h"
+
+namespace kolva {
+
+ui::Form* TfrmInicial::janela(const char* className) const {
+    const QByteArray wanted(className);
+    for (ui::Form* f : App::instance().forms()) {
+        const QByteArray name(f->metaObject()->className());
+        if (name == wanted || name.endsWith("::" + wanted)) return f;
+    }
+    return nullptr;
+}
+
+bool TfrmInicial::MostraJanela(const char* className, bool normalState) {
+    ui::Form* f = janela(className);
+    if (!f) return false;
+    if (normalState) f->setWindowState(f->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+    f->showForm();
+    return true;
+}
+
+void TfrmInicial::atualizaEntradas() {
+    const QMap<QString, bool> allowed =
+        session().logado ? shell::EstadoEntradas(session()) : QMap<QString, bool>();
+    // Switched entries follow the permissions; every entry that shows a window also needs it.
+    for (auto it = actions_.begin(); it != actions_.end(); ++it)
+        if (allowed.contains(it.key())) it.value()->setEnabled(allowed.value(it.key()));
+    for (auto it = buttons_.begin(); it != buttons_.end(); ++it)
+        if (allowed.contains(it.key())) it.value()->setEnabled(allowed.value(it.key()));
+    for (const Entry& e : entries_) {
+        const bool on = allowed.value(e.name, true) && janela(e.window) != nullptr;
+        if (QAction* a = actions_.value(e.name)) a->setEnabled(on);
+        if (QPushButton* b = buttons_.value(e.name)) b->setEnabled(on);
+    }
+    if (allowed.contains(QString::fromLatin1(shell::DueBillsPanel)))
+        panelContas->setVisible(allowed.value(QString::fromLatin1(shell::DueBillsPanel)));
+}
+
+void TfrmInicial::AplicaPermissoes() {
+    atualizaEntradas();
+}
+
+void TfrmInicial::IniciaSessao() {
+    shell::Session& s = session();
+    // Enabling the window re-enables its menus, so the permissions come after it.
+    setEnabled(true);
+    AplicaPermissoes();
+    lbUsuarioLogado->setText(QStringLiteral("Usuário Logado: ") + s.login());
+    if (!QueryConfig.isOpen()) QueryConfig.reload(banco());
+    ConfirmaRecebimentosAuto();
+    edQuantDias->setText(App::instance().settings().read(QStringLiteral("NUMDIASCONTA")));
+    shell::AplicaChaves(s, QueryConfig, App::instance().settings());
+    s.CodConsumidorFinal = shell::VerificaConsumidorFinal(banco());
+}
+
+void TfrmInicial::menuTrocaUsuarioClick() {
+    TfrmSplash* splash = App::instance().frmSplash();
+    splash->showForm();
+    setEnabled(false);
+    splash->edLogin->clear();
+    splash->edSenha->clear();
+    splash->edLogin->setFocus();
+    // A failure while closing one window ends the list.
+    try {
+        for (const char* name : {"TfrmPermissoes", "TfrmConfig", "TfrmUsuarios", "TfrmCategoriaProdutos",
+                                 "TfrmProdutos", "TfrmCaixa", "TfrmPDV"})
+            if (ui::Form* f = janela(name)) f->closeForm();
+    } catch (...) {
+    }
+}
+
+// The due-bills panel's own code fills these two.
+void TfrmInicial::ConfirmaRecebimentosAuto() {}
+void TfrmInicial::VerificaContas(int) {}
+
+void TfrmInicial::btPDVCaixaClick() {
+    entradaPDV(QStringLiteral("C"));
+}
+void TfrmInicial::btPDVPreVendaClick() {
+    entradaPDV(QStringLiteral("P"));
+}
+
+void TfrmInicial::entradaPDV(const QString& modo) {
+    const shell::Session& s = session();
+    if (shell::VerificaCodCaixa(banco(), s.cod()) == 0) {
+        ui::dialogs().information(QStringLiteral("Caixa Fechado"),
+                                  QStringLiteral("Caixa Fechado, Abrir Caixa para Continuar!"));
+        return;
+    }
+    if (s.MaquinaAtual.isEmpty()) {
+        ui::dialogs().information(QStringLiteral("Nome Máquina"),
+                                  QStringLiteral("Nome da máquina inválido!"));
+        return;
+    }
+    AbrePDV(modo);
+}
+
+// Sets the sale screen's mode ("C" till, "P" pre-sale) and shows it; the sale screen's own
+// code completes this once the window exists.
+void TfrmInicial::AbrePDV(const QString&) {
+    if (ui::Form* pdv = janela("TfrmPDV")) {
+        pdv->resize(1014, 735);
+        pdv->showMaximized();
+    }
+}
+
+} // namespace kolva
