@@ -62,9 +62,14 @@ CupomContext TfrmCupomNaoFiscal::context() const {
     App& app = App::instance();
     c.settings = &app.settings();
     c.clock = &app.clock();
-    if (app.frmSplash()) {
-        c.banco = &app.frmSplash()->banco;
+    if (TfrmSplash* splash = app.frmSplash()) {
+        c.banco = &splash->banco;
         c.config = sale::readReceiptConfig(*c.banco);
+        const shell::Session& s = splash->session;
+        c.session.login = s.login();
+        c.session.ZerarContadorAtivo = s.ZerarContadorAtivo;
+        c.session.ImprimeItemAtivo = s.ImprimeItemAtivo;
+        c.ImprimeAutoAtivo = s.ImprimeAutoAtivo;
     }
     return c;
 }

@@ -1,4 +1,5 @@
 #include "kolva/shell/TfrmInicial.h"
+#include "kolva/shell/TfrmUsuarios.h"
 #include "kolva/app/app.h"
 #include "kolva/shell/TfrmSplash.h"
 #include "kolva/shell/emissor.h"
@@ -127,7 +128,10 @@ void TfrmInicial::criaMenus() {
 
     QMenu* sistema = menu(nullptr, "menuSistema", QStringLiteral("Sistema"));
     QMenu* usu = menu(sistema, "menuUsuariosAdministradores", QStringLiteral("Usuários e Adminitradores"));
-    entrada(usu, "menuUsuariosCadastro", QStringLiteral("Cadastro"), "TfrmUsuarios");
+    QAction* usuarios = entrada(usu, "menuUsuariosCadastro", QStringLiteral("Cadastro"), "TfrmUsuarios");
+    connect(usuarios, &QAction::triggered, this, [] {
+        if (auto* f = App::instance().form<TfrmUsuarios>()) f->MostraTotalCadastrado();
+    });
     entrada(usu, "menuUsuariosPermissoes", QStringLiteral("Permissões"), "TfrmPermissoes");
     entrada(sistema, "menuConfiguracoes", QStringLiteral("Configurações"), "TfrmConfig");
 
