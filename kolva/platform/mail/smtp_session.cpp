@@ -155,7 +155,8 @@ SendResult SmtpSession::send(const SmtpServer& server, const MailMessage& messag
         return SendResult{SendStatus::Failed, why};
     };
     if (!c) return fail(QStringLiteral("libcurl indisponível"));
-    if (!safeAddress(message.fromAddress) || !safeAddress(message.to))
+    // An empty sender goes out as the null reverse path "<>".
+    if ((!message.fromAddress.isEmpty() && !safeAddress(message.fromAddress)) || !safeAddress(message.to))
         return fail(QStringLiteral("endereço inválido"));
     for (const QString& file : message.attachments)
         if (!QFileInfo(file).isFile() || !QFileInfo(file).isReadable())
