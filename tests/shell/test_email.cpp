@@ -3,6 +3,7 @@
 #include "tests/support/smtp_peer.h"
 #include "tests/support/testdb.h"
 #include <QFile>
+#include <QSqlDatabase>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -79,6 +80,8 @@ int countStarting(const QList<QByteArray>& lines, const QByteArray& prefix) {
 class Email : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Qt's table of connections must outlive the test database (both are destroyed at exit).
+        QSqlDatabase::connectionNames();
         kolva::test::TestDatabase::instance().reset();
         setMailConfig("127.0.0.1", peer.port(), "loja", "s'enha", "N");
         sender.idSMTP.setTimeouts({2000, 1, 1});
