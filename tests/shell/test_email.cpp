@@ -3,8 +3,8 @@
 #include "tests/support/smtp_peer.h"
 #include "tests/support/testdb.h"
 #include <QFile>
-#include <QSqlDatabase>
 #include <QRegularExpression>
+#include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
