@@ -2,6 +2,8 @@
 #include "kolva/app/app.h"
 #include "kolva/shell/TfrmCadEmail.h"
 #include "kolva/shell/TfrmEmail.h"
+#include "kolva/shell/TfrmPermissoes.h"
+#include "kolva/shell/TfrmUsuarios.h"
 
 namespace kolva {
 
@@ -13,8 +15,10 @@ template <typename T> StartupWindow window(const char* name, int progress) {
 
 const std::vector<StartupWindow>& startupWindows() {
     static const std::vector<StartupWindow> table = {
-        window<TfrmCadEmail>("TfrmCadEmail", -1), // 20th
-        window<TfrmEmail>("TfrmEmail", -1),       // 23rd
+        window<TfrmPermissoes>("frmPermissoes", 70),
+        window<TfrmUsuarios>("frmUsuarios", 73),
+        window<TfrmCadEmail>("frmCadEmail", -1),
+        window<TfrmEmail>("frmEmail", -1),
     };
     return table;
 }

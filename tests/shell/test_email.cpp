@@ -4,7 +4,6 @@
 #include "tests/support/testdb.h"
 #include <QFile>
 #include <QRegularExpression>
-#include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -80,8 +79,6 @@ int countStarting(const QList<QByteArray>& lines, const QByteArray& prefix) {
 class Email : public ::testing::Test {
 protected:
     void SetUp() override {
-        // Qt's table of connections must outlive the test database (both are destroyed at exit).
-        QSqlDatabase::connectionNames();
         kolva::test::TestDatabase::instance().reset();
         setMailConfig("127.0.0.1", peer.port(), "loja", "s'enha", "N");
         sender.idSMTP.setTimeouts({2000, 1, 1});

@@ -4,7 +4,6 @@
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/smtp_peer.h"
 #include "tests/support/testdb.h"
-#include <QSqlDatabase>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -37,8 +36,6 @@ int recipients(const QString& email) {
 class EmailWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        // Qt's table of connections must outlive the test database (both are destroyed at exit).
-        QSqlDatabase::connectionNames();
         kolva::test::TestDatabase::instance().reset();
         form.setConnection(&testDb());
         form.setNotice(&notice);

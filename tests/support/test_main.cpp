@@ -1,4 +1,5 @@
 #include <QApplication>
+#include "tests/support/testdb.h"
 #include <gtest/gtest.h>
 
 // Every test program runs with a QApplication (offscreen) so windows can be built.
@@ -6,5 +7,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int rc = RUN_ALL_TESTS();
+    kolva::test::TestDatabase::shutdown();
+    return rc;
 }

@@ -46,10 +46,21 @@ void runSqlAsRoot(const QString& database, const QByteArray& sql) {
         throw std::runtime_error(("mariadb client failed: " + p.readAllStandardError()).toStdString());
 }
 
-TestDatabase& TestDatabase::instance() {
-    static TestDatabase db;
+namespace {
+std::unique_ptr<TestDatabase>& theDatabase() {
+    static std::unique_ptr<TestDatabase> db;
     return db;
 }
+} // namespace
+
+TestDatabase& TestDatabase::instance() {
+    auto& db = theDatabase();
+    if (!db)
+        db.reset(new TestDatabase);
+    return *db;
+}
+
+void TestDatabase::shutdown() { theDatabase().reset(); }
 
 TestDatabase::TestDatabase() {
     static std::atomic<int> counter{0};

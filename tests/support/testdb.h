@@ -21,6 +21,8 @@ QByteArray schemaSql();
 class TestDatabase {
 public:
     static TestDatabase& instance();
+    // Drops the database (called by the test main before the application object goes).
+    static void shutdown();
     ~TestDatabase();
 
     const QString& name() const { return name_; }

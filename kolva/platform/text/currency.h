@@ -24,7 +24,7 @@ public:
     constexpr std::int64_t raw() const { return m_raw; }
     double toDouble() const { return static_cast<double>(m_raw) / Scale; }
     constexpr bool isZero() const { return m_raw == 0; }
-    // decimals from 0 to 4.
+    // decimals from 0 to 4; below 0 counts as 0, above 4 changes nothing.
     Currency roundTo(int decimals) const;
 
     Currency operator-() const;

@@ -1,0 +1,145 @@
+#include "kolva/app/app.h"
+#include "kolva/app/run.h"
+#include "kolva/shell/TfrmSplash.h"
+#include "tests/support/fake_dialogs.h"
+#include "tests/support/testdb.h"
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace kolva;
+
+namespace {
+
+// This program owns the database `pdv` of the test server: the program connects to it by name.
+void createPdv() {
+    test::runSqlAsRoot(QString(), "DROP DATABASE IF EXISTS pdv; CREATE DATABASE pdv CHARACTER SET utf8mb4;"
+                                  "CREATE USER IF NOT EXISTS 'morvik'@'%' IDENTIFIED BY '74068';"
+                                  "GRANT ALL ON pdv.* TO 'morvik'@'%';");
+    test::runSqlAsRoot(QStringLiteral("pdv"), test::schemaSql());
+}
+
+void dropPdv() { test::runSqlAsRoot(QString(), "DROP DATABASE IF EXISTS pdv;"); }
+
+void writeSetup(const QString& folder, const QByteArray& server) {
+    QFile f(folder + QStringLiteral("/Setup.ini"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("IPSERVER=" + server + "\r\nMODELOFISCAL=NFCE\r\nTIPOF=2");
+}
+
+class Startup : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(home.isValid());
+        ASSERT_TRUE(runtime.isValid());
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    }
+    QTemporaryDir home, runtime;
+    sys::SystemClock clock;
+    test::FakeDialogs dialogs;
+};
+
+TEST_F(Startup, ReachesTheLoginFormWithTheStationDefaults) {
+    createPdv();
+    writeSetup(home.path(), test::testServer().toLatin1());
+    App app(home.path(), clock);
+    ASSERT_TRUE(startProgram(app));
+    TfrmSplash* splash = app.frmSplash();
+    EXPECT_TRUE(splash->BancoPronto);
+    EXPECT_TRUE(splash->isVisible());
+    EXPECT_EQ(splash->ProgressBar1->value(), 100);
+    EXPECT_EQ(splash->lbCarregando->text(), QStringLiteral("Programa Carregado"));
+    EXPECT_EQ(splash->lbVersao->text(), QStringLiteral("V-2017.08.01"));
+    EXPECT_TRUE(splash->btLogar->isEnabled());
+    EXPECT_EQ(splash->IniModeloFiscal, QStringLiteral("NFCE"));
+    EXPECT_EQ(splash->IniTipoF, QStringLiteral("2"));
+    EXPECT_EQ(app.settings().read(QStringLiteral("NUMDIASCONTA")), QStringLiteral("10"));
+    EXPECT_TRUE(dialogs.shown().empty()) << dialogs.texts().join('|').toStdString();
+}
+
+TEST_F(Startup, EndsWithTheDatabaseServiceMessagesOnce) {
+    struct Case {
+        QByteArray server;
+        bool dropDatabase;
+        QString firstLine;
+    };
+    const QList<Case> cases = {
+        {"127.0.0.1:1", false, QStringLiteral("Serviço de banco de dados não inicializado!")},
+        {test::testServer().toLatin1(), true, QStringLiteral("Banco de dados não Localizado!")},
+    };
+    for (const Case& c : cases) {
+        if (c.dropDatabase)
+            dropPdv();
+        writeSetup(home.path(), c.server);
+        dialogs.clear();
+        {
+            App app(home.path(), clock);
+            EXPECT_FALSE(startProgram(app));
+            EXPECT_FALSE(app.frmSplash()->isVisible());
+            EXPECT_EQ(app.forms().size(), 1u) << "no window after the login form";
+        }
+        ASSERT_EQ(dialogs.shown().size(), 1u) << dialogs.texts().join('|').toStdString();
+        EXPECT_EQ(dialogs.last().caption, QStringLiteral("Serviço de Banco"));
+        EXPECT_TRUE(dialogs.last().text.startsWith(c.firstLine + QStringLiteral("\n\nEntre em contato com a MORVIK")))
+            << dialogs.last().text.toStdString();
+    }
+}
+
+TEST_F(Startup, OtherConnectionFailuresShowTheServersText) {
+    createPdv();
+    writeSetup(home.path(), test::testServer().toLatin1());
+    const QByteArray setPassword = "ALTER USER IF EXISTS 'morvik'@'%' IDENTIFIED BY '{P}', 'morvik'@'127.0.0.1' "
+                                   "IDENTIFIED BY '{P}', 'morvik'@'localhost' IDENTIFIED BY '{P}';";
+    test::runSqlAsRoot(QString(), QByteArray(setPassword).replace("{P}", "outra"));
+    {
+        App app(home.path(), clock);
+        EXPECT_FALSE(startProgram(app));
+    }
+    test::runSqlAsRoot(QString(), QByteArray(setPassword).replace("{P}", "74068"));
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_TRUE(dialogs.last().text.contains(QStringLiteral("Access denied"))) << dialogs.last().text.toStdString();
+    EXPECT_FALSE(dialogs.last().text.contains(QStringLiteral("74068")));
+}
+
+TEST_F(Startup, MissingSetupIniEndsBeforeAnyConnection) {
+    App app(home.path(), clock);
+    EXPECT_FALSE(startProgram(app));
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_TRUE(dialogs.last().text.contains(QStringLiteral("Setup.ini")));
+    EXPECT_FALSE(QFile::exists(home.filePath(QStringLiteral("Registro.ini"))));
+}
+
+TEST_F(Startup, ASecondCopyIsRefusedWhileTheFirstRuns) {
+    createPdv();
+    writeSetup(home.path(), test::testServer().toLatin1());
+    QProcess first;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KOLVA_HOME"), home.path());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    first.setProcessEnvironment(env);
+    first.start(QStringLiteral(KOLVA_EXE), {});
+    ASSERT_TRUE(first.waitForStarted());
+    // The first copy has connected once it wrote the station defaults.
+    for (int i = 0; i < 200 && !QFile::exists(home.filePath(QStringLiteral("Registro.ini"))); ++i)
+        QThread::msleep(50);
+    ASSERT_TRUE(QFile::exists(home.filePath(QStringLiteral("Registro.ini"))));
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    {
+        App app(home.path(), clock);
+        EXPECT_FALSE(startProgram(app));
+    }
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.last().kind, ui::DialogKind::Warning);
+    EXPECT_EQ(dialogs.last().caption, QStringLiteral("Sistema Kolva"));
+    EXPECT_EQ(dialogs.last().text,
+              QStringLiteral("O Kolva já está aberto, não é possível abrir mais de uma instância do sistema!"));
+    EXPECT_EQ(first.state(), QProcess::Running) << "the running copy is untouched";
+    first.kill();
+    first.waitForFinished();
+}
+
+} // namespace
