@@ -1,5 +1,6 @@
 #include "kolva/app/windows.h"
 #include "kolva/app/app.h"
+#include "kolva/sale/TfrmCupomNaoFiscal.h"
 #include "kolva/shell/TfrmCadEmail.h"
 #include "kolva/shell/TfrmEmail.h"
 #include "kolva/shell/TfrmPermissoes.h"
@@ -18,6 +19,7 @@ const std::vector<StartupWindow>& startupWindows() {
         window<TfrmPermissoes>("frmPermissoes", 70),
         window<TfrmUsuarios>("frmUsuarios", 73),
         window<TfrmCadEmail>("frmCadEmail", -1),
+        window<TfrmCupomNaoFiscal>("frmCupomNaoFiscal", -1),
         window<TfrmEmail>("frmEmail", -1),
     };
     return table;

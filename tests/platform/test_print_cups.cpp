@@ -1,0 +1,157 @@
+#include "kolva/app/app.h"
+#include "kolva/platform/db/query.h"
+#include "kolva/platform/print/print_sink.h"
+#include "kolva/platform/text/cp1252.h"
+#include "kolva/sale/TfrmCupomNaoFiscal.h"
+#include "kolva/sale/raw_print_job.h"
+#include "kolva/sale/ui_counter_print.h"
+#include "tests/support/cups_scheduler.h"
+#include "tests/support/fake_dialogs.h"
+#include "tests/support/qt_print.h"
+#include "tests/support/testdb.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace kolva;
+
+namespace {
+
+const QByteArray EpsonCut("\x1D\x56\x42\x00", 4);
+
+// One scheduler for the whole program: starting cupsd takes a moment.
+class CupsPrinting : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        scheduler = new test::CupsScheduler;
+        if (!scheduler->failure().isEmpty()) return;
+        peer = new test::PrinterPeer;
+        queueError = scheduler->addRawQueue("TESTE", peer->port(), true);
+        qputenv("CUPS_SERVER", scheduler->server().toUtf8());
+        print::CupsSink::useServer(scheduler->server());
+    }
+    static void TearDownTestSuite() {
+        print::CupsSink::useServer({});
+        delete peer;
+        delete scheduler;
+        peer = nullptr;
+        scheduler = nullptr;
+    }
+
+    void SetUp() override {
+        if (!scheduler->failure().isEmpty())
+            GTEST_SKIP() << "CUPS scheduler could not start: " << scheduler->failure().toStdString();
+        ASSERT_TRUE(queueError.isEmpty()) << queueError.toStdString() << scheduler->log().toStdString();
+        first = peer->jobs().size();
+        settings.write("ATIVARIMPRESSORA", "S");
+        settings.write("IMPRESSORA", QString::number(print::sink().printers().indexOf("TESTE")));
+        settings.write("FABIMPRESSORA", "EPSON");
+        settings.write("RETRAIRIMPRESSORA", "2");
+        settings.write("LINHASRODAPEIMPRESSORA", "1");
+        settings.write("LIMITARDIGITOSPEDIDO", "0");
+    }
+
+    // The jobs that reached the printer since the test began.
+    QList<QByteArray> received(int count) {
+        EXPECT_TRUE(peer->waitForJobs(first + count)) << scheduler->log().toStdString();
+        return peer->jobs().mid(first);
+    }
+
+    static test::CupsScheduler* scheduler;
+    static test::PrinterPeer* peer;
+    static QString queueError;
+    int first = 0;
+    QTemporaryDir dir;
+    settings::StationSettings settings{dir.path()};
+    test::FakeDialogs dialogs;
+};
+
+test::CupsScheduler* CupsPrinting::scheduler = nullptr;
+test::PrinterPeer* CupsPrinting::peer = nullptr;
+QString CupsPrinting::queueError;
+
+} // namespace
+
+TEST_F(CupsPrinting, TheQueueIsInThePrinterListAndIsTheDefault) {
+    EXPECT_TRUE(print::sink().printers().contains("TESTE"));
+    EXPECT_EQ(print::sink().defaultPrinter(), "TESTE");
+}
+
+TEST_F(CupsPrinting, EveryByteReachesTheWireUnchanged) {
+    QByteArray all;
+    for (int i = 0; i < 256; ++i)
+        all.append(static_cast<char>(i));
+    all += all;
+    const sale::PrintResult result = sale::rawJobOn("TESTE", all);
+    ASSERT_EQ(result.status, sale::PrintResult::Sent) << result.message.toStdString();
+    const QList<QByteArray> jobs = received(1);
+    ASSERT_EQ(jobs.size(), 1);
+    EXPECT_EQ(jobs[0], all);
+}
+
+TEST_F(CupsPrinting, EveryCounterBlockPrintsByteForByte) {
+    sale::BlockInputs in;
+    in.mode = "C";
+    in.config = {"BEM VINDO", "S", "PADARIA SÃO JOÃO", "N", ""};
+    in.session = {"ADMIN", false, true};
+    in.sale = {12345, {}};
+    in.item = {1, "PÃO FRANCÊS", "0000123", text::Currency(0.512), text::Currency(7.68), "KG"};
+    in.preSaleNumber = "77";
+    in.now = QDateTime(QDate(2026, 3, 5), QTime(18, 30));
+    const QStringList blocks = {"ABERTURA", "ADDITEM", "REMOVERITEM", "CANCELAMENTO", "NUMERO"};
+    QList<QByteArray> expected;
+    for (const QString& block : blocks) {
+        const std::optional<QString> text = sale::ImprimeCupom(settings, block, in);
+        ASSERT_TRUE(text.has_value()) << block.toStdString();
+        const bool cut = block == "CANCELAMENTO" || block == "NUMERO";
+        expected.append(text::toCp1252(*text) + (cut ? EpsonCut : QByteArray()));
+    }
+    EXPECT_TRUE(dialogs.shown().empty()) << dialogs.texts().join("|").toStdString();
+    const QList<QByteArray> jobs = received(blocks.size());
+    ASSERT_EQ(jobs.size(), expected.size());
+    for (int i = 0; i < jobs.size(); ++i)
+        EXPECT_EQ(jobs[i], expected[i]) << blocks[i].toStdString();
+    EXPECT_TRUE(jobs[0].contains("PADARIA S\xC3O JO\xC3O\r\n"));
+    EXPECT_TRUE(jobs[1].contains("P\xC3O FRANC\xCAS"));
+}
+
+TEST_F(CupsPrinting, TheReceiptGoesAsTwoJobsTextThenTheCutAlone) {
+    test::TestDatabase::instance().reset();
+    db::Connection& banco = test::testDb();
+    db::Query(banco, "INSERT INTO produtos (COD, NOME, UNIDADE) VALUES (1, 'AÇÚCAR 1KG', 'UN')").exec();
+    db::Query(banco, "INSERT INTO movimento (COD, VALOR, DESCONTO, VALORPAGO, TROCO) VALUES (7, 9, 0, 10, 1)")
+        .exec();
+    db::Query(banco, "INSERT INTO detmovimento (CODMOV, ITEM, CODPROD, COD_BARRAS, QUANT, PRECOPROD) "
+                     "VALUES (7, 1, 1, '7890000000017', 2, 9)")
+        .exec();
+    db::Query(banco, "INSERT INTO pagamentos (CODMOV, FORMA, VALOR, VALORPAGO) VALUES (7, 'Dinheiro', 9, 10)")
+        .exec();
+
+    sys::FixedClock clock(QDateTime(QDate(2026, 3, 5), QTime(18, 30)));
+    QTemporaryDir appDir;
+    App app(appDir.path(), clock);
+    TfrmCupomNaoFiscal frm;
+    frm.setContext([&] {
+        return CupomContext{
+            &banco, &settings, &clock, {"", "S", "MERCADO", "N", "VOLTE SEMPRE"}, {"ADMIN", false, true},
+            true};
+    });
+    frm.CupomFimDeVenda("7");
+    ASSERT_FALSE(frm.text().isEmpty());
+    const QList<QByteArray> jobs = received(2);
+    ASSERT_EQ(jobs.size(), 2);
+    EXPECT_EQ(jobs[0], text::toCp1252(frm.text()));
+    EXPECT_TRUE(jobs[0].contains("A\xC7\xDA"
+                                 "CAR 1KG"));
+    EXPECT_TRUE(jobs[0].endsWith("VOLTE SEMPRE\r\n\r\n\r\n"));
+    EXPECT_EQ(jobs[1], EpsonCut);
+    EXPECT_TRUE(dialogs.shown().empty()) << dialogs.texts().join("|").toStdString();
+}
+
+TEST_F(CupsPrinting, AMissingQueueIsReportedAndPrintsNothing) {
+    const sale::PrintResult result = sale::rawJobOn("NAOEXISTE", "X");
+    EXPECT_EQ(result.status, sale::PrintResult::Failed);
+    EXPECT_TRUE(result.message.startsWith("Erro : ")) << result.message.toStdString();
+    EXPECT_GT(result.message.size(), 7);
+    EXPECT_FALSE(peer->waitForJobs(first + 1, 1500));
+}
