@@ -1,6 +1,8 @@
 #include "kolva/app/windows.h"
 #include "kolva/app/app.h"
 #include "kolva/sale/TfrmCupomNaoFiscal.h"
+#include "kolva/shell/TfrmCadEmail.h"
+#include "kolva/shell/TfrmEmail.h"
 #include "kolva/shell/TfrmInicial.h"
 #include "kolva/shell/TfrmPermissoes.h"
 #include "kolva/shell/TfrmUsuarios.h"
@@ -18,7 +20,9 @@ const std::vector<StartupWindow>& startupWindows() {
         window<TfrmInicial>("TfrmInicial", 15),
         window<TfrmPermissoes>("TfrmPermissoes", 70),
         window<TfrmUsuarios>("TfrmUsuarios", 73),
+        window<TfrmCadEmail>("TfrmCadEmail", -1),
         window<TfrmCupomNaoFiscal>("TfrmCupomNaoFiscal", -1),
+        window<TfrmEmail>("TfrmEmail", -1),
     };
     return table;
 }
