@@ -1,4 +1,5 @@
 #include "kolva/shell/TfrmCadEmail.h"
+#include "kolva/shell/TfrmInicial.h"
 #include "kolva/app/app.h"
 #include "kolva/platform/db/query.h"
 #include "kolva/shell/TfrmEmail.h"
@@ -123,6 +124,8 @@ db::Connection& TfrmCadEmail::banco() {
 
 EmailSender& TfrmCadEmail::sender() {
     if (sender_) return *sender_;
+    if (App::exists())
+        if (auto* main = App::instance().form<TfrmInicial>()) return main->Email;
     if (!ownSender_) ownSender_ = std::make_unique<EmailSender>([this] { return readMailSettings(banco()); });
     return *ownSender_;
 }

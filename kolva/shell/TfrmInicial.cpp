@@ -12,7 +12,8 @@
 
 namespace kolva {
 
-TfrmInicial::TfrmInicial(QWidget* parent) : ui::Form(parent) {
+TfrmInicial::TfrmInicial(QWidget* parent)
+    : ui::Form(parent), Email([this] { return readMailSettings(banco()); }) {
     setObjectName(QStringLiteral("frmInicial"));
     setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setKeyPreview(true);

@@ -4,6 +4,7 @@
 #include "kolva/platform/ui/form.h"
 #include "kolva/platform/ui/keyboard.h"
 #include "kolva/platform/ui/upper_edit.h"
+#include "kolva/shell/email.h"
 #include "kolva/shell/session.h"
 #include <QAction>
 #include <QGroupBox>
@@ -27,6 +28,8 @@ public:
 
     // The `config` row that the whole program reads.
     shell::ConfigRow QueryConfig;
+    // Mail sending of the whole program (`EnviaEmail`, the attachment list `memoAnexos`).
+    EmailSender Email;
     // The session (held by the login form).
     shell::Session& session() const;
     db::Connection& banco() const;
