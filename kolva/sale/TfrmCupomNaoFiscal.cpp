@@ -1,4 +1,5 @@
 #include "kolva/sale/TfrmCupomNaoFiscal.h"
+#include "kolva/platform/ui/widgets.h"
 #include "kolva/app/app.h"
 #include "kolva/platform/ui/dialogs.h"
 #include "kolva/sale/non_fiscal_receipt.h"
@@ -37,12 +38,10 @@ TfrmCupomNaoFiscal::TfrmCupomNaoFiscal(QWidget* parent) : ui::Form(parent) {
     Cupom->setFont(font);
     Cupom->setMinimumSize(QFontMetrics(font).horizontalAdvance(QString(44, QLatin1Char('M'))) + 24, 420);
 
-    btImprimir = new QPushButton(QStringLiteral("Imprimir"), this);
+    btImprimir = ui::makeButton(this, "btImprimir", QStringLiteral("Imprimir"));
     btImprimir->setToolTip(QStringLiteral("Confirmar Operação"));
-    btSair = new QPushButton(QStringLiteral("Sair"), this);
+    btSair = ui::makeButton(this, "btSair", QStringLiteral("Sair"));
     btSair->setToolTip(QStringLiteral("Fechar Janela"));
-    btImprimir->setAutoDefault(false);
-    btSair->setAutoDefault(false);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -1,4 +1,5 @@
 #include "kolva/shell/TfrmCadEmail.h"
+#include "kolva/platform/ui/widgets.h"
 #include "kolva/shell/TfrmInicial.h"
 #include "kolva/app/app.h"
 #include "kolva/platform/db/query.h"
@@ -20,12 +21,7 @@ const QString CaptionConfig = QStringLiteral("Configuração de E-mails");
 const QString CaptionCadastro = QStringLiteral("Cadastro E-Mail");
 const QString CaptionExclusao = QStringLiteral("Exclusão E-Mail");
 
-QLineEdit* edit(QWidget* parent, const char* name, int maxLength) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setMaxLength(maxLength);
-    return e;
-}
+QLineEdit* edit(QWidget* parent, const char* name, int maxLength) { return ui::makeEdit(parent, name, maxLength); }
 } // namespace
 
 TfrmCadEmail::TfrmCadEmail(QWidget* parent) : ui::Form(parent) {
@@ -44,8 +40,7 @@ TfrmCadEmail::TfrmCadEmail(QWidget* parent) : ui::Form(parent) {
     edPorta = edit(config, "edPorta", 10);
     cbAutenticar = new QCheckBox(QStringLiteral("Autenticar"), config);
     cbAutenticar->setObjectName(QStringLiteral("cbAutenticar"));
-    btOKConfig = new QPushButton(QStringLiteral("Confirma Configuração"), config);
-    btOKConfig->setObjectName(QStringLiteral("btOKConfig"));
+    btOKConfig = ui::makeButton(config, "btOKConfig", QStringLiteral("Confirma Configuração"));
     auto* configForm = new QFormLayout(config);
     configForm->addRow(QStringLiteral("Host:"), txtHost);
     configForm->addRow(QStringLiteral("User Name:"), txtUserName);
@@ -69,8 +64,7 @@ TfrmCadEmail::TfrmCadEmail(QWidget* parent) : ui::Form(parent) {
     cboOperacao->addItems({QStringLiteral("CAIXA"), QStringLiteral("ESTOQUE")});
     chkPrincipal = new QCheckBox(QStringLiteral("Principal"), dados);
     chkPrincipal->setObjectName(QStringLiteral("chkPrincipal"));
-    btConfirmar = new QPushButton(QStringLiteral("Confirma E-Mail"), dados);
-    btConfirmar->setObjectName(QStringLiteral("btConfirmar"));
+    btConfirmar = ui::makeButton(dados, "btConfirmar", QStringLiteral("Confirma E-Mail"));
     auto* dadosForm = new QFormLayout(dados);
     dadosForm->addRow(QStringLiteral("E-Mail:"), txtEmail);
     dadosForm->addRow(QStringLiteral("Operação:"), cboOperacao);
@@ -87,12 +81,9 @@ TfrmCadEmail::TfrmCadEmail(QWidget* parent) : ui::Form(parent) {
     grdMov->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     grdMov->verticalHeader()->hide();
 
-    btNovo = new QPushButton(QStringLiteral("Novo"), this);
-    btNovo->setObjectName(QStringLiteral("btNovo"));
-    btTeste = new QPushButton(QStringLiteral("Teste E-Mail"), this);
-    btTeste->setObjectName(QStringLiteral("btTeste"));
-    btSair = new QPushButton(QStringLiteral("Sair"), this);
-    btSair->setObjectName(QStringLiteral("btSair"));
+    btNovo = ui::makeButton(this, "btNovo", QStringLiteral("Novo"));
+    btTeste = ui::makeButton(this, "btTeste", QStringLiteral("Teste E-Mail"));
+    btSair = ui::makeButton(this, "btSair", QStringLiteral("Sair"));
 
     auto* groups = new QHBoxLayout;
     groups->addWidget(config);

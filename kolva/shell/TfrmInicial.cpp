@@ -1,4 +1,5 @@
 #include "kolva/shell/TfrmInicial.h"
+#include "kolva/platform/ui/widgets.h"
 #include "kolva/shell/TfrmUsuarios.h"
 #include "kolva/app/app.h"
 #include "kolva/shell/TfrmSplash.h"
@@ -143,10 +144,8 @@ void TfrmInicial::criaMenus() {
 }
 
 QPushButton* TfrmInicial::botao(const char* name, const QString& caption, const char* window) {
-    auto* b = new QPushButton(caption, panelBotoes);
-    b->setObjectName(QString::fromLatin1(name));
+    QPushButton* b = ui::makeButton(panelBotoes, name, caption);
     b->setFocusPolicy(Qt::NoFocus);
-    b->setAutoDefault(false);
     b->setMinimumSize(110, 56);
     panelBotoes->layout()->addWidget(b);
     buttons_.insert(b->objectName(), b);

@@ -1,4 +1,5 @@
 // The main window's cash-book access ("Livro Caixa") and register opening panels.
+#include "kolva/platform/ui/widgets.h"
 #include "kolva/app/app.h"
 #include "kolva/shell/TfrmInicial.h"
 #include "kolva/shell/abertura_caixa.h"
@@ -25,12 +26,8 @@ void TfrmInicial::criaPaineisCaixa() {
     edSenhaCaixa->setEchoMode(QLineEdit::Password);
     edSenhaCaixa->setMaxLength(50);
     grid->addWidget(edSenhaCaixa, 1, 1);
-    btOkCaixa = new QPushButton(QStringLiteral("OK"), panelCaixa);
-    btOkCaixa->setObjectName(QStringLiteral("btOkCaixa"));
-    btCancelCaixa = new QPushButton(QStringLiteral("Cancel"), panelCaixa);
-    btCancelCaixa->setObjectName(QStringLiteral("btCancelCaixa"));
-    for (QPushButton* b : {btOkCaixa, btCancelCaixa})
-        b->setAutoDefault(false);
+    btOkCaixa = ui::makeButton(panelCaixa, "btOkCaixa", QStringLiteral("OK"));
+    btCancelCaixa = ui::makeButton(panelCaixa, "btCancelCaixa", QStringLiteral("Cancel"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(btOkCaixa);
@@ -59,12 +56,8 @@ void TfrmInicial::criaPaineisCaixa() {
     txtValorInicialCaixa->setObjectName(QStringLiteral("txtValorInicialCaixa"));
     txtValorInicialCaixa->setMaxLength(20);
     valor->addWidget(txtValorInicialCaixa);
-    btAbrirCaixa = new QPushButton(QStringLiteral("Abrir Caixa"), panelAbrirCaixa);
-    btAbrirCaixa->setObjectName(QStringLiteral("btAbrirCaixa"));
-    btCancelarAbrirCaixa = new QPushButton(QStringLiteral("Cancelar"), panelAbrirCaixa);
-    btCancelarAbrirCaixa->setObjectName(QStringLiteral("btCancelarAbrirCaixa"));
-    for (QPushButton* b : {btAbrirCaixa, btCancelarAbrirCaixa})
-        b->setAutoDefault(false);
+    btAbrirCaixa = ui::makeButton(panelAbrirCaixa, "btAbrirCaixa", QStringLiteral("Abrir Caixa"));
+    btCancelarAbrirCaixa = ui::makeButton(panelAbrirCaixa, "btCancelarAbrirCaixa", QStringLiteral("Cancelar"));
     auto* buttons2 = new QHBoxLayout;
     buttons2->addStretch();
     buttons2->addWidget(btAbrirCaixa);

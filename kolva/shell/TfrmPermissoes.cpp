@@ -1,4 +1,5 @@
 #include "kolva/shell/TfrmPermissoes.h"
+#include "kolva/platform/ui/widgets.h"
 #include "kolva/app/app.h"
 #include "kolva/shell/TfrmSplash.h"
 #include <QGridLayout>
@@ -13,10 +14,7 @@ using namespace permissoes;
 
 namespace {
 QPushButton* button(QWidget* parent, const char* name, const QString& caption) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
+    return ui::makeButton(parent, name, caption);
 }
 } // namespace
 
@@ -25,13 +23,7 @@ TfrmPermissoes::TfrmPermissoes(db::Connection* banco, QWidget* parent) : ui::For
     setWindowTitle(QStringLiteral("Permissões de Usuários do Sistema"));
     setWindowFlag(Qt::WindowStaysOnTopHint);
 
-    DBGrid1 = new QTableView(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setModel(&model_);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->verticalHeader()->hide();
+    DBGrid1 = ui::makeGrid(this, "DBGrid1", &model_);
     DBGrid1->horizontalHeader()->setStretchLastSection(true);
 
     auto* grupo = new QGroupBox(QStringLiteral("Permissões"), this);

@@ -1,4 +1,5 @@
 #include "kolva/shell/TfrmSplash.h"
+#include "kolva/platform/ui/widgets.h"
 #include "kolva/app/app.h"
 #include "kolva/platform/db/query.h"
 #include "kolva/shell/TfrmInicial.h"
@@ -38,12 +39,9 @@ TfrmSplash::TfrmSplash(QWidget* parent) : ui::Form(parent), banco(QStringLiteral
     edSenha->setEchoMode(QLineEdit::Password);
     edSenha->setMaxLength(50);
 
-    btLogar = new QPushButton(QStringLiteral("Logar"), this);
-    btLogar->setObjectName(QStringLiteral("btLogar"));
-    btCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
-    btCancelar->setObjectName(QStringLiteral("btCancelar"));
-    btAcessoTouch = new QPushButton(QStringLiteral("Acesso Touch"), this);
-    btAcessoTouch->setObjectName(QStringLiteral("btAcessoTouch"));
+    btLogar = ui::makeButton(this, "btLogar", QStringLiteral("Logar"));
+    btCancelar = ui::makeButton(this, "btCancelar", QStringLiteral("Cancelar"));
+    btAcessoTouch = ui::makeButton(this, "btAcessoTouch", QStringLiteral("Acesso Touch"));
 
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));

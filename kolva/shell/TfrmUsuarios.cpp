@@ -1,4 +1,5 @@
 #include "kolva/shell/TfrmUsuarios.h"
+#include "kolva/platform/ui/widgets.h"
 #include "kolva/app/app.h"
 #include "kolva/platform/ui/picture.h"
 #include "kolva/shell/TfrmSplash.h"
@@ -17,17 +18,11 @@ const QString ModoInclusao = QStringLiteral("INCLUSAO");
 const QString ModoAlteracao = QStringLiteral("ALTERACAO");
 
 ui::UpperEdit* edit(QWidget* parent, const char* name, int maxLength) {
-    auto* e = new ui::UpperEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setMaxLength(maxLength);
-    return e;
+    return ui::makeEdit<ui::UpperEdit>(parent, name, maxLength);
 }
 
 QPushButton* button(QWidget* parent, const char* name, const QString& caption) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
+    return ui::makeButton(parent, name, caption);
 }
 } // namespace
 
@@ -37,13 +32,7 @@ TfrmUsuarios::TfrmUsuarios(db::Connection* banco, QWidget* parent) : ui::Form(pa
     setWindowFlag(Qt::WindowStaysOnTopHint);
     setEnterMovesFocus(true);
 
-    DBGrid1 = new QTableView(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setModel(&model_);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->verticalHeader()->hide();
+    DBGrid1 = ui::makeGrid(this, "DBGrid1", &model_);
     DBGrid1->horizontalHeader()->setSectionResizeMode(usuarios::UsuariosModel::colNome, QHeaderView::Stretch);
 
     auto* grupo = new QGroupBox(QStringLiteral("Dados do Usuário"), this);

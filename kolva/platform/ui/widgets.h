@@ -1,0 +1,26 @@
+#pragma once
+#include <QLineEdit>
+#include <QPushButton>
+#include <QString>
+#include <QTableView>
+
+class QAbstractItemModel;
+
+namespace kolva::ui {
+
+// A push button named as the window names it; Enter never clicks it by default.
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption);
+
+// An edit named as the window names it, held to its column's width.
+template <typename Edit = QLineEdit>
+Edit* makeEdit(QWidget* parent, const char* name, int maxLength) {
+    auto* e = new Edit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setMaxLength(maxLength);
+    return e;
+}
+
+// A read-only grid over a table model: whole rows, one at a time, no row numbers.
+QTableView* makeGrid(QWidget* parent, const char* name, QAbstractItemModel* model);
+
+} // namespace kolva::ui
