@@ -1,17 +1,18 @@
 #include "kolva/app/windows.h"
 #include "kolva/app/app.h"
+#include "kolva/sale/TfrmCupomNaoFiscal.h"
 
 namespace kolva {
 
 namespace {
-template <typename T>
-StartupWindow window(const char* name, int progress) {
+template <typename T> StartupWindow window(const char* name, int progress) {
     return {name, progress, [](App& app) { app.addForm(std::make_unique<T>()); }};
 }
 } // namespace
 
 const std::vector<StartupWindow>& startupWindows() {
     static const std::vector<StartupWindow> table = {
+        window<TfrmCupomNaoFiscal>("frmCupomNaoFiscal", -1),
     };
     return table;
 }

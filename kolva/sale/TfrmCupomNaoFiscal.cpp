@@ -1,0 +1,146 @@
+#include "kolva/sale/TfrmCupomNaoFiscal.h"
+#include "kolva/app/app.h"
+#include "kolva/platform/ui/dialogs.h"
+#include "kolva/sale/non_fiscal_receipt.h"
+#include "kolva/sale/ui_counter_print.h"
+#include "kolva/shell/TfrmSplash.h"
+
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
+namespace kolva {
+
+namespace {
+std::optional<qint64> parseCode(const QString& code) {
+    bool ok = false;
+    const qint64 value = code.trimmed().toLongLong(&ok);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+} // namespace
+
+TfrmCupomNaoFiscal::TfrmCupomNaoFiscal(QWidget* parent) : ui::Form(parent) {
+    setWindowTitle(QStringLiteral("Cupom Não Fiscal"));
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    setKeyPreview(true);
+
+    Cupom = new QPlainTextEdit(this);
+    Cupom->setObjectName(QStringLiteral("Cupom"));
+    Cupom->setReadOnly(true);
+    Cupom->setLineWrapMode(QPlainTextEdit::NoWrap);
+    QFont font(QStringLiteral("Lucida Console"), 8);
+    if (!QFontDatabase::hasFamily(font.family())) font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setStyleHint(QFont::Monospace);
+    font.setPointSize(8);
+    Cupom->setFont(font);
+    Cupom->setMinimumSize(QFontMetrics(font).horizontalAdvance(QString(44, QLatin1Char('M'))) + 24, 420);
+
+    btImprimir = new QPushButton(QStringLiteral("Imprimir"), this);
+    btImprimir->setToolTip(QStringLiteral("Confirmar Operação"));
+    btSair = new QPushButton(QStringLiteral("Sair"), this);
+    btSair->setToolTip(QStringLiteral("Fechar Janela"));
+    btImprimir->setAutoDefault(false);
+    btSair->setAutoDefault(false);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btImprimir);
+    buttons->addWidget(btSair);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Cupom);
+    layout->addLayout(buttons);
+
+    onClick(btImprimir, [this] { Imprimir(); });
+    onClick(btSair, [this] { closeForm(); });
+}
+
+CupomContext TfrmCupomNaoFiscal::context() const {
+    if (context_) return context_();
+    CupomContext c;
+    App& app = App::instance();
+    c.settings = &app.settings();
+    c.clock = &app.clock();
+    if (app.frmSplash()) {
+        c.banco = &app.frmSplash()->banco;
+        c.config = sale::readReceiptConfig(*c.banco);
+    }
+    return c;
+}
+
+void TfrmCupomNaoFiscal::setText(const QString& text) {
+    text_ = text;
+    QString shown = text;
+    Cupom->setPlainText(shown.remove(QLatin1Char('\r')));
+}
+
+void TfrmCupomNaoFiscal::GeraCupomNaoFiscal(const QString& code) {
+    const CupomContext c = context();
+    // A receipt that cannot be built leaves no older receipt behind to be printed by mistake.
+    setText({});
+    const std::optional<sale::ThermalTextFrame> frame = sale::counterFrame(*c.settings);
+    if (!frame) return;
+    const std::optional<qint64> cod = parseCode(code);
+    const sale::ReceiptSale sold = cod ? sale::loadReceiptSale(*c.banco, *cod) : sale::ReceiptSale{};
+    if (!sold.found) {
+        ui::dialogs().warning(QStringLiteral("Cupom Não Fiscal"),
+                              QStringLiteral("Venda %1 não encontrada.").arg(code));
+        return;
+    }
+    const sale::ReceiptInputs in{*frame, c.config, c.session,
+                                 c.settings->read(QStringLiteral("LIMITARDIGITOSPEDIDO")), c.clock->now()};
+    try {
+        setText(sale::nonFiscalReceipt(sold, in));
+    } catch (const sale::FrameError& e) {
+        ui::dialogs().error(QString(), QString::fromStdString(e.what()));
+    }
+}
+
+void TfrmCupomNaoFiscal::GeraEntradaSaidaCaixa(const QString& code, const QString& kind) {
+    const CupomContext c = context();
+    setText({});
+    const std::optional<sale::ThermalTextFrame> frame = sale::counterFrame(*c.settings);
+    if (!frame) return;
+    const std::optional<qint64> cod = parseCode(code);
+    sale::CashOperation op = cod ? sale::loadCashOperation(*c.banco, *cod) : sale::CashOperation{};
+    if (!op.found) {
+        ui::dialogs().warning(QStringLiteral("Cupom Não Fiscal"),
+                              QStringLiteral("Operação de caixa %1 não encontrada.").arg(code));
+        return;
+    }
+    if (op.TIPO.isEmpty()) op.TIPO = kind;
+    setText(sale::cashOperationSlip(op, *frame, c.config));
+}
+
+void TfrmCupomNaoFiscal::CupomFimDeVenda(const QString& code) {
+    if (context().ImprimeAutoAtivo) {
+        GeraCupomNaoFiscal(code);
+        Imprimir();
+        return;
+    }
+    showForm();
+    GeraCupomNaoFiscal(code);
+}
+
+void TfrmCupomNaoFiscal::Imprimir() {
+    if (text_.isEmpty()) return;
+    settings::StationSettings& settings = *context().settings;
+    sale::printCounter(settings, text_, false);
+    sale::printCounter(settings, QString(), true);
+}
+
+bool TfrmCupomNaoFiscal::FormKeyDown(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        Imprimir();
+        return true;
+    case Qt::Key_Escape:
+        closeForm();
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace kolva
