@@ -1,6 +1,7 @@
 #include "kolva/app/windows.h"
 #include "kolva/app/app.h"
 #include "kolva/sale/TfrmCupomNaoFiscal.h"
+#include "kolva/shell/TfrmConfig.h"
 
 namespace kolva {
 
@@ -12,6 +13,7 @@ template <typename T> StartupWindow window(const char* name, int progress) {
 
 const std::vector<StartupWindow>& startupWindows() {
     static const std::vector<StartupWindow> table = {
+        window<TfrmConfig>("frmConfig", 57),
         window<TfrmCupomNaoFiscal>("frmCupomNaoFiscal", -1),
     };
     return table;
