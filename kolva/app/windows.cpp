@@ -1,7 +1,11 @@
 #include "kolva/app/windows.h"
 #include "kolva/app/app.h"
 #include "kolva/sale/TfrmCupomNaoFiscal.h"
+#include "kolva/shell/TfrmCadEmail.h"
 #include "kolva/shell/TfrmConfig.h"
+#include "kolva/shell/TfrmEmail.h"
+#include "kolva/shell/TfrmPermissoes.h"
+#include "kolva/shell/TfrmUsuarios.h"
 
 namespace kolva {
 
@@ -14,7 +18,11 @@ template <typename T> StartupWindow window(const char* name, int progress) {
 const std::vector<StartupWindow>& startupWindows() {
     static const std::vector<StartupWindow> table = {
         window<TfrmConfig>("frmConfig", 57),
+        window<TfrmPermissoes>("frmPermissoes", 70),
+        window<TfrmUsuarios>("frmUsuarios", 73),
+        window<TfrmCadEmail>("frmCadEmail", -1),
         window<TfrmCupomNaoFiscal>("frmCupomNaoFiscal", -1),
+        window<TfrmEmail>("frmEmail", -1),
     };
     return table;
 }

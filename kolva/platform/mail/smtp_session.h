@@ -1,0 +1,77 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace kolva::mail {
+
+// Where and how to reach the server. The connection is always plain (no TLS).
+struct SmtpServer {
+    QString host;
+    int port = 25;
+    bool authLogin = false; // AUTH LOGIN with user and password after EHLO
+    QString user;
+    QString password;
+};
+
+struct MailMessage {
+    QString fromName;
+    QString fromAddress; // also the read-receipt address
+    QString to;          // one recipient, no display name
+    QString subject;
+    QString body;            // UTF-8 text; CR LF, CR alone and LF alone all end a line
+    QStringList attachments; // full file names, in order
+};
+
+// Limits so that a silent server cannot hold the caller: the connect, every reply of the
+// server, and a transfer that moves nothing for `stallSeconds`.
+struct SmtpTimeouts {
+    int connectMs = 15000;
+    int replySeconds = 60;
+    int stallSeconds = 60;
+};
+
+enum class SendStatus {
+    Sent,
+    RecipientRefused, // the server answered the recipient's RCPT with a 5xx reply
+    Failed,           // no connection, refused log-in, time-out or any other failure
+};
+
+struct SendResult {
+    SendStatus status = SendStatus::Failed;
+    // For RecipientRefused: the server's reply to RCPT ("550 5.1.1 <a@b>: unknown"),
+    // its lines joined by blanks. Otherwise a short description for a log (no secret).
+    QString serverText;
+};
+
+// One SMTP client on libcurl. The connection opened by a send stays open for the next
+// send to the same server (no new greeting or log-in) until disconnect(); a failed send
+// drops it and the next send connects afresh.
+class SmtpSession {
+public:
+    SmtpSession();
+    ~SmtpSession();
+    SmtpSession(const SmtpSession&) = delete;
+    SmtpSession& operator=(const SmtpSession&) = delete;
+
+    void setTimeouts(const SmtpTimeouts& timeouts) { timeouts_ = timeouts; }
+    const SmtpTimeouts& timeouts() const { return timeouts_; }
+
+    SendResult send(const SmtpServer& server, const MailMessage& message);
+    // Says QUIT on an open connection and closes it.
+    void disconnect();
+    bool connected() const { return connected_; }
+
+    // Header text as sent: as it stands when plain printable ASCII, else RFC 2047 encoded words.
+    static QByteArray encodeHeaderText(const QString& text);
+    // "name" <address>, or <address> without a name.
+    static QByteArray mailbox(const QString& name, const QString& address);
+
+private:
+    struct Handle;
+    std::unique_ptr<Handle> handle_;
+    SmtpTimeouts timeouts_;
+    bool connected_ = false;
+};
+
+} // namespace kolva::mail

@@ -1,0 +1,62 @@
+#pragma once
+#include "kolva/platform/db/connection.h"
+#include "kolva/platform/mail/smtp_session.h"
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace kolva {
+
+// The mail columns of the `config` row, as text ("" for NULL).
+struct MailSettings {
+    QString HOSTMAIL;
+    QString PORTMAIL;
+    QString USERNAMEMAIL;
+    QString PASSWORDMAIL;
+    QString AUTENTMAIL;
+    QString MAILOPERACAO;
+    QString NOMEOPERACAO;
+};
+
+MailSettings readMailSettings(db::Connection& conn);
+
+// The part of `texto` after the first `inicio` and before the next `fim`; a delimiter that
+// is not found cuts nothing. Without case sensitivity both sides are compared upper-cased.
+void TextoEntre(const QString& texto, const QString& inicio, const QString& fim, bool caseSensitive,
+                QString& resultado);
+QString TextoEntre(const QString& texto, const QString& inicio, const QString& fim, bool caseSensitive);
+
+// The program's mail sender: the SMTP client `idSMTP`, kept connected across a mailing, and
+// `memoAnexos`, the full file names that the next messages carry as attachments.
+class EmailSender {
+public:
+    using SettingsSource = std::function<MailSettings()>;
+    // The settings are asked for afresh on every send.
+    explicit EmailSender(SettingsSource settings);
+
+    // Results: "OK" (sent, or no recipient), "CONFIG" (a setting is missing), "CONECT" (no
+    // connection, refused log-in, time-out or any failure other than a refused recipient),
+    // or the text between "<" and ">" of the server's permanent refusal of the recipient.
+    // `desconectar` "S" closes the connection afterwards; anything else keeps it open.
+    void EnviaEmail(const QString& destinatario, const QString& nomeRemetente, const QString& emailRemetente,
+                    const QString& assunto, const QString& corpo, const QString& desconectar,
+                    QString& resultado);
+
+    QStringList memoAnexos;
+    mail::SmtpSession idSMTP;
+
+private:
+    SettingsSource settings_;
+};
+
+// The recipients of a mailing: `EMAIL` of the rows whose OPERACAO is "CAIXA", in table order.
+QStringList caixaRecipients(db::Connection& conn);
+// Removes every recipient row with exactly this address (a refused address).
+void deleteRecipient(db::Connection& conn, const QString& address);
+
+// The window's writes.
+void saveMailSettings(db::Connection& conn, const MailSettings& settings, int port);
+void insertRecipient(db::Connection& conn, const QString& email, bool principal, const QString& operacao);
+void deleteRecipientByCod(db::Connection& conn, int cod);
+
+} // namespace kolva

@@ -1,0 +1,302 @@
+// EnviaEmail against a local SMTP peer, TextoEntre, and the window's writes.
+#include "kolva/shell/email.h"
+#include "tests/support/smtp_peer.h"
+#include "tests/support/testdb.h"
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <gtest/gtest.h>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+using namespace kolva;
+using kolva::test::SmtpPeer;
+using kolva::test::testDb;
+
+namespace {
+
+void setMailConfig(const QString& host, const QVariant& port, const QString& user, const QString& password,
+                   const QString& autent) {
+    db::Query(testDb(), "update config set HOSTMAIL=:H, PORTMAIL=:P, USERNAMEMAIL=:U, PASSWORDMAIL=:S, "
+                        "AUTENTMAIL=:A")
+        .bind("H", host)
+        .bind("P", port)
+        .bind("U", user)
+        .bind("S", password)
+        .bind("A", autent)
+        .exec();
+}
+
+QByteArray headerValue(const QByteArray& message, const QByteArray& name) {
+    for (const QByteArray& line : message.split('\n'))
+        if (line.startsWith(name + ": ")) return line.mid(name.size() + 2).trimmed();
+    return {};
+}
+
+QString decodeWords(const QByteArray& value) {
+    static const QRegularExpression word(QStringLiteral("=\\?UTF-8\\?B\\?([^?]*)\\?="));
+    QByteArray utf8;
+    auto it = word.globalMatch(QString::fromLatin1(value));
+    if (!it.hasNext()) return QString::fromLatin1(value);
+    while (it.hasNext())
+        utf8 += QByteArray::fromBase64(it.next().captured(1).toLatin1());
+    return QString::fromUtf8(utf8);
+}
+
+QByteArray decodeQuotedPrintable(QByteArray text) {
+    text.replace("=\r\n", "");
+    QByteArray out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == '=' && i + 2 < text.size()) {
+            out += char(text.mid(i + 1, 2).toInt(nullptr, 16));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// The body of the MIME part whose headers contain `marker`, up to the next boundary line.
+QByteArray partBody(const QByteArray& message, const QByteArray& marker) {
+    const qsizetype at = message.indexOf(marker);
+    if (at < 0) return {};
+    const qsizetype start = message.indexOf("\r\n\r\n", at) + 4;
+    const qsizetype end = message.indexOf("\r\n--", start);
+    return message.mid(start, end - start);
+}
+
+int countStarting(const QList<QByteArray>& lines, const QByteArray& prefix) {
+    return int(
+        std::count_if(lines.begin(), lines.end(), [&](const QByteArray& l) { return l.startsWith(prefix); }));
+}
+
+class Email : public ::testing::Test {
+protected:
+    void SetUp() override {
+        kolva::test::TestDatabase::instance().reset();
+        setMailConfig("127.0.0.1", peer.port(), "loja", "s'enha", "N");
+        sender.idSMTP.setTimeouts({2000, 1, 1});
+    }
+    QString send(const QString& to, const QString& disconnect = "N", const QString& subject = "Assunto",
+                 const QString& body = "Corpo") {
+        QString result = "untouched";
+        sender.EnviaEmail(to, "Loja", "loja@kolva.test", subject, body, disconnect, result);
+        return result;
+    }
+    SmtpPeer peer;
+    EmailSender sender{[] { return readMailSettings(testDb()); }};
+};
+
+} // namespace
+
+TEST(TextoEntre, TakesTheTextBetweenTheDelimiters) {
+    struct Case {
+        const char* text;
+        const char* start;
+        const char* end;
+        bool caseSensitive;
+        const char* expected;
+    } cases[] = {
+        {"550 5.1.1 <ana@x.test>: unknown", "<", ">", false, "ana@x.test"},
+        {"abcSTARTmeioFIMresto", "start", "fim", false, "meio"},
+        {"abcSTARTmeioFIMresto", "start", "fim", true, "abcSTARTmeioFIMresto"},
+        {"abcSTARTmeioFIMresto", "START", "fim", true, "meioFIMresto"},
+        {"sem abertura> fim", "<", ">", false, "sem abertura"},
+        {"com <abertura sem fim", "<", ">", false, "abertura sem fim"},
+        {"nenhum delimitador", "<", ">", false, "nenhum delimitador"},
+        {"<a> <b>", "<", ">", false, "a"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TextoEntre(c.text, c.start, c.end, c.caseSensitive), QString(c.expected)) << c.text;
+}
+
+TEST_F(Email, EmptyRecipientIsOkWithoutReadingTheSettings) {
+    int reads = 0;
+    EmailSender counting([&] {
+        ++reads;
+        return MailSettings{};
+    });
+    QString result;
+    counting.EnviaEmail("", "Loja", "loja@kolva.test", "a", "b", "S", result);
+    EXPECT_EQ(result, "OK");
+    EXPECT_EQ(reads, 0);
+    EXPECT_EQ(peer.connections(), 0);
+}
+
+TEST_F(Email, AnyMissingSettingGivesConfigAndNoConnection) {
+    const QVariant port = peer.port();
+    struct Case {
+        QString host;
+        QVariant port;
+        QString user, password, autent;
+    } cases[] = {
+        {"", port, "u", "p", "S"},         {"127.0.0.1", QVariant(), "u", "p", "S"},
+        {"127.0.0.1", port, "", "p", "N"}, // no log-in still needs the account filled in
+        {"127.0.0.1", port, "u", "", "N"}, {"127.0.0.1", port, "u", "p", ""},
+    };
+    for (const Case& c : cases) {
+        setMailConfig(c.host, c.port, c.user, c.password, c.autent);
+        EXPECT_EQ(send("ana@x.test"), "CONFIG");
+    }
+    EXPECT_EQ(peer.connections(), 0);
+}
+
+TEST_F(Email, SendsTheMessageWithEncodedHeadersBodyAndAttachment) {
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("CAIXA_12-12-2026.pdf");
+    QByteArray content("%PDF-1.4\n");
+    for (int i = 0; i < 300; ++i)
+        content += char(i % 256);
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(content);
+    f.close();
+    sender.memoAnexos = {pdf};
+
+    QString result;
+    sender.EnviaEmail("ana@x.test", "Farmácia Velmara", "loja@kolva.test", "Fechamento do caixa nº 7 – ação",
+                      "Linha 1\r\nLinha 2\rLinha 3\n.ponto\nAcentuação", "S", result);
+    ASSERT_EQ(result, "OK");
+
+    const QList<QByteArray> commands = peer.allCommands();
+    EXPECT_TRUE(commands.contains("MAIL FROM:<loja@kolva.test>"));
+    EXPECT_TRUE(commands.contains("RCPT TO:<ana@x.test>"));
+    EXPECT_EQ(countStarting(commands, "AUTH"), 0) << "AUTENTMAIL is N";
+    ASSERT_EQ(peer.messages().size(), 1);
+    const QByteArray message = peer.messages().first();
+
+    EXPECT_EQ(decodeWords(headerValue(message, "Subject")), "Fechamento do caixa nº 7 – ação");
+    const QByteArray from = headerValue(message, "From");
+    EXPECT_TRUE(from.endsWith(" <loja@kolva.test>")) << from.constData();
+    EXPECT_EQ(decodeWords(from.left(from.indexOf(" <"))), "Farmácia Velmara");
+    EXPECT_EQ(headerValue(message, "To"), "<ana@x.test>");
+    EXPECT_EQ(headerValue(message, "Disposition-Notification-To"), "<loja@kolva.test>");
+
+    const QByteArray body = decodeQuotedPrintable(partBody(message, "text/plain; charset=UTF-8"));
+    EXPECT_EQ(QString::fromUtf8(body), "Linha 1\r\nLinha 2\r\nLinha 3\r\n.ponto\r\nAcentuação");
+
+    EXPECT_TRUE(message.contains("filename=\"CAIXA_12-12-2026.pdf\"")) << message.constData();
+    const QByteArray attached = partBody(message, "filename=\"CAIXA_12-12-2026.pdf\"");
+    EXPECT_EQ(QByteArray::fromBase64(QByteArray(attached).replace("\r\n", "")), content);
+}
+
+TEST_F(Email, LogsInWithAuthLoginOnlyWhenAutentIsS) {
+    setMailConfig("127.0.0.1", peer.port(), "loja", "s'enha", "S");
+    EXPECT_EQ(send("ana@x.test", "S"), "OK");
+    const QList<QByteArray> commands = peer.allCommands();
+    const qsizetype auth = commands.indexOf("AUTH LOGIN");
+    ASSERT_GE(auth, 0);
+    EXPECT_EQ(commands.value(auth + 1), QByteArray("loja").toBase64());
+    EXPECT_EQ(commands.value(auth + 2), QByteArray("s'enha").toBase64());
+    EXPECT_LT(auth, commands.indexOf("MAIL FROM:<loja@kolva.test>"));
+}
+
+TEST_F(Email, RefusedLogInIsConect) {
+    setMailConfig("127.0.0.1", peer.port(), "loja", "errada", "S");
+    peer.replyToAuth("535 5.7.8 Authentication credentials invalid");
+    EXPECT_EQ(send("ana@x.test"), "CONECT");
+    EXPECT_TRUE(peer.messages().isEmpty());
+}
+
+TEST_F(Email, OnlyAPermanentRefusalOfTheRecipientGivesAnAddress) {
+    struct Case {
+        const char* what;
+        std::function<void(SmtpPeer&)> script;
+        QString expected;
+    } cases[] = {
+        {"550 on RCPT naming the address",
+         [](SmtpPeer& p) {
+             p.replyToRcpt("ana@x.test", "550 5.1.1 <ana@x.test>: Recipient address rejected");
+         },
+         "ana@x.test"},
+        {"550 on RCPT without brackets", [](SmtpPeer& p) { p.replyToRcpt("ana@x.test", "550 No such user"); },
+         "550 No such user"},
+        {"450 on RCPT", [](SmtpPeer& p) { p.replyToRcpt("ana@x.test", "450 4.2.0 <ana@x.test>: try later"); },
+         "CONECT"},
+        {"550 on MAIL FROM",
+         [](SmtpPeer& p) { p.replyToMail("550 5.7.1 <loja@kolva.test>: sender rejected"); }, "CONECT"},
+        {"554 on DATA", [](SmtpPeer& p) { p.replyToData("554 5.5.1 <ana@x.test> no valid recipients"); },
+         "CONECT"},
+    };
+    for (Case& c : cases) {
+        SmtpPeer scripted;
+        c.script(scripted);
+        setMailConfig("127.0.0.1", scripted.port(), "loja", "x", "N");
+        EXPECT_EQ(send("ana@x.test"), c.expected) << c.what;
+    }
+}
+
+TEST_F(Email, NobodyListeningIsConect) {
+    setMailConfig("127.0.0.1", SmtpPeer::closedPort(), "loja", "x", "N");
+    EXPECT_EQ(send("ana@x.test"), "CONECT");
+}
+
+TEST_F(Email, AStalledServerTimesOutAsConect) {
+    SmtpPeer silent;
+    silent.stallAtGreeting();
+    setMailConfig("127.0.0.1", silent.port(), "loja", "x", "N");
+    EXPECT_EQ(send("ana@x.test"), "CONECT");
+
+    SmtpPeer silentAfterData;
+    silentAfterData.stallAfterMessage();
+    setMailConfig("127.0.0.1", silentAfterData.port(), "loja", "x", "N");
+    EXPECT_EQ(send("ana@x.test"), "CONECT");
+    EXPECT_EQ(silentAfterData.messages().size(), 1);
+}
+
+TEST_F(Email, AMailingKeepsOneConnectionUntilTheCallerDisconnects) {
+    setMailConfig("127.0.0.1", peer.port(), "loja", "x", "S");
+    EXPECT_EQ(send("ana@x.test", "N"), "OK");
+    EXPECT_EQ(send("bia@x.test", "N"), "OK");
+    EXPECT_EQ(peer.connections(), 1);
+    EXPECT_EQ(countStarting(peer.commands().first(), "AUTH"), 1) << "no second log-in";
+    EXPECT_TRUE(sender.idSMTP.connected());
+
+    sender.idSMTP.disconnect();
+    EXPECT_EQ(peer.commands().first().last(), "QUIT");
+    EXPECT_EQ(send("caio@x.test", "S"), "OK");
+    EXPECT_EQ(peer.connections(), 2);
+    EXPECT_EQ(peer.commands().last().last(), "QUIT");
+    EXPECT_EQ(peer.messages().size(), 3);
+}
+
+TEST_F(Email, AMailingGoesOnAfterARefusedAddress) {
+    peer.replyToRcpt("bia@x.test", "550 5.1.1 <bia@x.test>: unknown");
+    EXPECT_EQ(send("ana@x.test"), "OK");
+    EXPECT_EQ(send("bia@x.test"), "bia@x.test");
+    EXPECT_EQ(send("caio@x.test"), "OK");
+    EXPECT_EQ(peer.messages().size(), 2);
+}
+
+TEST_F(Email, WritesKeepApostrophesExactly) {
+    MailSettings s;
+    s.HOSTMAIL = "smtp.d'ouro.test";
+    s.USERNAMEMAIL = "o'neil";
+    s.PASSWORDMAIL = "x'; drop table EMAIL; --";
+    s.MAILOPERACAO = "o'neil@x.test";
+    s.NOMEOPERACAO = "D'OURO";
+    s.AUTENTMAIL = "S";
+    saveMailSettings(testDb(), s, 587);
+    const MailSettings back = readMailSettings(testDb());
+    EXPECT_EQ(back.HOSTMAIL, s.HOSTMAIL);
+    EXPECT_EQ(back.USERNAMEMAIL, s.USERNAMEMAIL);
+    EXPECT_EQ(back.PASSWORDMAIL, s.PASSWORDMAIL);
+    EXPECT_EQ(back.MAILOPERACAO, s.MAILOPERACAO);
+    EXPECT_EQ(back.NOMEOPERACAO, s.NOMEOPERACAO);
+    EXPECT_EQ(back.PORTMAIL, "587");
+    EXPECT_EQ(back.AUTENTMAIL, "S");
+
+    insertRecipient(testDb(), "o'neil@x.test", true, "CAIXA");
+    insertRecipient(testDb(), "ana@x.test", false, "ESTOQUE");
+    insertRecipient(testDb(), "bia@x.test", false, "CAIXA");
+    EXPECT_EQ(caixaRecipients(testDb()), QStringList({"o'neil@x.test", "bia@x.test"}));
+    deleteRecipient(testDb(), "o'neil@x.test");
+    EXPECT_EQ(caixaRecipients(testDb()), QStringList({"bia@x.test"}));
+    EXPECT_EQ(kolva::test::scalar(testDb(), "select count(*) from EMAIL").toInt(), 2);
+}

@@ -1,0 +1,182 @@
+// The e-mail window: settings, recipients and the test mailing through its handlers.
+#include "kolva/shell/TfrmCadEmail.h"
+#include "kolva/shell/TfrmEmail.h"
+#include "tests/support/fake_dialogs.h"
+#include "tests/support/smtp_peer.h"
+#include "tests/support/testdb.h"
+#include <QTest>
+#include <gtest/gtest.h>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+using namespace kolva;
+using kolva::test::scalar;
+using kolva::test::SmtpPeer;
+using kolva::test::testDb;
+
+namespace {
+
+void setMailConfig(const QString& host, int port, const QString& autent) {
+    db::Query(testDb(), "update config set HOSTMAIL=:H, PORTMAIL=:P, USERNAMEMAIL='loja', PASSWORDMAIL='x', "
+                        "AUTENTMAIL=:A, MAILOPERACAO='loja@kolva.test', NOMEOPERACAO='Loja'")
+        .bind("H", host)
+        .bind("P", port)
+        .bind("A", autent)
+        .exec();
+}
+
+int recipients(const QString& email) {
+    return scalar(testDb(), "select count(*) from EMAIL where EMAIL=:E", {{"E", email}}).toInt();
+}
+
+class EmailWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        kolva::test::TestDatabase::instance().reset();
+        form.setConnection(&testDb());
+        form.setNotice(&notice);
+        form.pausaMs = 0;
+        form.showForm();
+    }
+    void TearDown() override { dialogs.expectAllUsed(); }
+    kolva::test::FakeDialogs dialogs;
+    TfrmEmail notice;
+    TfrmCadEmail form;
+};
+
+} // namespace
+
+TEST_F(EmailWindow, SavesTheServerAccountOnlyWithAValidPortAndAYes) {
+    int refreshed = 0;
+    form.onConfigSaved = [&] { ++refreshed; };
+    form.txtHost->setText("smtp.d'ouro.test");
+    form.txtUserName->setText("o'neil");
+    form.txtPassword->setText("se'nha\"");
+    form.txtNomeSender->setText("D'OURO");
+    form.txtEmailSender->setText("o'neil@x.test");
+    form.cbAutenticar->setChecked(true);
+
+    for (const char* bad : {"25a", "", "0", "70000"}) {
+        form.edPorta->setText(bad);
+        form.btOKConfig->click();
+        EXPECT_EQ(dialogs.last().text, "Porta Inválida!") << bad;
+        EXPECT_EQ(dialogs.last().caption, "Configuração de E-mails");
+    }
+    form.edPorta->setText("587");
+    dialogs.answer(false);
+    form.btOKConfig->click();
+    EXPECT_TRUE(scalar(testDb(), "select HOSTMAIL from config").toString().isEmpty());
+
+    dialogs.answer(true);
+    form.btOKConfig->click();
+    EXPECT_EQ(dialogs.last().text, "Configurações realizadas com sucesso!");
+    EXPECT_EQ(refreshed, 1);
+    const MailSettings s = readMailSettings(testDb());
+    EXPECT_EQ(s.HOSTMAIL, "smtp.d'ouro.test");
+    EXPECT_EQ(s.USERNAMEMAIL, "o'neil");
+    EXPECT_EQ(s.PASSWORDMAIL, "se'nha\"");
+    EXPECT_EQ(s.NOMEOPERACAO, "D'OURO");
+    EXPECT_EQ(s.MAILOPERACAO, "o'neil@x.test");
+    EXPECT_EQ(s.PORTMAIL, "587");
+    EXPECT_EQ(s.AUTENTMAIL, "S");
+
+    // "Novo" shows the stored values again.
+    form.txtHost->clear();
+    form.cbAutenticar->setChecked(false);
+    form.btNovo->click();
+    EXPECT_EQ(form.txtHost->text(), "smtp.d'ouro.test");
+    EXPECT_TRUE(form.cbAutenticar->isChecked());
+}
+
+TEST_F(EmailWindow, AddsAndRemovesRecipients) {
+    QTest::keyClicks(form.txtEmail, "O'Neil@X.Test");
+    EXPECT_EQ(form.txtEmail->text(), "o'neil@x.test");
+    form.cboOperacao->setCurrentText("CAIXA");
+    form.chkPrincipal->setChecked(true);
+    dialogs.answer(true);
+    form.btConfirmar->click();
+    EXPECT_EQ(dialogs.last().text, "E-Mail cadastrado com sucesso!");
+    EXPECT_EQ(scalar(testDb(), "select PRINCIPAL from EMAIL where EMAIL=:E", {{"E", "o'neil@x.test"}}), "S");
+    EXPECT_TRUE(form.txtEmail->text().isEmpty());
+    EXPECT_EQ(form.cboOperacao->currentIndex(), -1);
+
+    form.txtEmail->setText("ana@x.test");
+    form.cboOperacao->setCurrentText("ESTOQUE");
+    dialogs.answer(true);
+    form.btConfirmar->click();
+    ASSERT_EQ(form.grdMov->rowCount(), 2);
+    EXPECT_EQ(form.grdMov->item(1, 1)->text(), "ESTOQUE");
+    EXPECT_EQ(form.grdMov->item(1, 2)->text(), "N");
+
+    form.grdMov->setCurrentCell(0, 0);
+    dialogs.answer(false);
+    form.grdMovDblClick();
+    EXPECT_EQ(recipients("o'neil@x.test"), 1);
+    dialogs.answer(true);
+    form.grdMovDblClick();
+    EXPECT_EQ(dialogs.last().text, "E-Mail excluido com sucesso!");
+    EXPECT_EQ(recipients("o'neil@x.test"), 0);
+    EXPECT_EQ(recipients("ana@x.test"), 1);
+    EXPECT_EQ(form.grdMov->rowCount(), 1);
+}
+
+TEST_F(EmailWindow, TheTestMailGoesToEveryCaixaRecipientAndDropsARefusedAddress) {
+    SmtpPeer peer;
+    peer.replyToRcpt("bia@x.test", "550 5.1.1 <bia@x.test>: Recipient address rejected");
+    setMailConfig("127.0.0.1", peer.port(), "S");
+    insertRecipient(testDb(), "ana@x.test", true, "CAIXA");
+    insertRecipient(testDb(), "bia@x.test", false, "CAIXA");
+    insertRecipient(testDb(), "caio@x.test", false, "ESTOQUE");
+    insertRecipient(testDb(), "davi@x.test", false, "CAIXA");
+    form.AtualizaGrade();
+
+    form.btTeste->click();
+    EXPECT_EQ(notice.lbMsgMail1->text(), "E-Mail(s) Enviado(s)");
+    EXPECT_EQ(notice.lbMsgMail2->text(), "com sucesso...");
+    EXPECT_FALSE(notice.isVisible());
+    EXPECT_EQ(recipients("bia@x.test"), 0);
+    EXPECT_EQ(recipients("ana@x.test"), 1);
+    EXPECT_EQ(form.grdMov->rowCount(), 3);
+
+    const QList<QByteArray> messages = peer.messages();
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages[0].contains("\r\nSubject: Teste EMAIL \r\n"));
+    EXPECT_TRUE(messages[0].contains("To: <ana@x.test>"));
+    EXPECT_TRUE(messages[1].contains("To: <davi@x.test>"));
+    EXPECT_FALSE(peer.allCommands().contains("RCPT TO:<caio@x.test>"));
+    EXPECT_TRUE(peer.allCommands().contains("MAIL FROM:<loja@kolva.test>"));
+    EXPECT_EQ(peer.commands().last().last(), "QUIT");
+}
+
+TEST_F(EmailWindow, TheTestMailStopsAtASettingsOrServerError) {
+    struct Case {
+        QString host;
+        int port;
+        QString line1;
+    } cases[] = {
+        {"", 25, "Erro nas configurações do "},
+        {"127.0.0.1", SmtpPeer::closedPort(), "Erro ao se comunicar com o "},
+    };
+    insertRecipient(testDb(), "ana@x.test", true, "CAIXA");
+    for (const Case& c : cases) {
+        setMailConfig(c.host, c.port, "N");
+        form.btTeste->click();
+        EXPECT_EQ(notice.lbMsgMail1->text(), c.line1);
+        EXPECT_EQ(notice.lbMsgMail2->text(), "servidor de E-Mail!");
+        EXPECT_FALSE(notice.isVisible());
+        EXPECT_EQ(recipients("ana@x.test"), 1);
+    }
+}
+
+TEST_F(EmailWindow, WithoutCaixaRecipientsTheTestMailEndsAtOnce) {
+    SmtpPeer peer;
+    setMailConfig("127.0.0.1", peer.port(), "N");
+    insertRecipient(testDb(), "caio@x.test", false, "ESTOQUE");
+    form.btTeste->click();
+    EXPECT_EQ(notice.lbMsgMail1->text(), "E-Mail(s) Enviado(s)");
+    EXPECT_EQ(peer.connections(), 0);
+}
