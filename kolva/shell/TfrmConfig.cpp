@@ -9,8 +9,7 @@ namespace kolva {
 
 namespace {
 
-template <typename W>
-W* named(W* w, const char* name) {
+template <typename W> W* named(W* w, const char* name) {
     w->setObjectName(QString::fromLatin1(name));
     return w;
 }
@@ -79,10 +78,14 @@ TfrmConfig::TfrmConfig(QWidget* parent) : ui::Form(parent) {
     onClick(btCadCli, [this] { btCadCliClick(); });
     onClick(btCancelar, [this] { btCancelarClick(); });
     onClick(cbAtivarImpBalcao, [this] { cbAtivarImpBalcaoClick(); });
+    onClick(btTestarImpressora, [this] { TesteImpressao(); });
+    onClick(btTestarBalanca, [this] { btTestarBalancaClick(); });
+    Balanca.onWeight = [this](double kg) { BalancaLePeso(kg); };
     onClick(btCapturarFundo, [this] { btCapturarFundoClick(); });
     onClick(btCapturarLogo, [this] { btCapturarLogoClick(); });
     connect(cboUF, &QComboBox::activated, this, [this] { ui::guarded([this] { cboUFCloseUp(); }); });
-    connect(cboMunicipio, &QComboBox::activated, this, [this] { ui::guarded([this] { cboMunicipioCloseUp(); }); });
+    connect(cboMunicipio, &QComboBox::activated, this,
+            [this] { ui::guarded([this] { cboMunicipioCloseUp(); }); });
 
     shell::writeLimiteDigitosDefault(App::instance().settings());
 }
@@ -110,8 +113,9 @@ QWidget* TfrmConfig::buildDados() {
     edCidade = upperEdit(page, "edCidade", 30);
     edUf = upperEdit(page, "edUf", 2);
     edDDDPadrao = lineEdit(page, "edDDDPadrao", 2);
-    edDDDPadrao->setToolTip(QStringLiteral("DDD Padrão usado para quando for dar entrada em um cliente de entrega "
-                                           "já colocar o ddd do telefone."));
+    edDDDPadrao->setToolTip(
+        QStringLiteral("DDD Padrão usado para quando for dar entrada em um cliente de entrega "
+                       "já colocar o ddd do telefone."));
     edCepPadrao = lineEdit(page, "edCepPadrao", 9);
     edSite = lineEdit(page, "edSite", 50);
     edEMail = lineEdit(page, "edEMail", 50);
@@ -187,14 +191,15 @@ QWidget* TfrmConfig::buildImpressoras() {
         cbFabricanteImpressoraChange();
     });
     connect(cbFabricanteImpressora, &QComboBox::activated, this, [this] { cbFabricanteImpressoraChange(); });
-    btTestarImpressao = named(new QPushButton(QStringLiteral("Testar Impressão"), page), "btTestarImpressora");
+    btTestarImpressora =
+        named(new QPushButton(QStringLiteral("Testar Impressão"), page), "btTestarImpressora");
     auto* group = new QFormLayout;
     group->addRow(cbAtivarImpBalcao);
     group->addRow(QStringLiteral("Impressora:"), cbImpressora);
     group->addRow(QStringLiteral("Fabricante:"), cbFabricanteImpressora);
     group->addRow(QStringLiteral("Retrair:"), seRetrairImpressora);
     group->addRow(QStringLiteral("Linhas Final:"), seLinhasRodapeImpressora);
-    group->addRow(btTestarImpressao);
+    group->addRow(btTestarImpressora);
     auto* box = new QVBoxLayout(page);
     box->addWidget(new QLabel(QStringLiteral("Impressora não fiscal"), page));
     box->addLayout(group);
@@ -206,10 +211,10 @@ QWidget* TfrmConfig::buildBalancas() {
     auto* page = new QWidget(this);
     cbBalancas = pickList(page, "cbBalancas", shell::scaleModels(), true);
     cbPortaBalanca = pickList(page, "cbPortaBalanca", {"COM1", "COM2", "COM3"}, true);
-    cbVelocidadeBalanca = pickList(page, "cbVelocidadeBalanca",
-                                   {"110", "300", "600", "1200", "2400", "4800", "9600", "14400", "19200", "38400",
-                                    "56000", "57600"},
-                                   true);
+    cbVelocidadeBalanca = pickList(
+        page, "cbVelocidadeBalanca",
+        {"110", "300", "600", "1200", "2400", "4800", "9600", "14400", "19200", "38400", "56000", "57600"},
+        true);
     seTempoLerPeso = spinBox(page, "seTempoLerPeso", 60000);
     cbAtivarMonitorBalanca =
         named(new QCheckBox(QStringLiteral("Ativar Monitor da Balança"), page), "cbAtivarMonitorBalanca");
@@ -251,10 +256,8 @@ QWidget* TfrmConfig::buildEtiquetas() {
 
 void TfrmConfig::applyPreset(const shell::DigitosEtiqueta& preset) {
     // Setting an index programmatically does not emit `activated`: no preset starts another.
-    if (preset.codigo)
-        cbDigitosCodigo->setCurrentIndex(cbDigitosCodigo->findText(*preset.codigo));
-    if (preset.preco)
-        cbDigitosPreco->setCurrentIndex(cbDigitosPreco->findText(*preset.preco));
+    if (preset.codigo) cbDigitosCodigo->setCurrentIndex(cbDigitosCodigo->findText(*preset.codigo));
+    if (preset.preco) cbDigitosPreco->setCurrentIndex(cbDigitosPreco->findText(*preset.preco));
 }
 
 QWidget* TfrmConfig::buildCupons() {
@@ -351,10 +354,16 @@ void TfrmConfig::cbFabricanteImpressoraChange() {
     }
 }
 
-void TfrmConfig::showPage(shell::ConfigPage page) { PageControl->setCurrentIndex(static_cast<int>(page)); }
+void TfrmConfig::showPage(shell::ConfigPage page) {
+    PageControl->setCurrentIndex(static_cast<int>(page));
+}
 
-void TfrmConfig::btCancelarClick() { closeForm(); }
+void TfrmConfig::btCancelarClick() {
+    closeForm();
+}
 
-void TfrmConfig::FormHide() { QueryConfig.close(); }
+void TfrmConfig::FormHide() {
+    QueryConfig.close();
+}
 
 } // namespace kolva

@@ -1,5 +1,6 @@
 #pragma once
 #include "kolva/platform/db/connection.h"
+#include "kolva/platform/scale/scale.h"
 #include "kolva/platform/ui/form.h"
 #include "kolva/platform/ui/upper_edit.h"
 #include "kolva/shell/configuracoes.h"
@@ -53,7 +54,7 @@ public:
     QCheckBox* cbAtivarImpBalcao;
     QComboBox *cbImpressora, *cbFabricanteImpressora;
     QSpinBox *seRetrairImpressora, *seLinhasRodapeImpressora;
-    QPushButton* btTestarImpressao;
+    QPushButton* btTestarImpressora;
     // Balanças
     QComboBox *cbBalancas, *cbPortaBalanca, *cbVelocidadeBalanca;
     QSpinBox* seTempoLerPeso;
@@ -82,6 +83,13 @@ public:
     void cboUFCloseUp();
     void cboMunicipioCloseUp();
     void cbFabricanteImpressoraChange();
+    void CarregaImpressoras();
+    void TesteImpressao();
+    void btTestarBalancaClick();
+    void BalancaLePeso(double kg);
+
+    // The scale that "Testar Balança" tries (the sale screen has its own).
+    scale::Scale Balanca;
 
 protected:
     void FormShow() override;

@@ -10,7 +10,9 @@ namespace kolva {
 
 namespace {
 
-bool isS(const QString& v) { return v == QLatin1String("S"); }
+bool isS(const QString& v) {
+    return v == QLatin1String("S");
+}
 
 void showPicture(QLabel* label, const QImage& image) {
     if (image.isNull()) {
@@ -21,7 +23,9 @@ void showPicture(QLabel* label, const QImage& image) {
         image.scaled(label->minimumSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
-void selectText(QComboBox* list, const QString& text) { list->setCurrentIndex(list->findText(text)); }
+void selectText(QComboBox* list, const QString& text) {
+    list->setCurrentIndex(list->findText(text));
+}
 
 int wholeNumber(const QString& text, int fallback) {
     bool ok = false;
@@ -32,10 +36,7 @@ int wholeNumber(const QString& text, int fallback) {
 } // namespace
 
 void TfrmConfig::FormShow() {
-    // CarregaImpressoras: the printers in the order shared with printing; the first selected.
-    cbImpressora->clear();
-    cbImpressora->addItems(print::sink().printers());
-    cbImpressora->setCurrentIndex(cbImpressora->count() > 0 ? 0 : -1);
+    CarregaImpressoras();
 
     QueryConfig.close();
     QueryConfig.reload(conn());
@@ -56,6 +57,13 @@ void TfrmConfig::FormShow() {
     showPage(shell::ConfigPage::Dados);
 }
 
+void TfrmConfig::CarregaImpressoras() {
+    // The printers in the order shared with printing (IMPRESSORA is a position in it).
+    cbImpressora->clear();
+    cbImpressora->addItems(print::sink().printers());
+    cbImpressora->setCurrentIndex(cbImpressora->count() > 0 ? 0 : -1);
+}
+
 void TfrmConfig::loadPictures() {
     const QString tipo = QueryConfig.str("TIPOIMAGE");
     const char* format = nullptr;
@@ -63,8 +71,7 @@ void TfrmConfig::loadPictures() {
         format = "JPG";
     else if (tipo == QLatin1String("bmp") || tipo == QLatin1String("BMP"))
         format = "BMP";
-    if (format)
-        showPicture(imgFundo, QImage::fromData(QueryConfig.bytes("FOTOINI"), format));
+    if (format) showPicture(imgFundo, QImage::fromData(QueryConfig.bytes("FOTOINI"), format));
     showPicture(imgLogo, QImage::fromData(QueryConfig.bytes("LOGOTIPO")));
 }
 
@@ -119,10 +126,13 @@ void TfrmConfig::loadStation() {
     bool ok = false;
     const int impressora = s.read(QStringLiteral("IMPRESSORA")).trimmed().toInt(&ok);
     if (ok)
-        cbImpressora->setCurrentIndex(impressora >= 0 && impressora < cbImpressora->count() ? impressora : -1);
+        cbImpressora->setCurrentIndex(impressora >= 0 && impressora < cbImpressora->count() ? impressora
+                                                                                            : -1);
 
     const QString etiqueta = QueryConfig.str("ETIQUETAPESO");
-    cbEtiquetaPeso->setCurrentIndex(etiqueta == QLatin1String("P") ? 0 : etiqueta == QLatin1String("T") ? 1 : -1);
+    cbEtiquetaPeso->setCurrentIndex(etiqueta == QLatin1String("P")   ? 0
+                                    : etiqueta == QLatin1String("T") ? 1
+                                                                     : -1);
     const int cod = wholeNumber(QueryConfig.str("DIGITOSCOD"), -1) - 4;
     cbDigitosCodigo->setCurrentIndex(cod >= 0 && cod < cbDigitosCodigo->count() ? cod : -1);
     const int preco = wholeNumber(QueryConfig.str("DIGITOSPRECOPESO"), -1) - 5;
@@ -149,7 +159,9 @@ void TfrmConfig::loadNfce() {
         }
     }
     const QString ambiente = QueryConfig.str("TIPOAMBIENTE");
-    cbTipoAmbiente->setCurrentIndex(ambiente == QLatin1String("1") ? 0 : ambiente == QLatin1String("2") ? 1 : -1);
+    cbTipoAmbiente->setCurrentIndex(ambiente == QLatin1String("1")   ? 0
+                                    : ambiente == QLatin1String("2") ? 1
+                                                                     : -1);
 }
 
 void TfrmConfig::fillMunicipios(const QString& uf) {
@@ -161,11 +173,12 @@ void TfrmConfig::fillMunicipios(const QString& uf) {
     cboMunicipio->setCurrentIndex(-1);
 }
 
-void TfrmConfig::cboUFCloseUp() { fillMunicipios(cboUF->currentText()); }
+void TfrmConfig::cboUFCloseUp() {
+    fillMunicipios(cboUF->currentText());
+}
 
 void TfrmConfig::cboMunicipioCloseUp() {
-    if (cboMunicipio->currentIndex() >= 0)
-        edCodIbgeEstado->setText(cboMunicipio->currentData().toString());
+    if (cboMunicipio->currentIndex() >= 0) edCodIbgeEstado->setText(cboMunicipio->currentData().toString());
 }
 
 } // namespace kolva

@@ -12,21 +12,20 @@ namespace {
 const QString Sucesso = QStringLiteral("Alterado com Sucesso");
 
 std::optional<bool> simNaoList(QComboBox* list) {
-    if (list->currentText() == QLatin1String("SIM"))
-        return true;
-    if (list->currentText() == QStringLiteral("NÃO"))
-        return false;
+    if (list->currentText() == QLatin1String("SIM")) return true;
+    if (list->currentText() == QStringLiteral("NÃO")) return false;
     return std::nullopt;
 }
 
-QString pickedText(QComboBox* list) { return list->currentIndex() < 0 ? QString() : list->currentText(); }
+QString pickedText(QComboBox* list) {
+    return list->currentIndex() < 0 ? QString() : list->currentText();
+}
 
 } // namespace
 
 void TfrmConfig::btCadCliClick() {
     const auto page = shell::configPageByCaption(PageControl->tabText(PageControl->currentIndex()));
-    if (!page)
-        return;
+    if (!page) return;
     using shell::ConfigPage;
 
     std::optional<QString> invalid;
@@ -42,11 +41,9 @@ void TfrmConfig::btCadCliClick() {
                             ? ui::dialogs().confirm(QStringLiteral("Deseja Salvar as Configurações?"))
                             : ui::dialogs().question(QStringLiteral("Configurações"),
                                                      QStringLiteral("Deseja salvar as configurações?"));
-    if (!agreed)
-        return;
+    if (!agreed) return;
 
-    if (!QueryConfig.isOpen())
-        QueryConfig.reload(conn());
+    if (!QueryConfig.isOpen()) QueryConfig.reload(conn());
     const int cod = QueryConfig.toInt("COD");
     auto& settings = App::instance().settings();
 
@@ -60,11 +57,12 @@ void TfrmConfig::btCadCliClick() {
                                     edSite->text(), edEMail->text()});
         break;
     case ConfigPage::Geral:
-        refresh = shell::saveGeral(conn(), cod,
-                                   {cbSolicitarSenhaCancel->isChecked(), simNaoList(cbZerarContador),
-                                    simNaoList(cbEstoque), cbAuditoriaAutomatica->isChecked(), seNumDias->text(),
-                                    pickedText(cbTipoProcura), cbAberturaAutomaticaBalcao->isChecked()},
-                                   settings, session_);
+        refresh =
+            shell::saveGeral(conn(), cod,
+                             {cbSolicitarSenhaCancel->isChecked(), simNaoList(cbZerarContador),
+                              simNaoList(cbEstoque), cbAuditoriaAutomatica->isChecked(), seNumDias->text(),
+                              pickedText(cbTipoProcura), cbAberturaAutomaticaBalcao->isChecked()},
+                             settings, session_);
         break;
     case ConfigPage::Impressoras:
         refresh = shell::saveImpressoras({cbImpressora->currentIndex(), cbFabricanteImpressora->currentText(),
@@ -84,16 +82,16 @@ void TfrmConfig::btCadCliClick() {
         break;
     }
     case ConfigPage::Cupons:
-        refresh = shell::saveCupons(conn(), cod,
-                                    {cbAtivarCupomResumido->isChecked(), cbMostrarNomeEmpresa->isChecked(),
-                                     edMsgCabecalhoCupom->text(), edMsgRodapeCupom->text(),
-                                     edLimiteDigitos->text(), cbImprimeItem->isChecked(),
-                                     cbImprimeAuto->isChecked()},
-                                    settings, session_);
+        refresh =
+            shell::saveCupons(conn(), cod,
+                              {cbAtivarCupomResumido->isChecked(), cbMostrarNomeEmpresa->isChecked(),
+                               edMsgCabecalhoCupom->text(), edMsgRodapeCupom->text(), edLimiteDigitos->text(),
+                               cbImprimeItem->isChecked(), cbImprimeAuto->isChecked()},
+                              settings, session_);
         break;
     case ConfigPage::DadosNfce:
-        refresh = shell::saveNfce(conn(), cod,
-                                  {edCodIbgeEstado->text(), pickedText(cbTipoAmbiente), cbGMT->currentText()});
+        refresh = shell::saveNfce(
+            conn(), cod, {edCodIbgeEstado->text(), pickedText(cbTipoAmbiente), cbGMT->currentText()});
         break;
     }
     QueryConfig.reload(conn());
@@ -102,8 +100,7 @@ void TfrmConfig::btCadCliClick() {
 }
 
 void TfrmConfig::saved(const shell::ConfigRefresh& refresh) {
-    if (AoSalvar)
-        AoSalvar(refresh);
+    if (AoSalvar) AoSalvar(refresh);
 }
 
 void TfrmConfig::cbAtivarImpBalcaoClick() {
@@ -117,8 +114,7 @@ namespace {
 QByteArray readPicture(const QString& file, QImage* image) {
     QFile f(file);
     QByteArray bytes;
-    if (f.open(QIODevice::ReadOnly))
-        bytes = f.readAll();
+    if (f.open(QIODevice::ReadOnly)) bytes = f.readAll();
     if (bytes.isEmpty() || !image->loadFromData(bytes)) {
         ui::dialogs().error(QStringLiteral("Configurações"),
                             QStringLiteral("Não foi possível abrir a imagem \"%1\".").arg(file));
@@ -134,16 +130,13 @@ const QString FiltroImagens = QStringLiteral("Imagens (*.jpg *.JPG *.bmp *.BMP *
 void TfrmConfig::btCapturarFundoClick() {
     QueryConfig.reload(conn());
     const QString file = ui::dialogs().openFileName(this, QStringLiteral("Plano de Fundo"), FiltroImagens);
-    if (file.isEmpty())
-        return;
+    if (file.isEmpty()) return;
     QImage image;
     const QByteArray bytes = readPicture(file, &image);
-    if (bytes.isEmpty())
-        return;
+    if (bytes.isEmpty()) return;
     imgFundo->setPixmap(QPixmap::fromImage(
         image.scaled(imgFundo->minimumSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-    if (!ui::dialogs().confirm(QStringLiteral("Deseja Salvar imgem de abertura?")))
-        return;
+    if (!ui::dialogs().confirm(QStringLiteral("Deseja Salvar imgem de abertura?"))) return;
     shell::storeFotoIni(conn(), QueryConfig.toInt("COD"), bytes, shell::tipoImageOf(file));
     QueryConfig.reload(conn());
     ui::dialogs().message(QStringLiteral("Imagem Salva com Sucesso"));
@@ -152,16 +145,13 @@ void TfrmConfig::btCapturarFundoClick() {
 void TfrmConfig::btCapturarLogoClick() {
     QueryConfig.reload(conn());
     const QString file = ui::dialogs().openFileName(this, QStringLiteral("Logotipo"), FiltroImagens);
-    if (file.isEmpty())
-        return;
+    if (file.isEmpty()) return;
     QImage image;
     const QByteArray bytes = readPicture(file, &image);
-    if (bytes.isEmpty())
-        return;
+    if (bytes.isEmpty()) return;
     imgFundo->setPixmap(QPixmap::fromImage(
         image.scaled(imgFundo->minimumSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-    if (!ui::dialogs().confirm(QStringLiteral("Deseja Salvar Logotipo?")))
-        return;
+    if (!ui::dialogs().confirm(QStringLiteral("Deseja Salvar Logotipo?"))) return;
     shell::storeLogotipo(conn(), QueryConfig.toInt("COD"), bytes);
     QueryConfig.reload(conn());
     loadPictures();

@@ -6,7 +6,7 @@ namespace kolva::shell {
 
 namespace {
 
-const std::array<const char*, 7> Captions = {"Dados",    "Geral",  "Impressoras", "Balanças",
+const std::array<const char*, 7> Captions = {"Dados",     "Geral",  "Impressoras", "Balanças",
                                              "Etiquetas", "Cupons", "Dados NFC-e"};
 
 QVariant optionalText(const std::optional<QString>& v) {
@@ -17,10 +17,9 @@ QVariant optionalSimNao(const std::optional<bool>& v) {
     return v ? QVariant(simNao(*v)) : QVariant(QMetaType(QMetaType::QString));
 }
 
-bool wholeNumber(const QString& text) {
+bool positiveWholeNumber(const QString& text) {
     bool ok = false;
-    text.trimmed().toInt(&ok);
-    return ok;
+    return text.trimmed().toInt(&ok) > 0 && ok;
 }
 
 ConfigRefresh refreshOf(ConfigPage page) {
@@ -31,12 +30,13 @@ ConfigRefresh refreshOf(ConfigPage page) {
 
 } // namespace
 
-QString configPageCaption(ConfigPage page) { return QString::fromUtf8(Captions[static_cast<size_t>(page)]); }
+QString configPageCaption(ConfigPage page) {
+    return QString::fromUtf8(Captions[static_cast<size_t>(page)]);
+}
 
 std::optional<ConfigPage> configPageByCaption(const QString& caption) {
     for (size_t i = 0; i < Captions.size(); ++i)
-        if (caption == QString::fromUtf8(Captions[i]))
-            return static_cast<ConfigPage>(i);
+        if (caption == QString::fromUtf8(Captions[i])) return static_cast<ConfigPage>(i);
     return std::nullopt;
 }
 
@@ -72,9 +72,10 @@ ConfigRefresh saveDados(db::Connection& c, int cod, const ConfigDados& v) {
 
 ConfigRefresh saveGeral(db::Connection& c, int cod, const ConfigGeral& v, settings::StationSettings& s,
                         Session* session) {
-    db::Query q(c, "UPDATE config SET SENHACANCELAR=:SENHACANCELAR, AUDITORIAAUTOM=:AUDITORIAAUTOM, "
-                   "ZERARCONTADOR=COALESCE(:ZERARCONTADOR, ZERARCONTADOR), ESTOQUE=COALESCE(:ESTOQUE, ESTOQUE) "
-                   "WHERE COD=:COD");
+    db::Query q(c,
+                "UPDATE config SET SENHACANCELAR=:SENHACANCELAR, AUDITORIAAUTOM=:AUDITORIAAUTOM, "
+                "ZERARCONTADOR=COALESCE(:ZERARCONTADOR, ZERARCONTADOR), ESTOQUE=COALESCE(:ESTOQUE, ESTOQUE) "
+                "WHERE COD=:COD");
     q.bind("SENHACANCELAR", simNao(v.senhaCancelar))
         .bind("AUDITORIAAUTOM", simNao(v.auditoriaAutomatica))
         .bind("ZERARCONTADOR", optionalSimNao(v.zerarContador))
@@ -85,10 +86,8 @@ ConfigRefresh saveGeral(db::Connection& c, int cod, const ConfigGeral& v, settin
     s.write(QStringLiteral("TIPOPROCURA"), v.tipoProcura);
     s.write(QStringLiteral("ABERTURAAUTOMATICABALCAO"), simNao(v.aberturaAutomatica));
     if (session) {
-        if (v.zerarContador)
-            session->ZerarContadorAtivo = *v.zerarContador;
-        if (v.estoque)
-            session->ControleEstoque = *v.estoque;
+        if (v.zerarContador) session->ZerarContadorAtivo = *v.zerarContador;
+        if (v.estoque) session->ControleEstoque = *v.estoque;
     }
     ConfigRefresh r = refreshOf(ConfigPage::Geral);
     r.copiaPdv = true;
@@ -105,7 +104,7 @@ ConfigRefresh saveImpressoras(const ConfigImpressoras& v, settings::StationSetti
 }
 
 std::optional<QString> checkBalancas(const ConfigBalancas& v) {
-    if (!v.velocidade.trimmed().isEmpty() && !wholeNumber(v.velocidade))
+    if (!v.velocidade.trimmed().isEmpty() && !positiveWholeNumber(v.velocidade))
         return QStringLiteral("Baud Rate inválido: \"%1\". Informe um número inteiro.").arg(v.velocidade);
     return std::nullopt;
 }
@@ -170,30 +169,22 @@ ConfigRefresh saveNfce(db::Connection& c, int cod, const ConfigNfce& v) {
 }
 
 DigitosEtiqueta presetEtiquetaPeso(const QString& item) {
-    if (item == QStringLiteral("Peso"))
-        return {QStringLiteral("5"), QStringLiteral("5")};
-    if (item == QStringLiteral("Preço"))
-        return {QStringLiteral("4"), QStringLiteral("7")};
+    if (item == QStringLiteral("Peso")) return {QStringLiteral("5"), QStringLiteral("5")};
+    if (item == QStringLiteral("Preço")) return {QStringLiteral("4"), QStringLiteral("7")};
     return {};
 }
 
 DigitosEtiqueta presetDigitosCodigo(const QString& item) {
-    if (item == QStringLiteral("4"))
-        return {std::nullopt, QStringLiteral("7")};
-    if (item == QStringLiteral("5"))
-        return {std::nullopt, QStringLiteral("6")};
-    if (item == QStringLiteral("6"))
-        return {std::nullopt, QStringLiteral("5")};
+    if (item == QStringLiteral("4")) return {std::nullopt, QStringLiteral("7")};
+    if (item == QStringLiteral("5")) return {std::nullopt, QStringLiteral("6")};
+    if (item == QStringLiteral("6")) return {std::nullopt, QStringLiteral("5")};
     return {};
 }
 
 DigitosEtiqueta presetDigitosPreco(const QString& item) {
-    if (item == QStringLiteral("5"))
-        return {QStringLiteral("6"), std::nullopt};
-    if (item == QStringLiteral("6"))
-        return {QStringLiteral("5"), std::nullopt};
-    if (item == QStringLiteral("7"))
-        return {QStringLiteral("4"), std::nullopt};
+    if (item == QStringLiteral("5")) return {QStringLiteral("6"), std::nullopt};
+    if (item == QStringLiteral("6")) return {QStringLiteral("5"), std::nullopt};
+    if (item == QStringLiteral("7")) return {QStringLiteral("4"), std::nullopt};
     return {};
 }
 
@@ -207,7 +198,9 @@ void storeLogotipo(db::Connection& c, int cod, const QByteArray& picture) {
     q.bind("LOGOTIPO", picture).bind("COD", cod).exec();
 }
 
-QString tipoImageOf(const QString& fileName) { return fileName.right(3); }
+QString tipoImageOf(const QString& fileName) {
+    return fileName.right(3);
+}
 
 namespace {
 struct MakeRow {
@@ -240,15 +233,14 @@ QStringList printerMakes() {
 
 std::optional<PresetImpressora> presetFabricante(const QString& make) {
     for (const MakeRow& r : Makes)
-        if (make == QLatin1String(r.make))
-            return r.preset;
+        if (make == QLatin1String(r.make)) return r.preset;
     return std::nullopt;
 }
 
 QStringList scaleModels() {
-    return {"balNenhum", "balAFTS",    "balDigitron",   "balFilizola",   "balGenerica", "balLider",
-            "balLucasTec", "balMagellan", "balMagna",   "balMuller",     "balRinnert",  "balSaturno",
-            "balToledo", "balToledo2090", "balToledo2180", "balUrano",    "balUranoPOP"};
+    return {"balNenhum",   "balAFTS",       "balDigitron",   "balFilizola", "balGenerica", "balLider",
+            "balLucasTec", "balMagellan",   "balMagna",      "balMuller",   "balRinnert",  "balSaturno",
+            "balToledo",   "balToledo2090", "balToledo2180", "balUrano",    "balUranoPOP"};
 }
 
 void writeLimiteDigitosDefault(settings::StationSettings& s) {

@@ -23,9 +23,9 @@ bool configPageAsksOkCancel(ConfigPage page);
 // What the other windows refresh after a page was saved.
 struct ConfigRefresh {
     ConfigPage page = ConfigPage::Dados;
-    bool titulo = false;             // the main window's title (TituloPrograma)
-    bool queryConfig = false;        // the main window's `config` copy
-    bool copiaPdv = false;           // the sale screen's `config` copy, when it is showing
+    bool titulo = false;              // the main window's title (TituloPrograma)
+    bool queryConfig = false;         // the main window's `config` copy
+    bool copiaPdv = false;            // the sale screen's `config` copy, when it is showing
     std::optional<QString> diasConta; // the main window's days field of the due-bills panel
 };
 
@@ -77,14 +77,16 @@ struct ConfigNfce {
     QString fusoHorario;
 };
 
-inline QString simNao(bool on) { return on ? QStringLiteral("S") : QStringLiteral("N"); }
+inline QString simNao(bool on) {
+    return on ? QStringLiteral("S") : QStringLiteral("N");
+}
 
 // Every save answers what the other windows refresh. `session` may be null (no login yet).
 ConfigRefresh saveDados(db::Connection& c, int cod, const ConfigDados& v);
 ConfigRefresh saveGeral(db::Connection& c, int cod, const ConfigGeral& v, settings::StationSettings& s,
                         Session* session);
 ConfigRefresh saveImpressoras(const ConfigImpressoras& v, settings::StationSettings& s);
-// A baud rate must be empty (9600) or a whole number; answers the message for a bad one.
+// A baud rate must be empty (9600) or a positive whole number; answers the message for a bad one.
 std::optional<QString> checkBalancas(const ConfigBalancas& v);
 ConfigRefresh saveBalancas(const ConfigBalancas& v, settings::StationSettings& s);
 ConfigRefresh saveEtiquetas(db::Connection& c, int cod, const ConfigEtiquetas& v);
@@ -96,7 +98,7 @@ ConfigRefresh saveNfce(db::Connection& c, int cod, const ConfigNfce& v);
 struct DigitosEtiqueta {
     std::optional<QString> codigo, preco;
 };
-DigitosEtiqueta presetEtiquetaPeso(const QString& item); // "Peso" / "Preço"
+DigitosEtiqueta presetEtiquetaPeso(const QString& item);  // "Peso" / "Preço"
 DigitosEtiqueta presetDigitosCodigo(const QString& item); // "4" / "5" / "6"
 DigitosEtiqueta presetDigitosPreco(const QString& item);  // "5" / "6" / "7"
 

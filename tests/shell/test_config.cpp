@@ -28,8 +28,7 @@ Row configRow() {
 QMap<QString, QString> changes(const Row& before, const Row& after) {
     QMap<QString, QString> out;
     for (auto it = after.begin(); it != after.end(); ++it)
-        if (before.value(it.key()) != it.value())
-            out[it.key()] = it.value().toString();
+        if (before.value(it.key()) != it.value()) out[it.key()] = it.value().toString();
     return out;
 }
 
@@ -55,9 +54,9 @@ TEST_F(ConfigSave, EachPageWritesExactlyItsColumnsWithTheValuesAsTyped) {
         {"Dados",
          [&] {
              return saveDados(test::testDb(), 1,
-                              {"PADARIA D'OURO LTDA", "D'OURO", "12.345.678/0001-90", "ISENTO", "RUA DO 'SOL'",
-                               "12-A", "(11) 5555-0000", "CENTRO", "SÃO PAULO", "SP", "11", "01001-000",
-                               "www.douro.test", "o'neil@x.test"});
+                              {"PADARIA D'OURO LTDA", "D'OURO", "12.345.678/0001-90", "ISENTO",
+                               "RUA DO 'SOL'", "12-A", "(11) 5555-0000", "CENTRO", "SÃO PAULO", "SP", "11",
+                               "01001-000", "www.douro.test", "o'neil@x.test"});
          },
          {{"RAZAOSOCIAL", "PADARIA D'OURO LTDA"},
           {"EMPRESA", "D'OURO"},
@@ -75,15 +74,19 @@ TEST_F(ConfigSave, EachPageWritesExactlyItsColumnsWithTheValuesAsTyped) {
           {"EMAIL", "o'neil@x.test"}}},
         {"Geral",
          [&] {
-             return saveGeral(test::testDb(), 1, {true, true, true, true, "15", "Código", true}, *settings, &session_);
+             return saveGeral(test::testDb(), 1, {true, true, true, true, "15", "Código", true}, *settings,
+                              &session_);
          },
          {{"SENHACANCELAR", "S"}, {"ZERARCONTADOR", "S"}, {"ESTOQUE", "S"}, {"AUDITORIAAUTOM", "S"}}},
         {"Etiquetas",
-         [&] { return saveEtiquetas(test::testDb(), 1, {QStringLiteral("T"), "5", "6"}); },
+         [&] {
+             return saveEtiquetas(test::testDb(), 1, {QStringLiteral("T"), "5", "6"});
+         },
          {{"ETIQUETAPESO", "T"}, {"DIGITOSCOD", "5"}, {"DIGITOSPRECOPESO", "6"}}},
         {"Cupons",
          [&] {
-             return saveCupons(test::testDb(), 1, {true, true, "BEM-VINDO À D'OURO", "VOLTE SEMPRE", "4", false, true},
+             return saveCupons(test::testDb(), 1,
+                               {true, true, "BEM-VINDO À D'OURO", "VOLTE SEMPRE", "4", false, true},
                                *settings, &session_);
          },
          {{"CUPOMRESUMIDO", "S"},
@@ -91,10 +94,20 @@ TEST_F(ConfigSave, EachPageWritesExactlyItsColumnsWithTheValuesAsTyped) {
           {"MSGCABECALHOCUPOM", "BEM-VINDO À D'OURO"},
           {"MSGRODAPECUPOM", "VOLTE SEMPRE"}}},
         {"Dados NFC-e",
-         [&] { return saveNfce(test::testDb(), 1, {"3550308", "1 - Produção", "-02:00"}); },
+         [&] {
+             return saveNfce(test::testDb(), 1, {"3550308", "1 - Produção", "-02:00"});
+         },
          {{"CODIBGEMUNICIPIO", "3550308"}, {"TIPOAMBIENTE", "1"}, {"FUSOHORARIO", "-02:00"}}},
-        {"Impressoras", [&] { return saveImpressoras({2, "EPSON", "2", "1"}, *settings); }, {}},
-        {"Balanças", [&] { return saveBalancas({"balToledo", "COM2", "9600", "500", true}, *settings); }, {}},
+        {"Impressoras",
+         [&] {
+             return saveImpressoras({2, "EPSON", "2", "1"}, *settings);
+         },
+         {}},
+        {"Balanças",
+         [&] {
+             return saveBalancas({"balToledo", "COM2", "9600", "500", true}, *settings);
+         },
+         {}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.page);
@@ -136,12 +149,14 @@ TEST_F(ConfigSave, StationSettingsAndSwitchesFollowTheirPages) {
 }
 
 TEST_F(ConfigSave, NothingChosenKeepsTheStoredValueWhereThePageSaysSo) {
-    test::runSqlAsRoot(test::TestDatabase::instance().name(),
-                       "UPDATE config SET ZERARCONTADOR='S', ESTOQUE='S', ETIQUETAPESO='T', TIPOAMBIENTE='1'");
+    test::runSqlAsRoot(
+        test::TestDatabase::instance().name(),
+        "UPDATE config SET ZERARCONTADOR='S', ESTOQUE='S', ETIQUETAPESO='T', TIPOAMBIENTE='1'");
     Session session;
     session.ZerarContadorAtivo = true;
     session.ControleEstoque = true;
-    saveGeral(test::testDb(), 1, {false, std::nullopt, std::nullopt, false, "10", "Nome", false}, *settings, &session);
+    saveGeral(test::testDb(), 1, {false, std::nullopt, std::nullopt, false, "10", "Nome", false}, *settings,
+              &session);
     saveEtiquetas(test::testDb(), 1, {std::nullopt, "", ""});
     saveNfce(test::testDb(), 1, {"", "", "-03:00"});
     const Row row = configRow();
@@ -155,9 +170,12 @@ TEST_F(ConfigSave, NothingChosenKeepsTheStoredValueWhereThePageSaysSo) {
 }
 
 TEST_F(ConfigSave, AFailedWriteLeavesTheStationSettingsAndSwitchesAlone) {
-    test::runSqlAsRoot(test::TestDatabase::instance().name(), "ALTER TABLE config DROP COLUMN AUDITORIAAUTOM");
+    test::runSqlAsRoot(test::TestDatabase::instance().name(),
+                       "ALTER TABLE config DROP COLUMN AUDITORIAAUTOM");
     Session session;
-    EXPECT_THROW(saveGeral(test::testDb(), 1, {true, true, true, true, "30", "Nome", true}, *settings, &session), db::DbError);
+    EXPECT_THROW(
+        saveGeral(test::testDb(), 1, {true, true, true, true, "30", "Nome", true}, *settings, &session),
+        db::DbError);
     EXPECT_EQ(settings->read("NUMDIASCONTA"), "");
     EXPECT_FALSE(session.ZerarContadorAtivo);
     EXPECT_FALSE(session.ControleEstoque);
@@ -167,7 +185,8 @@ TEST_F(ConfigSave, TheRefreshNamesWhatOtherWindowsReRead) {
     const ConfigRefresh dados = saveDados(test::testDb(), 1, {});
     EXPECT_TRUE(dados.titulo);
     EXPECT_FALSE(dados.queryConfig);
-    const ConfigRefresh geral = saveGeral(test::testDb(), 1, {false, {}, {}, false, "12", "", false}, *settings, nullptr);
+    const ConfigRefresh geral =
+        saveGeral(test::testDb(), 1, {false, {}, {}, false, "12", "", false}, *settings, nullptr);
     EXPECT_TRUE(geral.copiaPdv);
     EXPECT_EQ(geral.diasConta, std::optional<QString>("12"));
     const ConfigRefresh etiquetas = saveEtiquetas(test::testDb(), 1, {});
@@ -189,6 +208,7 @@ TEST(ConfigPages, CaptionsQuestionsAndBaudRates) {
     EXPECT_FALSE(checkBalancas({"", "", "19200", "", false}));
     EXPECT_TRUE(checkBalancas({"", "", "96OO", "", false}));
     EXPECT_TRUE(checkBalancas({"", "", "9600.5", "", false}));
+    EXPECT_TRUE(checkBalancas({"", "", "0", "", false}));
 }
 
 TEST(ConfigPages, LabelPresetsNeverChainAndMakesPresetTheirSpinBoxes) {
@@ -197,10 +217,10 @@ TEST(ConfigPages, LabelPresetsNeverChainAndMakesPresetTheirSpinBoxes) {
         std::optional<QString> codigo, preco;
     };
     const QList<Case> cases = {
-        {presetEtiquetaPeso("Peso"), "5", "5"},   {presetEtiquetaPeso("Preço"), "4", "7"},
-        {presetDigitosCodigo("4"), {}, "7"},      {presetDigitosCodigo("5"), {}, "6"},
-        {presetDigitosCodigo("6"), {}, "5"},      {presetDigitosPreco("5"), "6", {}},
-        {presetDigitosPreco("6"), "5", {}},       {presetDigitosPreco("7"), "4", {}},
+        {presetEtiquetaPeso("Peso"), "5", "5"}, {presetEtiquetaPeso("Preço"), "4", "7"},
+        {presetDigitosCodigo("4"), {}, "7"},    {presetDigitosCodigo("5"), {}, "6"},
+        {presetDigitosCodigo("6"), {}, "5"},    {presetDigitosPreco("5"), "6", {}},
+        {presetDigitosPreco("6"), "5", {}},     {presetDigitosPreco("7"), "4", {}},
         {presetEtiquetaPeso("peso"), {}, {}},
     };
     for (const Case& k : cases) {

@@ -31,12 +31,13 @@ Row configRow() {
 QMap<QString, QString> changes(const Row& before, const Row& after) {
     QMap<QString, QString> out;
     for (auto it = after.begin(); it != after.end(); ++it)
-        if (before.value(it.key()) != it.value())
-            out[it.key()] = it.value().toString();
+        if (before.value(it.key()) != it.value()) out[it.key()] = it.value().toString();
     return out;
 }
 
-void sql(const QByteArray& statement) { test::runSqlAsRoot(test::TestDatabase::instance().name(), statement); }
+void sql(const QByteArray& statement) {
+    test::runSqlAsRoot(test::TestDatabase::instance().name(), statement);
+}
 
 class ConfigWindow : public ::testing::Test {
 protected:
@@ -172,8 +173,11 @@ TEST_F(ConfigWindow, ConfirmarSavesThePageInFrontWithItsQuestion) {
          ui::DialogKind::Question,
          {},
          {{"BALANCA", "balToledo"}, {"VELOCIDADEBALANCA", "9600"}, {"ATIVARMONITORBALANCA", "S"}}},
-        {ConfigPage::Etiquetas, [](TfrmConfig& f) { f.cbEtiquetaPeso->setCurrentIndex(1); },
-         ui::DialogKind::Question, {{"ETIQUETAPESO", "T"}}, {}},
+        {ConfigPage::Etiquetas,
+         [](TfrmConfig& f) { f.cbEtiquetaPeso->setCurrentIndex(1); },
+         ui::DialogKind::Question,
+         {{"ETIQUETAPESO", "T"}},
+         {}},
         {ConfigPage::Cupons,
          [](TfrmConfig& f) {
              f.edMsgRodapeCupom->setText("VOLTE SEMPRE");
@@ -182,8 +186,11 @@ TEST_F(ConfigWindow, ConfirmarSavesThePageInFrontWithItsQuestion) {
          ui::DialogKind::Confirm,
          {{"MSGRODAPECUPOM", "VOLTE SEMPRE"}},
          {{"IMPRIMEITEM", "S"}, {"IMPRIMEAUTO", "N"}, {"LIMITARDIGITOSPEDIDO", "0"}}},
-        {ConfigPage::DadosNfce, [](TfrmConfig& f) { f.cbTipoAmbiente->setCurrentIndex(-1); },
-         ui::DialogKind::Confirm, {{"TIPOAMBIENTE", ""}}, {}},
+        {ConfigPage::DadosNfce,
+         [](TfrmConfig& f) { f.cbTipoAmbiente->setCurrentIndex(-1); },
+         ui::DialogKind::Confirm,
+         {{"TIPOAMBIENTE", ""}},
+         {}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(shell::configPageCaption(k.page).toStdString());
@@ -197,8 +204,9 @@ TEST_F(ConfigWindow, ConfirmarSavesThePageInFrontWithItsQuestion) {
 
         ASSERT_EQ(dialogs.shown().size(), 2u) << dialogs.texts().join('|').toStdString();
         EXPECT_EQ(dialogs.shown()[0].kind, k.asked);
-        EXPECT_EQ(dialogs.shown()[0].text, k.asked == ui::DialogKind::Confirm ? "Deseja Salvar as Configurações?"
-                                                                              : "Deseja salvar as configurações?");
+        EXPECT_EQ(dialogs.shown()[0].text, k.asked == ui::DialogKind::Confirm
+                                               ? "Deseja Salvar as Configurações?"
+                                               : "Deseja salvar as configurações?");
         EXPECT_EQ(dialogs.shown()[1].kind, ui::DialogKind::Plain);
         EXPECT_EQ(dialogs.shown()[1].text, "Alterado com Sucesso");
         EXPECT_EQ(changes(before, configRow()), k.columns);
