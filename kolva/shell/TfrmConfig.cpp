@@ -1,5 +1,6 @@
 #include "kolva/shell/TfrmConfig.h"
 #include "kolva/app/app.h"
+#include "kolva/sale/ui_counter_print.h"
 #include "kolva/shell/TfrmSplash.h"
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -87,10 +88,32 @@ TfrmConfig::TfrmConfig(QWidget* parent) : ui::Form(parent) {
     connect(cboMunicipio, &QComboBox::activated, this,
             [this] { ui::guarded([this] { cboMunicipioCloseUp(); }); });
 
+    enterTo(edRazaoSocial, edCnpj);
+    enterTo(edEmpresa, edCnpj);
+    enterTo(edCnpj, edEndereco);
+    enterTo(edIE, edEndereco);
+    enterTo(edEndereco, edFones);
+    enterTo(edFones, edBairro);
+    enterTo(edBairro, edCidade);
+    enterTo(edCidade, edUf);
+    enterTo(edUf, edDDDPadrao);
+    enterTo(edNum, edDDDPadrao);
+    enterTo(edDDDPadrao, edCepPadrao);
+    enterTo(edCepPadrao, btCadCli);
+
     shell::writeLimiteDigitosDefault(App::instance().settings());
+    sale::setOpenPrinterSettings([this] { MostraImpressoras(); });
 }
 
-TfrmConfig::~TfrmConfig() = default;
+TfrmConfig::~TfrmConfig() {
+    sale::setOpenPrinterSettings({});
+}
+
+void TfrmConfig::MostraImpressoras() {
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    showForm();
+    showPage(shell::ConfigPage::Impressoras);
+}
 
 db::Connection& TfrmConfig::conn() {
     return connection_ ? *connection_ : App::instance().frmSplash()->banco;

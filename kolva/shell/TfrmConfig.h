@@ -31,8 +31,10 @@ public:
     // Called after a page was saved with what the other windows refresh.
     std::function<void(const shell::ConfigRefresh&)> AoSalvar;
 
-    // Brings a page to the front (the printing asks for "Impressoras").
+    // Brings a page to the front.
     void showPage(shell::ConfigPage page);
+    // Shows the window on its page "Impressoras" (counter printing found the printer unconfigured).
+    void MostraImpressoras();
 
     // The window's copy of the `config` row.
     shell::ConfigRow QueryConfig;

@@ -2,9 +2,11 @@
 #include "kolva/app/app.h"
 #include "kolva/platform/db/query.h"
 #include "kolva/platform/print/print_sink.h"
+#include "kolva/sale/ui_counter_print.h"
 #include "kolva/shell/TfrmConfig.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/testdb.h"
+#include <QApplication>
 #include <QFile>
 #include <QImage>
 #include <QSqlRecord>
@@ -395,6 +397,38 @@ TEST_F(ConfigWindow, CancelarHidesAndCreationWritesTheDigitsDefault) {
     frm->btCancelar->click();
     EXPECT_FALSE(frm->isVisible());
     EXPECT_FALSE(frm->QueryConfig.isOpen());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ConfigWindow, EnterWalksThePageDadosToConfirmar) {
+    show();
+    frm->activateWindow();
+    const QList<std::pair<QLineEdit*, QWidget*>> chain = {
+        {frm->edRazaoSocial, frm->edCnpj},    {frm->edEmpresa, frm->edCnpj},
+        {frm->edCnpj, frm->edEndereco},       {frm->edIE, frm->edEndereco},
+        {frm->edEndereco, frm->edFones},      {frm->edFones, frm->edBairro},
+        {frm->edBairro, frm->edCidade},       {frm->edCidade, frm->edUf},
+        {frm->edUf, frm->edDDDPadrao},        {frm->edNum, frm->edDDDPadrao},
+        {frm->edDDDPadrao, frm->edCepPadrao}, {frm->edCepPadrao, frm->btCadCli},
+    };
+    for (const auto& [from, to] : chain) {
+        from->setFocus();
+        QTest::keyClick(from, Qt::Key_Return);
+        EXPECT_EQ(frm->focusWidget(), to) << from->objectName().toStdString();
+    }
+    EXPECT_TRUE(dialogs.shown().empty()); // Enter never saves
+}
+
+TEST_F(ConfigWindow, CounterPrintingWithAnUnconfiguredPrinterOpensThePrinterPage) {
+    frm->hide();
+    const auto frame = sale::counterFrame(station());
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(dialogs.last().text, "Impressora Balcão desconfigurada");
+    EXPECT_TRUE(frm->isVisible());
+    EXPECT_EQ(frm->PageControl->tabText(frm->PageControl->currentIndex()), "Impressoras");
 }
 
 } // namespace
