@@ -40,15 +40,14 @@ private:
         while (!stop_) {
             pollfd p{master_, POLLIN, 0};
             if (::poll(&p, 1, 10) <= 0 || !(p.revents & POLLIN)) {
-                if (p.revents & POLLHUP)
-                    ::usleep(5000);
+                if (p.revents & POLLHUP) ::usleep(5000);
                 continue;
             }
             char buf[64];
             const ssize_t n = ::read(master_, buf, sizeof buf);
             for (ssize_t i = 0; i < n; ++i)
-                if (buf[i] == 0x05 && !answer_.isEmpty())
-                    [[maybe_unused]] ssize_t w = ::write(master_, answer_.constData(), size_t(answer_.size()));
+                if (buf[i] == 0x05 && !answer_.isEmpty()) [[maybe_unused]]
+                    ssize_t w = ::write(master_, answer_.constData(), size_t(answer_.size()));
         }
     }
     QByteArray answer_;
@@ -109,7 +108,8 @@ TEST_F(ConfigTests, TheTestPrintSendsSampleFeedCutAndDrawerOfTheSavedMake) {
     frm->seLinhasRodapeImpressora->setValue(0);
     frm->btTestarImpressora->click();
 
-    const QByteArray epson = sale::PrinterCommandTable::cut("EPSON") + sale::PrinterCommandTable::drawer("EPSON");
+    const QByteArray epson =
+        sale::PrinterCommandTable::cut("EPSON") + sale::PrinterCommandTable::drawer("EPSON");
     ASSERT_FALSE(epson.isEmpty());
     ASSERT_EQ(sink.jobs().size(), 3);
     EXPECT_EQ(sink.jobs()[0].queue, "COZINHA");
@@ -174,9 +174,11 @@ TEST_F(ConfigTests, TheScaleTestReportsAScaleThatIsOffSilentOrMisconfigured) {
         QString text;
     };
     const QList<Case> cases = {
-        {home.filePath("semporta"), "9600", ui::DialogKind::Plain, "Balança não está ligada ou Ativa no sistema!"},
+        {home.filePath("semporta"), "9600", ui::DialogKind::Plain,
+         "Balança não está ligada ou Ativa no sistema!"},
         {silent.path(), "", ui::DialogKind::Plain, "Balança não está ligada ou Ativa no sistema!"},
-        {silent.path(), "96OO", ui::DialogKind::Warning, "Baud Rate inválido: \"96OO\". Informe um número inteiro."},
+        {silent.path(), "96OO", ui::DialogKind::Warning,
+         "Baud Rate inválido: \"96OO\". Informe um número inteiro."},
     };
     for (const Case& k : cases) {
         dialogs.clear();
