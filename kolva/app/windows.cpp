@@ -2,6 +2,7 @@
 #include "kolva/app/app.h"
 #include "kolva/sale/TfrmCupomNaoFiscal.h"
 #include "kolva/shell/TfrmCadEmail.h"
+#include "kolva/shell/TfrmConfig.h"
 #include "kolva/shell/TfrmEmail.h"
 #include "kolva/shell/TfrmInicial.h"
 #include "kolva/shell/TfrmPermissoes.h"
@@ -18,6 +19,7 @@ template <typename T> StartupWindow window(const char* name, int progress) {
 const std::vector<StartupWindow>& startupWindows() {
     static const std::vector<StartupWindow> table = {
         window<TfrmInicial>("TfrmInicial", 15),
+        window<TfrmConfig>("TfrmConfig", 57),
         window<TfrmPermissoes>("TfrmPermissoes", 70),
         window<TfrmUsuarios>("TfrmUsuarios", 73),
         window<TfrmCadEmail>("TfrmCadEmail", -1),
