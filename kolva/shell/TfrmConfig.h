@@ -117,6 +117,8 @@ private:
     void refreshCounters();
     void applyPreset(const shell::DigitosEtiqueta& preset);
     void saved(const shell::ConfigRefresh& refresh);
+    // The session whose switches a save changes: the one given, else the logged-in one.
+    shell::Session* sessao() const;
     // Re-reads the municipalities of a state.
     void fillMunicipios(const QString& uf);
 

@@ -1,6 +1,8 @@
 // Saving the page in front, the printer switch and the pictures.
+#include "kolva/shell/TfrmInicial.h"
 #include "kolva/app/app.h"
 #include "kolva/shell/TfrmConfig.h"
+#include "kolva/shell/TfrmSplash.h"
 #include <QFile>
 #include <QImage>
 #include <QPixmap>
@@ -62,7 +64,7 @@ void TfrmConfig::btCadCliClick() {
                              {cbSolicitarSenhaCancel->isChecked(), simNaoList(cbZerarContador),
                               simNaoList(cbEstoque), cbAuditoriaAutomatica->isChecked(), seNumDias->text(),
                               pickedText(cbTipoProcura), cbAberturaAutomaticaBalcao->isChecked()},
-                             settings, session_);
+                             settings, sessao());
         break;
     case ConfigPage::Impressoras:
         refresh = shell::saveImpressoras({cbImpressora->currentIndex(), cbFabricanteImpressora->currentText(),
@@ -87,7 +89,7 @@ void TfrmConfig::btCadCliClick() {
                               {cbAtivarCupomResumido->isChecked(), cbMostrarNomeEmpresa->isChecked(),
                                edMsgCabecalhoCupom->text(), edMsgRodapeCupom->text(), edLimiteDigitos->text(),
                                cbImprimeItem->isChecked(), cbImprimeAuto->isChecked()},
-                              settings, session_);
+                              settings, sessao());
         break;
     case ConfigPage::DadosNfce:
         refresh = shell::saveNfce(
@@ -99,8 +101,26 @@ void TfrmConfig::btCadCliClick() {
     saved(refresh);
 }
 
+shell::Session* TfrmConfig::sessao() const {
+    if (session_) return session_;
+    if (App::exists())
+        if (TfrmSplash* splash = App::instance().frmSplash()) return &splash->session;
+    return nullptr;
+}
+
 void TfrmConfig::saved(const shell::ConfigRefresh& refresh) {
-    if (AoSalvar) AoSalvar(refresh);
+    if (AoSalvar) {
+        AoSalvar(refresh);
+        return;
+    }
+    // The sale screen's copy is re-read when it is next shown.
+    TfrmInicial* main = App::exists() ? App::instance().form<TfrmInicial>() : nullptr;
+    if (!main) return;
+    if (refresh.titulo)
+        main->TituloPrograma();
+    else if (refresh.queryConfig)
+        main->QueryConfig.reload(main->banco());
+    if (refresh.diasConta) main->edQuantDias->setText(*refresh.diasConta);
 }
 
 void TfrmConfig::cbAtivarImpBalcaoClick() {
