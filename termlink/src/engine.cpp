@@ -313,12 +313,14 @@ void mt_termthread(int id, const TerminalRef& t) noexcept {
             mt_handleframe(id, *t, static_cast<uint16_t>(code), payload, len);
         }
     }
-    post_conn(addr, id, false);
+    // The slot is empty before the host hears of the disconnect, so a host
+    // reacting to the message never still finds the terminal.
     {
         std::lock_guard lk(g.slotmutex);
         if (g.slots[id] == t) g.slots[id].reset();
     }
     ::shutdown(t->sock, SHUT_RDWR);
+    post_conn(addr, id, false);
 }
 
 } // namespace termlink
