@@ -157,7 +157,12 @@ int main(int argc, char** argv) {
         std::unique_lock lk(wm);
         wcv.wait(lk, [&] { return window != nullptr; });
     }
-    if (mt_startserver(window->handle(), kConnMsg, kDataMsg) != 1) {
+    bool listening = false;
+    for (int i = 0; i < 240 && !listening; ++i) { // another run may hold the fixed port for a while
+        listening = mt_startserver(window->handle(), kConnMsg, kDataMsg) == 1;
+        if (!listening) std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    if (!listening) {
         std::fprintf(stderr, "cannot listen on port 6550\n");
         window->quit();
         windowThread.join();

@@ -13,9 +13,11 @@ Window::~Window() {
     std::unique_lock lk(mutex_);
     closed_ = true;
     for (auto& e : queue_)
-        if (e.reply) e.reply->done = true;
+        if (e.reply) {
+            e.reply->done = true;
+            e.reply->cv.notify_one();
+        }
     queue_.clear();
-    replied_.notify_all();
     // The members must outlive every sender still inside send().
     left_.wait(lk, [&] { return waiting_ == 0; });
 }
@@ -40,7 +42,7 @@ intptr_t Window::send(const Message& m) {
     queue_.push_back(Entry{m, reply});
     queued_.notify_one();
     ++waiting_;
-    replied_.wait(lk, [&] { return reply->done; });
+    reply->cv.wait(lk, [&] { return reply->done; });
     if (--waiting_ == 0 && closed_) left_.notify_all();
     return reply->result;
 }
@@ -55,7 +57,7 @@ void Window::dispatch(Entry& e) {
             std::lock_guard lk(w->mutex_);
             e.reply->result = result;
             e.reply->done = true;
-            w->replied_.notify_all();
+            e.reply->cv.notify_one();
         }
     } complete{this, e};
     complete.result = handler_ ? handler_(e.m) : 0;

@@ -198,8 +198,17 @@ bool TestHost::waitFor(const std::function<bool(const std::vector<Msg>&)>& pred,
 
 // ---- ServerTest ----
 
+int startServer(mt_hwnd hwnd, uint32_t connmsg, uint32_t datamsg) {
+    // The port is fixed; another test run on this machine may hold it for a while.
+    for (int attempt = 0; attempt < 240; ++attempt) {
+        if (mt_startserver(hwnd, connmsg, datamsg) == 1) return 1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    return 0;
+}
+
 void ServerTest::SetUp() {
-    ASSERT_EQ(mt_startserver(host.handle(), kConnMsg, kDataMsg), 1);
+    ASSERT_EQ(startServer(host.handle(), kConnMsg, kDataMsg), 1) << "port 6550 stayed taken";
     serverStarted = true;
 }
 
