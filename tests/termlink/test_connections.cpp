@@ -155,7 +155,9 @@ TEST(Server, StartingWhileRunningOrWithThePortTakenGivesZeroAndStoppingWhenStopp
     const int one = 1;
     setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     // If this bind fails, another process holds the port: taken either way.
-    if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) ASSERT_EQ(listen(s, 1), 0);
+    if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+        ASSERT_EQ(listen(s, 1), 0);
+    }
     EXPECT_EQ(mt_startserver(nullptr, 1, 2), 0);
     close(s);
     EXPECT_EQ(mt_finishserver(), -1);
