@@ -27,7 +27,9 @@ namespace {
 using clk = std::chrono::steady_clock;
 constexpr uint32_t kConnMsg = 0x9001, kDataMsg = 0x9002;
 
-double seconds_since(clk::time_point t0) { return std::chrono::duration<double>(clk::now() - t0).count(); }
+double seconds_since(clk::time_point t0) {
+    return std::chrono::duration<double>(clk::now() - t0).count();
+}
 
 bool read_exact(int fd, uint8_t* p, size_t n, int timeout_ms) {
     size_t got = 0;
@@ -47,7 +49,8 @@ void send_frame(int fd, uint16_t code, const uint8_t* payload, uint16_t n) {
     buf[1] = uint8_t(code >> 8);
     buf[2] = uint8_t(n);
     buf[3] = uint8_t(n >> 8);
-    for (uint16_t i = 0; i < n; ++i) buf[4 + i] = payload[i];
+    for (uint16_t i = 0; i < n; ++i)
+        buf[4 + i] = payload[i];
     size_t off = 0;
     while (off < 4u + n) {
         const ssize_t r = send(fd, buf + off, 4u + n - off, MSG_NOSIGNAL);
@@ -125,7 +128,8 @@ struct Host {
                 cv.notify_all();
             } else if (msg.wparam == 29) {
                 uint8_t k;
-                while (mt_getkey(id, &k) == 1) ++keys;
+                while (mt_getkey(id, &k) == 1)
+                    ++keys;
             }
         }
         return 0;
@@ -178,12 +182,13 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::unique_lock lk(host.m);
-        if (!host.cv.wait_for(lk, std::chrono::seconds(5), [&] { return int(host.connected.size()) > i; })) return 1;
+        if (!host.cv.wait_for(lk, std::chrono::seconds(5), [&] { return int(host.connected.size()) > i; }))
+            return 1;
         t->id = host.connected[size_t(i)];
         terms.push_back(std::move(t));
     }
-    std::printf("termlink_bench: %d terminals connected in %.2f s (the accept loop paces connections)\n", terminals,
-                seconds_since(tc));
+    std::printf("termlink_bench: %d terminals connected in %.2f s (the accept loop paces connections)\n",
+                terminals, seconds_since(tc));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
 
     // 1. Round trips: one host thread per terminal, command 17, wait for event 18.
@@ -199,18 +204,21 @@ int main(int argc, char** argv) {
                         return;
                     }
                     std::unique_lock lk(host.m);
-                    if (!host.cv.wait_for(lk, std::chrono::seconds(5), [&] { return host.replies[id] > i; })) {
+                    if (!host.cv.wait_for(lk, std::chrono::seconds(5),
+                                          [&] { return host.replies[id] > i; })) {
                         ++failed;
                         return;
                     }
                 }
             });
-        for (auto& s : senders) s.join();
+        for (auto& s : senders)
+            s.join();
         const double s = seconds_since(t0);
         const double total = double(trips) * terminals;
-        std::printf("round trips (command 17 -> reply 18 -> host event): %.0f/s over %d terminals, mean %.1f us "
-                    "each%s\n",
-                    total / s, terminals, s * 1e6 / double(trips), failed ? " (SOME FAILED)" : "");
+        std::printf(
+            "round trips (command 17 -> reply 18 -> host event): %.0f/s over %d terminals, mean %.1f us "
+            "each%s\n",
+            total / s, terminals, s * 1e6 / double(trips), failed ? " (SOME FAILED)" : "");
     }
 
     // 2. Key events: every terminal sends its keys at once; the host fetches each key.
@@ -224,12 +232,14 @@ int main(int argc, char** argv) {
                     send_frame(tp->fd, 29, &k, 1);
                 }
             });
-        for (auto& ty : typists) ty.join();
+        for (auto& ty : typists)
+            ty.join();
         const long want = keys * terminals;
         bool all = false;
         for (int i = 0; i < 6000 && !all; ++i) {
             long acked = 0;
-            for (auto& t : terms) acked += t->acks;
+            for (auto& t : terms)
+                acked += t->acks;
             all = acked >= want;
             if (!all) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -245,13 +255,16 @@ int main(int argc, char** argv) {
         std::vector<std::thread> senders;
         for (auto& t : terms)
             senders.emplace_back([&, id = t->id] {
-                for (long i = 0; i < n; ++i) mt_dispstr(id, "benchmark line");
+                for (long i = 0; i < n; ++i)
+                    mt_dispstr(id, "benchmark line");
             });
-        for (auto& s : senders) s.join();
+        for (auto& s : senders)
+            s.join();
         bool all = false;
         for (int i = 0; i < 6000 && !all; ++i) {
             long got = 0;
-            for (auto& t : terms) got += t->displays;
+            for (auto& t : terms)
+                got += t->displays;
             all = got >= n * terminals;
             if (!all) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -263,7 +276,8 @@ int main(int argc, char** argv) {
     const auto ts = clk::now();
     mt_finishserver();
     std::printf("stop with %d terminals connected: %.1f ms\n", terminals, seconds_since(ts) * 1e3);
-    for (auto& t : terms) t->close_all();
+    for (auto& t : terms)
+        t->close_all();
     window->quit();
     windowThread.join();
     return 0;

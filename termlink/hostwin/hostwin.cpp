@@ -93,7 +93,8 @@ std::size_t Window::dispatchPending() {
         std::lock_guard lk(mutex_);
         now.swap(queue_);
     }
-    for (auto& e : now) dispatch(e);
+    for (auto& e : now)
+        dispatch(e);
     return now.size();
 }
 
@@ -111,7 +112,8 @@ void Window::handleSent() {
             }
         }
     }
-    for (auto& e : sent) dispatch(e);
+    for (auto& e : sent)
+        dispatch(e);
 }
 
 int Window::postThunk(mt_window* w, uint32_t msg, uintptr_t wp, intptr_t lp) {
@@ -122,6 +124,8 @@ intptr_t Window::sendThunk(mt_window* w, uint32_t msg, uintptr_t wp, intptr_t lp
     return static_cast<Handle*>(w)->self->send(Message{msg, wp, lp});
 }
 
-void Window::handleSentThunk(mt_window* w) { static_cast<Handle*>(w)->self->handleSent(); }
+void Window::handleSentThunk(mt_window* w) {
+    static_cast<Handle*>(w)->self->handleSent();
+}
 
 } // namespace hostwin

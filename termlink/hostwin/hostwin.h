@@ -26,8 +26,12 @@ struct Message {
 };
 
 // The two words of an lParam.
-inline uint16_t hiword(intptr_t lparam) { return static_cast<uint16_t>((static_cast<uintptr_t>(lparam) >> 16) & 0xFFFF); }
-inline uint16_t loword(intptr_t lparam) { return static_cast<uint16_t>(static_cast<uintptr_t>(lparam) & 0xFFFF); }
+inline uint16_t hiword(intptr_t lparam) {
+    return static_cast<uint16_t>((static_cast<uintptr_t>(lparam) >> 16) & 0xFFFF);
+}
+inline uint16_t loword(intptr_t lparam) {
+    return static_cast<uint16_t>(static_cast<uintptr_t>(lparam) & 0xFFFF);
+}
 
 class Window {
 public:

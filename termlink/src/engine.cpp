@@ -53,7 +53,9 @@ struct Server {
 
 Server g;
 
-uint32_t make_lparam(uint32_t high, uint32_t low) { return ((high & 0xFFFFu) << 16) | (low & 0xFFFFu); }
+uint32_t make_lparam(uint32_t high, uint32_t low) {
+    return ((high & 0xFFFFu) << 16) | (low & 0xFFFFu);
+}
 
 void post_conn(uint32_t addr, int id, bool connected) {
     mt_hwnd w = g.hwnd;
@@ -83,7 +85,8 @@ void reap_workers() {
             it = next;
         }
     }
-    for (auto& w : finished) w.thread.join();
+    for (auto& w : finished)
+        w.thread.join();
 }
 
 // Waits ms unless a stop is requested; true when stopping.
@@ -178,7 +181,8 @@ int mt_guardedsend(mt_terminal& t, uint16_t code, const void* payload, uint16_t 
     using clock = std::chrono::steady_clock;
     const auto start = clock::now();
     int spins = 0;
-    while (t.sendbusy.load(std::memory_order_relaxed) || t.sendbusy.exchange(true, std::memory_order_acquire)) {
+    while (t.sendbusy.load(std::memory_order_relaxed) ||
+           t.sendbusy.exchange(true, std::memory_order_acquire)) {
         if (clock::now() - start >= 10000ms) return -2;
         if (++spins < 100)
             std::this_thread::yield();
@@ -219,12 +223,42 @@ int mt_placeterminal(int sock, const char* iptext, TerminalRef* out) noexcept {
 
 void mt_handleframe(int id, mt_terminal& t, uint16_t code, const uint8_t* p, uint16_t n) noexcept {
     switch (code) {
-    case 2: case 10: case 16: case 22: case 26: case 32: case 34: case 36: case 38: case 40:
-    case 42: case 44: case 46: case 48: case 52: case 54: case 56: case 58: case 64: case 66:
-    case 89: case 91: case 94: case 96: case 98: case kEnableSerial:
+    case 2:
+    case 10:
+    case 16:
+    case 22:
+    case 26:
+    case 32:
+    case 34:
+    case 36:
+    case 38:
+    case 40:
+    case 42:
+    case 44:
+    case 46:
+    case 48:
+    case 52:
+    case 54:
+    case 56:
+    case 58:
+    case 64:
+    case 66:
+    case 89:
+    case 91:
+    case 94:
+    case 96:
+    case 98:
+    case kEnableSerial:
         report(id, code, n >= 2 ? get_u16(p) : n == 1 ? p[0] : 0);
         return;
-    case 12: case 18: case 24: case 28: case 50: case 70: case 72: case 74:
+    case 12:
+    case 18:
+    case 24:
+    case 28:
+    case 50:
+    case 70:
+    case 72:
+    case 74:
         report(id, code, n >= 1 ? p[0] : 0);
         return;
     case kConfig:
@@ -336,7 +370,8 @@ MT_API int mt_startserver(mt_hwnd hwnd, uint32_t connmsg, uint32_t datamsg) {
     g.stopping.store(false);
     {
         std::lock_guard lk(g.slotmutex);
-        for (auto& s : g.slots) s.reset();
+        for (auto& s : g.slots)
+            s.reset();
     }
     const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     bool ok = s >= 0;
@@ -404,7 +439,8 @@ MT_API int mt_finishserver(void) {
     }
     {
         std::lock_guard lk(g.slotmutex);
-        for (auto& t : g.slots) t.reset();
+        for (auto& t : g.slots)
+            t.reset();
     }
     g.phase.store(Phase::stopped);
     return 0;

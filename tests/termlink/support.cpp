@@ -12,19 +12,23 @@ namespace tltest {
 
 using clock_type = std::chrono::steady_clock;
 
-Bytes le16(uint16_t v) { return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)}; }
+Bytes le16(uint16_t v) {
+    return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)};
+}
 Bytes le32(uint32_t v) {
     return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
             static_cast<uint8_t>(v >> 24)};
 }
 Bytes cat(std::initializer_list<Bytes> parts) {
     Bytes out;
-    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    for (const auto& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
     return out;
 }
 Bytes filled(std::size_t n, uint8_t first) {
     Bytes out(n);
-    for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<uint8_t>(first + i);
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = static_cast<uint8_t>(first + i);
     return out;
 }
 
@@ -39,7 +43,9 @@ FakeTerminal::FakeTerminal(int rcvbuf) {
     if (::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) close();
 }
 
-FakeTerminal::~FakeTerminal() { close(); }
+FakeTerminal::~FakeTerminal() {
+    close();
+}
 
 void FakeTerminal::close() {
     if (fd_ >= 0) ::close(fd_);

@@ -24,7 +24,8 @@ TEST_F(ServerTest, TheFirstTerminalGetsIdOneAndAnIdIsGivenOutAgainAfterItsTermin
     EXPECT_EQ(id2, 2);
 
     const auto conns = host.messages();
-    const auto first = std::find_if(conns.begin(), conns.end(), [](const Msg& m) { return m.msg == kConnMsg; });
+    const auto first =
+        std::find_if(conns.begin(), conns.end(), [](const Msg& m) { return m.msg == kConnMsg; });
     ASSERT_NE(first, conns.end());
     EXPECT_EQ(first->wparam, kLoopback);
     EXPECT_EQ(first->lparam, 0x00010001); // id in the high word, 1 in the low word
@@ -90,12 +91,15 @@ TEST_F(ServerTest, StoppingWithTerminalsConnectedPostsEveryDisconnectAndEmptiesE
     }
     EXPECT_EQ(mt_finishserver(), 0);
     serverStarted = false;
-    for (auto& t : terms) EXPECT_TRUE(t->closedByServer());
-    for (int id = 1; id <= 3; ++id) EXPECT_TRUE(waitDisconnect(id)) << "id " << id;
+    for (auto& t : terms)
+        EXPECT_TRUE(t->closedByServer());
+    for (int id = 1; id <= 3; ++id)
+        EXPECT_TRUE(waitDisconnect(id)) << "id " << id;
     uint32_t list[255];
     std::memset(list, 0xAA, sizeof list);
     mt_connectlist(list);
-    for (int i = 0; i < 255; ++i) EXPECT_EQ(list[i], 0u) << "element " << i;
+    for (int i = 0; i < 255; ++i)
+        EXPECT_EQ(list[i], 0u) << "element " << i;
     EXPECT_EQ(mt_dispch(1, 'x'), 0);
     EXPECT_EQ(mt_finishserver(), -1); // nothing left to stop
 
@@ -136,7 +140,8 @@ TEST_F(ServerTest, TheConnectListHoldsTheAddressOfEachConnectedTerminalAtItsId) 
     uint32_t list[255];
     std::memset(list, 0xAA, sizeof list);
     EXPECT_EQ(mt_connectlist(list), list);
-    for (int i = 0; i < 255; ++i) EXPECT_EQ(list[i], (i == 1 || i == 3) ? kLoopback : 0u) << "element " << i;
+    for (int i = 0; i < 255; ++i)
+        EXPECT_EQ(list[i], (i == 1 || i == 3) ? kLoopback : 0u) << "element " << i;
     EXPECT_EQ(mt_ipfromid(2), nullptr);
     EXPECT_STREQ(mt_ipfromid(3), "127.0.0.1");
 }
