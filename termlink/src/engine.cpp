@@ -102,22 +102,28 @@ int mt_newterminal(int sock, const sockaddr_in& peer) {
     TerminalRef t;
     const int id = mt_placeterminal(sock, ip, &t);
     if (id == 0) return 0;
-    try {
+    bool started = false;
+    {
         std::lock_guard lk(g.workermutex);
-        Worker& w = g.workers.emplace_back();
-        w.thread = std::thread([id, t, &w] {
-            mt_termthread(id, t);
-            std::lock_guard done_lk(g.workermutex);
-            w.done = true;
-            g.workercv.notify_all();
-        });
-    } catch (...) {
-        {
-            std::lock_guard lk(g.workermutex);
-            if (!g.workers.empty() && !g.workers.back().thread.joinable()) g.workers.pop_back();
+        try {
+            Worker& w = g.workers.emplace_back();
+            try {
+                w.thread = std::thread([id, t, &w] {
+                    mt_termthread(id, t);
+                    std::lock_guard done_lk(g.workermutex);
+                    w.done = true;
+                    g.workercv.notify_all();
+                });
+                started = true;
+            } catch (...) {
+                g.workers.pop_back();
+            }
+        } catch (...) {
         }
+    }
+    if (!started) {
         std::lock_guard lk(g.slotmutex);
-        g.slots[id].reset();
+        g.slots[id].reset(); // the record's destructor closes the connection
         return 0;
     }
     post_conn(peer.sin_addr.s_addr, id, true);
