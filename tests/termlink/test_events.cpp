@@ -148,16 +148,39 @@ TEST_F(ServerTest, AFrameArrivingInPiecesIsReadWhole) {
     EXPECT_STREQ(text, "pieces");
 }
 
-TEST_F(ServerTest, APayloadLongerThan512BytesEndsOnlyThatConnection) {
-    int bad = 0, good = 0;
-    auto t = connectTerminal(9, &bad);
+TEST_F(ServerTest, ATooLongOrCutOffFrameEndsOnlyThatConnectionWithoutAnEvent) {
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        bool terminalCloses; // after sending; otherwise the server must close
+    };
+    const Case cases[] = {
+        {"payload of 513 bytes", cat({le16(2), le16(513), le16(0x0BAD), Bytes(511, 0)}), false},
+        {"payload cut off", cat({le16(2), le16(10), le16(0x0BAD), {1, 2}}), true},
+        {"header cut off", {2, 0, 2}, true},
+    };
+    int good = 0;
     auto other = connectTerminal(9, &good);
-    t->send(2, Bytes(513, 0));
-    EXPECT_TRUE(t->closedByServer());
-    EXPECT_TRUE(waitDisconnect(bad));
-    EXPECT_EQ(eventCount(bad, 2), 1); // only its sync frame
-    sync(*other, good);
-    EXPECT_EQ(mt_dispch(good, 'k'), 5);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int bad = 0;
+        auto t = connectTerminal(9, &bad);
+        ASSERT_NE(bad, 0);
+        const int before = disconnectCount(bad);
+        t->sendRaw(c.bytes);
+        if (c.terminalCloses)
+            t->close();
+        else
+            EXPECT_TRUE(t->closedByServer());
+        EXPECT_TRUE(waitDisconnect(bad, before + 1));
+        for (const auto& m : host.messages())
+            EXPECT_NE(m.hi(), 0x0BAD) << "event from a broken frame";
+        sync(*other, good);
+        EXPECT_EQ(mt_dispch(good, 'k'), 5);
+        const auto f = other->readSkippingProbes();
+        ASSERT_TRUE(f.has_value());
+        EXPECT_EQ(f->code, 53);
+    }
     // 512 bytes are still fine.
     const int before = eventCount(good, 2);
     other->send(2, cat({le16(0x0512), Bytes(510, 0)}));
