@@ -102,6 +102,9 @@ int mt_newterminal(int sock, const sockaddr_in& peer) {
     TerminalRef t;
     const int id = mt_placeterminal(sock, ip, &t);
     if (id == 0) return 0;
+    // Posted before the receive thread starts: a terminal that drops at once
+    // must not have its disconnect message queued ahead of its connect message.
+    post_conn(peer.sin_addr.s_addr, id, true);
     bool started = false;
     {
         std::lock_guard lk(g.workermutex);
@@ -122,11 +125,13 @@ int mt_newterminal(int sock, const sockaddr_in& peer) {
         }
     }
     if (!started) {
-        std::lock_guard lk(g.slotmutex);
-        g.slots[id].reset(); // the record's destructor closes the connection
+        {
+            std::lock_guard lk(g.slotmutex);
+            g.slots[id].reset(); // the record's destructor closes the connection
+        }
+        post_conn(peer.sin_addr.s_addr, id, false);
         return 0;
     }
-    post_conn(peer.sin_addr.s_addr, id, true);
     return 1;
 }
 

@@ -76,6 +76,13 @@ TEST_F(ServerTest, ATerminalThatDoesNotIdentifyProperlyIsDisconnectedAndOthersAr
         EXPECT_TRUE(waitDisconnect(id, before + 1));
         EXPECT_EQ(mt_ipfromid(id), nullptr);
     }
+    // Even a terminal that drops at once is announced before it is gone.
+    bool connected = false;
+    for (const auto& m : host.messages()) {
+        if (m.msg != kConnMsg) continue;
+        EXPECT_NE(m.lo() == 1, connected) << "connect and disconnect messages out of order";
+        connected = m.lo() == 1;
+    }
     int id = 0;
     auto good = connectTerminal(4, &id);
     EXPECT_EQ(id, 1);
