@@ -30,8 +30,11 @@
  *   datamsg, sent (the receive thread waits for the handler), per event:
  *       wParam = the received code;                    lParam = value << 16 | id
  * lParam is a 32-bit value zero-extended to intptr_t: take the words with
- * (lParam >> 16) & 0xFFFF and lParam & 0xFFFF. A terminal's first event may
- * reach the window before its connect message. The acknowledgement of an event
+ * (lParam >> 16) & 0xFFFF and lParam & 0xFFFF. A terminal's connect message
+ * is posted before its receive thread starts and its disconnect message after
+ * its id is free again, so a disconnect never precedes its connect; a window
+ * that handles sent messages ahead of posted ones may see a terminal's first
+ * event before its connect message. The acknowledgement of an event
  * (codes 14, 30, 46, 62) leaves only after the handler has returned.
  *
  * Behaviour a host should know:

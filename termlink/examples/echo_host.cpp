@@ -28,7 +28,8 @@ intptr_t handle(hostwin::Window& window, const hostwin::Message& m) {
         std::printf("terminal %d event %u value %u\n", id, static_cast<unsigned>(m.wparam), value);
         if (m.wparam == 29) {
             uint8_t key = 0;
-            while (mt_getkey(id, &key) == 1) mt_dispch(id, key);
+            while (mt_getkey(id, &key) == 1)
+                mt_dispch(id, key);
         }
     } else if (m.msg == kStopMsg) {
         window.quit(0);

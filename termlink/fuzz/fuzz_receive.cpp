@@ -11,7 +11,9 @@
 
 namespace {
 
-int fake_post(mt_window*, uint32_t, uintptr_t, intptr_t) { return 1; }
+int fake_post(mt_window*, uint32_t, uintptr_t, intptr_t) {
+    return 1;
+}
 
 intptr_t fake_send(mt_window*, uint32_t, uintptr_t code, intptr_t lparam) {
     const int id = static_cast<int>(lparam & 0xFFFF);

@@ -13,9 +13,11 @@ Window::~Window() {
     std::unique_lock lk(mutex_);
     closed_ = true;
     for (auto& e : queue_)
-        if (e.reply) e.reply->done = true;
+        if (e.reply) {
+            e.reply->done = true;
+            e.reply->cv.notify_one();
+        }
     queue_.clear();
-    replied_.notify_all();
     // The members must outlive every sender still inside send().
     left_.wait(lk, [&] { return waiting_ == 0; });
 }
@@ -40,7 +42,7 @@ intptr_t Window::send(const Message& m) {
     queue_.push_back(Entry{m, reply});
     queued_.notify_one();
     ++waiting_;
-    replied_.wait(lk, [&] { return reply->done; });
+    reply->cv.wait(lk, [&] { return reply->done; });
     if (--waiting_ == 0 && closed_) left_.notify_all();
     return reply->result;
 }
@@ -55,7 +57,7 @@ void Window::dispatch(Entry& e) {
             std::lock_guard lk(w->mutex_);
             e.reply->result = result;
             e.reply->done = true;
-            w->replied_.notify_all();
+            e.reply->cv.notify_one();
         }
     } complete{this, e};
     complete.result = handler_ ? handler_(e.m) : 0;
@@ -91,7 +93,8 @@ std::size_t Window::dispatchPending() {
         std::lock_guard lk(mutex_);
         now.swap(queue_);
     }
-    for (auto& e : now) dispatch(e);
+    for (auto& e : now)
+        dispatch(e);
     return now.size();
 }
 
@@ -109,7 +112,8 @@ void Window::handleSent() {
             }
         }
     }
-    for (auto& e : sent) dispatch(e);
+    for (auto& e : sent)
+        dispatch(e);
 }
 
 int Window::postThunk(mt_window* w, uint32_t msg, uintptr_t wp, intptr_t lp) {
@@ -120,6 +124,8 @@ intptr_t Window::sendThunk(mt_window* w, uint32_t msg, uintptr_t wp, intptr_t lp
     return static_cast<Handle*>(w)->self->send(Message{msg, wp, lp});
 }
 
-void Window::handleSentThunk(mt_window* w) { static_cast<Handle*>(w)->self->handleSent(); }
+void Window::handleSentThunk(mt_window* w) {
+    static_cast<Handle*>(w)->self->handleSent();
+}
 
 } // namespace hostwin

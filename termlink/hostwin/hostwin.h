@@ -26,8 +26,12 @@ struct Message {
 };
 
 // The two words of an lParam.
-inline uint16_t hiword(intptr_t lparam) { return static_cast<uint16_t>((static_cast<uintptr_t>(lparam) >> 16) & 0xFFFF); }
-inline uint16_t loword(intptr_t lparam) { return static_cast<uint16_t>(static_cast<uintptr_t>(lparam) & 0xFFFF); }
+inline uint16_t hiword(intptr_t lparam) {
+    return static_cast<uint16_t>((static_cast<uintptr_t>(lparam) >> 16) & 0xFFFF);
+}
+inline uint16_t loword(intptr_t lparam) {
+    return static_cast<uint16_t>(static_cast<uintptr_t>(lparam) & 0xFFFF);
+}
 
 class Window {
 public:
@@ -61,8 +65,9 @@ public:
 
 private:
     struct Reply {
-        bool done = false;
+        bool done = false; // under mutex_
         intptr_t result = 0;
+        std::condition_variable cv; // wakes only this sender
     };
     struct Entry {
         Message m;
@@ -82,7 +87,6 @@ private:
     const std::thread::id owner_;
     std::mutex mutex_;
     std::condition_variable queued_;
-    std::condition_variable replied_;
     std::condition_variable left_; // a waiting sender left send()
     int waiting_ = 0;              // senders inside send(), waiting for a reply
     std::deque<Entry> queue_;

@@ -53,7 +53,9 @@ struct Server {
 
 Server g;
 
-uint32_t make_lparam(uint32_t high, uint32_t low) { return ((high & 0xFFFFu) << 16) | (low & 0xFFFFu); }
+uint32_t make_lparam(uint32_t high, uint32_t low) {
+    return ((high & 0xFFFFu) << 16) | (low & 0xFFFFu);
+}
 
 void post_conn(uint32_t addr, int id, bool connected) {
     mt_hwnd w = g.hwnd;
@@ -83,7 +85,8 @@ void reap_workers() {
             it = next;
         }
     }
-    for (auto& w : finished) w.thread.join();
+    for (auto& w : finished)
+        w.thread.join();
 }
 
 // Waits ms unless a stop is requested; true when stopping.
@@ -99,25 +102,36 @@ int mt_newterminal(int sock, const sockaddr_in& peer) {
     TerminalRef t;
     const int id = mt_placeterminal(sock, ip, &t);
     if (id == 0) return 0;
-    try {
+    // Posted before the receive thread starts: a terminal that drops at once
+    // must not have its disconnect message queued ahead of its connect message.
+    post_conn(peer.sin_addr.s_addr, id, true);
+    bool started = false;
+    {
         std::lock_guard lk(g.workermutex);
-        Worker& w = g.workers.emplace_back();
-        w.thread = std::thread([id, t, &w] {
-            mt_termthread(id, t);
-            std::lock_guard done_lk(g.workermutex);
-            w.done = true;
-            g.workercv.notify_all();
-        });
-    } catch (...) {
-        {
-            std::lock_guard lk(g.workermutex);
-            if (!g.workers.empty() && !g.workers.back().thread.joinable()) g.workers.pop_back();
+        try {
+            Worker& w = g.workers.emplace_back();
+            try {
+                w.thread = std::thread([id, t, &w] {
+                    mt_termthread(id, t);
+                    std::lock_guard done_lk(g.workermutex);
+                    w.done = true;
+                    g.workercv.notify_all();
+                });
+                started = true;
+            } catch (...) {
+                g.workers.pop_back();
+            }
+        } catch (...) {
         }
-        std::lock_guard lk(g.slotmutex);
-        g.slots[id].reset();
+    }
+    if (!started) {
+        {
+            std::lock_guard lk(g.slotmutex);
+            g.slots[id].reset(); // the record's destructor closes the connection
+        }
+        post_conn(peer.sin_addr.s_addr, id, false);
         return 0;
     }
-    post_conn(peer.sin_addr.s_addr, id, true);
     return 1;
 }
 
@@ -178,7 +192,8 @@ int mt_guardedsend(mt_terminal& t, uint16_t code, const void* payload, uint16_t 
     using clock = std::chrono::steady_clock;
     const auto start = clock::now();
     int spins = 0;
-    while (t.sendbusy.load(std::memory_order_relaxed) || t.sendbusy.exchange(true, std::memory_order_acquire)) {
+    while (t.sendbusy.load(std::memory_order_relaxed) ||
+           t.sendbusy.exchange(true, std::memory_order_acquire)) {
         if (clock::now() - start >= 10000ms) return -2;
         if (++spins < 100)
             std::this_thread::yield();
@@ -219,12 +234,42 @@ int mt_placeterminal(int sock, const char* iptext, TerminalRef* out) noexcept {
 
 void mt_handleframe(int id, mt_terminal& t, uint16_t code, const uint8_t* p, uint16_t n) noexcept {
     switch (code) {
-    case 2: case 10: case 16: case 22: case 26: case 32: case 34: case 36: case 38: case 40:
-    case 42: case 44: case 46: case 48: case 52: case 54: case 56: case 58: case 64: case 66:
-    case 89: case 91: case 94: case 96: case 98: case kEnableSerial:
+    case 2:
+    case 10:
+    case 16:
+    case 22:
+    case 26:
+    case 32:
+    case 34:
+    case 36:
+    case 38:
+    case 40:
+    case 42:
+    case 44:
+    case 46:
+    case 48:
+    case 52:
+    case 54:
+    case 56:
+    case 58:
+    case 64:
+    case 66:
+    case 89:
+    case 91:
+    case 94:
+    case 96:
+    case 98:
+    case kEnableSerial:
         report(id, code, n >= 2 ? get_u16(p) : n == 1 ? p[0] : 0);
         return;
-    case 12: case 18: case 24: case 28: case 50: case 70: case 72: case 74:
+    case 12:
+    case 18:
+    case 24:
+    case 28:
+    case 50:
+    case 70:
+    case 72:
+    case 74:
         report(id, code, n >= 1 ? p[0] : 0);
         return;
     case kConfig:
@@ -313,12 +358,14 @@ void mt_termthread(int id, const TerminalRef& t) noexcept {
             mt_handleframe(id, *t, static_cast<uint16_t>(code), payload, len);
         }
     }
-    post_conn(addr, id, false);
+    // The slot is empty before the host hears of the disconnect, so a host
+    // reacting to the message never still finds the terminal.
     {
         std::lock_guard lk(g.slotmutex);
         if (g.slots[id] == t) g.slots[id].reset();
     }
     ::shutdown(t->sock, SHUT_RDWR);
+    post_conn(addr, id, false);
 }
 
 } // namespace termlink
@@ -334,7 +381,8 @@ MT_API int mt_startserver(mt_hwnd hwnd, uint32_t connmsg, uint32_t datamsg) {
     g.stopping.store(false);
     {
         std::lock_guard lk(g.slotmutex);
-        for (auto& s : g.slots) s.reset();
+        for (auto& s : g.slots)
+            s.reset();
     }
     const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     bool ok = s >= 0;
@@ -402,7 +450,8 @@ MT_API int mt_finishserver(void) {
     }
     {
         std::lock_guard lk(g.slotmutex);
-        for (auto& t : g.slots) t.reset();
+        for (auto& t : g.slots)
+            t.reset();
     }
     g.phase.store(Phase::stopped);
     return 0;

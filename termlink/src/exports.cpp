@@ -12,9 +12,13 @@ using namespace termlink;
 
 namespace {
 
-int model_of(const mt_terminal& t) { return t.type.load() >> 8; }
+int model_of(const mt_terminal& t) {
+    return t.type.load() >> 8;
+}
 
-bool has_beep(const mt_terminal& t) { return model_of(t) != 1; }
+bool has_beep(const mt_terminal& t) {
+    return model_of(t) != 1;
+}
 bool has_card(const mt_terminal& t) {
     const int m = model_of(t);
     return m != 2 && m != 4;
@@ -59,7 +63,9 @@ int command_u32(int id, uint16_t code, int32_t value, bool (*feature)(const mt_t
     put_u32(p, static_cast<uint32_t>(value));
     return command(id, code, p, sizeof p, feature);
 }
-uint8_t low(int v) { return static_cast<uint8_t>(v & 0xFF); }
+uint8_t low(int v) {
+    return static_cast<uint8_t>(v & 0xFF);
+}
 auto port_check(uint8_t port) {
     return [port](const mt_terminal& t) { return has_port(t, port); };
 }
@@ -77,13 +83,17 @@ int fetch(const TerminalRef& t, void* out, uint8_t (mt_terminal::*field)[N], int
     return 1;
 }
 
-uint32_t reverse(uint32_t v) { return __builtin_bswap32(v); }
+uint32_t reverse(uint32_t v) {
+    return __builtin_bswap32(v);
+}
 
 } // namespace
 
 extern "C" {
 
-MT_API uint8_t mt_version(void) { return 20; }
+MT_API uint8_t mt_version(void) {
+    return 20;
+}
 
 MT_API uint32_t* mt_connectlist(uint32_t* list) {
     if (list == nullptr) return nullptr;
@@ -131,11 +141,17 @@ MT_API char* mt_inet_ntoa(uint32_t addr) {
     return ::inet_ntoa(a);
 }
 
-MT_API char* mt_inet_ntoa_inv(uint32_t addr) { return mt_inet_ntoa(reverse(addr)); }
+MT_API char* mt_inet_ntoa_inv(uint32_t addr) {
+    return mt_inet_ntoa(reverse(addr));
+}
 
-MT_API uint32_t mt_inet_addr(const char* text) { return text ? ::inet_addr(text) : INADDR_NONE; }
+MT_API uint32_t mt_inet_addr(const char* text) {
+    return text ? ::inet_addr(text) : INADDR_NONE;
+}
 
-MT_API uint32_t mt_inet_addr_inv(const char* text) { return reverse(mt_inet_addr(text)); }
+MT_API uint32_t mt_inet_addr_inv(const char* text) {
+    return reverse(mt_inet_addr(text));
+}
 
 // ---- Display and edit field ----
 
@@ -165,10 +181,18 @@ MT_API int mt_gotoxyref(int id, int x, int y) {
     return command(id, kGotoXYRef, p, sizeof p);
 }
 
-MT_API int mt_backspace(int id) { return command(id, kBackspace); }
-MT_API int mt_carret(int id) { return command(id, kCarret); }
-MT_API int mt_linefeed(int id) { return command(id, kLinefeed); }
-MT_API int mt_formfeed(int id) { return command(id, kFormfeed); }
+MT_API int mt_backspace(int id) {
+    return command(id, kBackspace);
+}
+MT_API int mt_carret(int id) {
+    return command(id, kCarret);
+}
+MT_API int mt_linefeed(int id) {
+    return command(id, kLinefeed);
+}
+MT_API int mt_formfeed(int id) {
+    return command(id, kFormfeed);
+}
 
 MT_API int mt_seteditstring(int id, const char* text, int32_t value1, int32_t value2) {
     uint8_t p[kTextSize + 8] = {};
@@ -178,7 +202,9 @@ MT_API int mt_seteditstring(int id, const char* text, int32_t value1, int32_t va
     return command(id, kSetEditString, p, sizeof p);
 }
 
-MT_API int mt_reqeditstring(int id) { return command(id, kReqEditString); }
+MT_API int mt_reqeditstring(int id) {
+    return command(id, kReqEditString);
+}
 
 MT_API int mt_geteditstring(int id, char* buf) {
     return fetch(mt_lookup(id), buf, &mt_terminal::edittext, &mt_terminal::editnew, &mt_terminal::editlock);
@@ -186,12 +212,24 @@ MT_API int mt_geteditstring(int id, char* buf) {
 
 // ---- Keyboard and beeper ----
 
-MT_API int mt_setenablekey(int id, int32_t value) { return command_u32(id, kSetEnableKey, value); }
-MT_API int mt_getenablekey(int id) { return command(id, kGetEnableKey); }
-MT_API int mt_setcapslock(int id, int32_t value) { return command_u32(id, kSetCapsLock, value); }
-MT_API int mt_getcapslock(int id) { return command(id, kGetCapsLock); }
-MT_API int mt_setnumlock(int id, int32_t value) { return command_u32(id, kSetNumLock, value); }
-MT_API int mt_getnumlock(int id) { return command(id, kGetNumLock); }
+MT_API int mt_setenablekey(int id, int32_t value) {
+    return command_u32(id, kSetEnableKey, value);
+}
+MT_API int mt_getenablekey(int id) {
+    return command(id, kGetEnableKey);
+}
+MT_API int mt_setcapslock(int id, int32_t value) {
+    return command_u32(id, kSetCapsLock, value);
+}
+MT_API int mt_getcapslock(int id) {
+    return command(id, kGetCapsLock);
+}
+MT_API int mt_setnumlock(int id, int32_t value) {
+    return command_u32(id, kSetNumLock, value);
+}
+MT_API int mt_getnumlock(int id) {
+    return command(id, kGetNumLock);
+}
 
 MT_API int mt_programkbd(int id, const void* table) {
     uint8_t p[512] = {};
@@ -199,7 +237,9 @@ MT_API int mt_programkbd(int id, const void* table) {
     return command(id, kProgramKbd, p, sizeof p);
 }
 
-MT_API int mt_reset(int id) { return command(id, kReset); }
+MT_API int mt_reset(int id) {
+    return command(id, kReset);
+}
 
 MT_API int mt_getkey(int id, uint8_t* key) {
     const TerminalRef t = mt_lookup(id);
@@ -217,8 +257,12 @@ MT_API int mt_beepsupport(int id) {
     return t ? has_beep(*t) : -1;
 }
 
-MT_API int mt_setbeep(int id, int32_t value) { return command_u32(id, kSetBeep, value, has_beep); }
-MT_API int mt_setbeepkey(int id, int32_t value) { return command_u32(id, kSetBeepKey, value, has_beep); }
+MT_API int mt_setbeep(int id, int32_t value) {
+    return command_u32(id, kSetBeep, value, has_beep);
+}
+MT_API int mt_setbeepkey(int id, int32_t value) {
+    return command_u32(id, kSetBeepKey, value, has_beep);
+}
 
 // ---- Serial ports ----
 
@@ -272,7 +316,7 @@ MT_API int mt_sendconfigserial(int id, const mt_serialconfig* config) {
 
 MT_API int mt_getconfigserial(int id, mt_serialconfig* config) {
     return fetch(mt_lookup(id), config, &mt_terminal::serconfig, &mt_terminal::serconfignew,
-                       &mt_terminal::serconfiglock);
+                 &mt_terminal::serconfiglock);
 }
 
 MT_API int mt_settermserial(int id, int port, int byteval, int32_t value) {
@@ -285,10 +329,13 @@ MT_API int mt_settermserial(int id, int port, int byteval, int32_t value) {
 
 // ---- Configuration ----
 
-MT_API int mt_reqconfig(int id) { return command(id, kReqConfig); }
+MT_API int mt_reqconfig(int id) {
+    return command(id, kReqConfig);
+}
 
 MT_API int mt_getconfig(int id, mt_config* config) {
-    return fetch(mt_lookup(id), config, &mt_terminal::termcfg, &mt_terminal::termcfgnew, &mt_terminal::termcfglock);
+    return fetch(mt_lookup(id), config, &mt_terminal::termcfg, &mt_terminal::termcfgnew,
+                 &mt_terminal::termcfglock);
 }
 
 MT_API int mt_sendconfig(int id, const mt_config* config) {
@@ -296,11 +343,13 @@ MT_API int mt_sendconfig(int id, const mt_config* config) {
     return command(id, kSendConfig, config, sizeof *config);
 }
 
-MT_API int mt_reqexconfig(int id) { return command(id, kReqExConfig); }
+MT_API int mt_reqexconfig(int id) {
+    return command(id, kReqExConfig);
+}
 
 MT_API int mt_getexconfig(int id, mt_exconfig* config) {
     return fetch(mt_lookup(id), config, &mt_terminal::exconfig, &mt_terminal::exconfignew,
-                       &mt_terminal::exconfiglock);
+                 &mt_terminal::exconfiglock);
 }
 
 MT_API int mt_sendexconfig(int id, const mt_exconfig* config) {
@@ -315,9 +364,13 @@ MT_API int mt_cardsupport(int id) {
     return t ? has_card(*t) : -1;
 }
 
-MT_API int mt_sendsetcard(int id, int32_t value) { return command_u32(id, kSetCard, value, has_card); }
+MT_API int mt_sendsetcard(int id, int32_t value) {
+    return command_u32(id, kSetCard, value, has_card);
+}
 
-MT_API int mt_reqgetcard(int id) { return command(id, kReqCard, nullptr, 0, has_card); }
+MT_API int mt_reqgetcard(int id) {
+    return command(id, kReqCard, nullptr, 0, has_card);
+}
 
 MT_API int mt_getcardbuf(int id, mt_carddata* card) {
     const TerminalRef t = mt_lookup(id);
@@ -326,9 +379,13 @@ MT_API int mt_getcardbuf(int id, mt_carddata* card) {
     return fetch(t, card, &mt_terminal::card, &mt_terminal::cardnew, &mt_terminal::cardlock);
 }
 
-MT_API int mt_sendinitprn(int id) { return command(id, kInitPrn, nullptr, 0, mt_prnsupport); }
+MT_API int mt_sendinitprn(int id) {
+    return command(id, kInitPrn, nullptr, 0, mt_prnsupport);
+}
 
-MT_API int mt_reqgetstatusprn(int id) { return command(id, kReqStatusPrn, nullptr, 0, mt_prnsupport); }
+MT_API int mt_reqgetstatusprn(int id) {
+    return command(id, kReqStatusPrn, nullptr, 0, mt_prnsupport);
+}
 
 MT_API int mt_sendbinprn(int id, const void* data, int length) {
     uint8_t p[256] = {};
@@ -345,8 +402,12 @@ MT_API int mt_restart(int id) {
     return command(id, kRestart, p, sizeof p);
 }
 
-MT_API int mt_ftpmode(int id) { return command(id, kFtpMode); }
+MT_API int mt_ftpmode(int id) {
+    return command(id, kFtpMode);
+}
 
-MT_API int mt_sendlive(int id) { return command(id, kLive); }
+MT_API int mt_sendlive(int id) {
+    return command(id, kLive);
+}
 
 } // extern "C"

@@ -12,19 +12,23 @@ namespace tltest {
 
 using clock_type = std::chrono::steady_clock;
 
-Bytes le16(uint16_t v) { return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)}; }
+Bytes le16(uint16_t v) {
+    return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)};
+}
 Bytes le32(uint32_t v) {
     return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
             static_cast<uint8_t>(v >> 24)};
 }
 Bytes cat(std::initializer_list<Bytes> parts) {
     Bytes out;
-    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    for (const auto& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
     return out;
 }
 Bytes filled(std::size_t n, uint8_t first) {
     Bytes out(n);
-    for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<uint8_t>(first + i);
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = static_cast<uint8_t>(first + i);
     return out;
 }
 
@@ -39,7 +43,9 @@ FakeTerminal::FakeTerminal(int rcvbuf) {
     if (::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) close();
 }
 
-FakeTerminal::~FakeTerminal() { close(); }
+FakeTerminal::~FakeTerminal() {
+    close();
+}
 
 void FakeTerminal::close() {
     if (fd_ >= 0) ::close(fd_);
@@ -198,8 +204,17 @@ bool TestHost::waitFor(const std::function<bool(const std::vector<Msg>&)>& pred,
 
 // ---- ServerTest ----
 
+int startServer(mt_hwnd hwnd, uint32_t connmsg, uint32_t datamsg) {
+    // The port is fixed; another test run on this machine may hold it for a while.
+    for (int attempt = 0; attempt < 240; ++attempt) {
+        if (mt_startserver(hwnd, connmsg, datamsg) == 1) return 1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    return 0;
+}
+
 void ServerTest::SetUp() {
-    ASSERT_EQ(mt_startserver(host.handle(), kConnMsg, kDataMsg), 1);
+    ASSERT_EQ(startServer(host.handle(), kConnMsg, kDataMsg), 1) << "port 6550 stayed taken";
     serverStarted = true;
 }
 

@@ -97,6 +97,9 @@ private:
     std::function<void(const Msg&)> onData_;
 };
 
+// mt_startserver, waiting (bounded) while another process holds port 6550.
+int startServer(mt_hwnd hwnd, uint32_t connmsg, uint32_t datamsg);
+
 // A running server with a host window.
 class ServerTest : public ::testing::Test {
 protected:

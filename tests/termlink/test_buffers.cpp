@@ -9,7 +9,8 @@ using namespace tltest;
 TEST_F(ServerTest, KeysComeOutOldestFirstAndTheQueueKeepsTheFirst255) {
     int id = 0;
     auto t = connectTerminal(9, &id);
-    for (int i = 0; i < 256; ++i) t->send(29, {static_cast<uint8_t>(i)});
+    for (int i = 0; i < 256; ++i)
+        t->send(29, {static_cast<uint8_t>(i)});
     for (int i = 0; i < 256; ++i) {
         const auto ack = t->readSkippingProbes();
         ASSERT_TRUE(ack.has_value()) << "key " << i;
@@ -46,7 +47,8 @@ TEST_F(ServerTest, SerialBlocksComeOutNewestFirstWithTheirLengthAndTheStackKeeps
         int32_t port = -1;
         ASSERT_EQ(mt_getserial(id, &port, data), 10 + i) << "block " << i;
         EXPECT_EQ(port, 0);
-        for (int k = 0; k < 10 + i; ++k) ASSERT_EQ(data[k], 0xA0 + i) << "block " << i << " byte " << k;
+        for (int k = 0; k < 10 + i; ++k)
+            ASSERT_EQ(data[k], 0xA0 + i) << "block " << i << " byte " << k;
     }
     uint8_t data[256];
     int32_t port = -1;
@@ -57,18 +59,21 @@ TEST_F(ServerTest, AGetterGivesTheLatestArrivalOnceAndThenNothingNew) {
     struct Case {
         const char* what;
         uint16_t code;
-        std::size_t size;      // payload size
-        std::size_t copied;    // bytes the getter copies
+        std::size_t size;   // payload size
+        std::size_t copied; // bytes the getter copies
         std::function<int(int, void*)> get;
     };
     const Case cases[] = {
-        {"configuration", 8, 16, 16, [](int id, void* b) { return mt_getconfig(id, static_cast<mt_config*>(b)); }},
+        {"configuration", 8, 16, 16,
+         [](int id, void* b) { return mt_getconfig(id, static_cast<mt_config*>(b)); }},
         {"extended configuration", 84, 24, 24,
          [](int id, void* b) { return mt_getexconfig(id, static_cast<mt_exconfig*>(b)); }},
         {"serial configuration", 68, 12, 12,
          [](int id, void* b) { return mt_getconfigserial(id, static_cast<mt_serialconfig*>(b)); }},
-        {"card data", 13, 132, 132, [](int id, void* b) { return mt_getcardbuf(id, static_cast<mt_carddata*>(b)); }},
-        {"edit string", 45, 43, 41, [](int id, void* b) { return mt_geteditstring(id, static_cast<char*>(b)); }},
+        {"card data", 13, 132, 132,
+         [](int id, void* b) { return mt_getcardbuf(id, static_cast<mt_carddata*>(b)); }},
+        {"edit string", 45, 43, 41,
+         [](int id, void* b) { return mt_geteditstring(id, static_cast<char*>(b)); }},
     };
     int id = 0;
     auto t = connectTerminal(1, &id);

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <functional>
 #include <map>
-#include <sys/socket.h>
 #include <string>
+#include <sys/socket.h>
 #include <thread>
 
 using namespace tltest;
@@ -20,7 +20,9 @@ struct Command {
     Bytes payload;
 };
 
-Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+Bytes text(const std::string& s) {
+    return Bytes(s.begin(), s.end());
+}
 
 const std::string k50 = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN";
 const Bytes kTable = filled(512, 3);
@@ -32,8 +34,10 @@ const Bytes kSerCfg = cat({{0}, filled(11, 0x20)}); // port 0
 std::vector<Command> allCommands() {
     const std::string field41 = k50.substr(0, 41);
     return {
-        {"dispstr, 50 characters", [](int id) { return mt_dispstr(id, k50.c_str()); }, 51, text(k50.substr(0, 41))},
-        {"dispstr, 3 characters", [](int id) { return mt_dispstr(id, "abc"); }, 51, cat({text("abc"), Bytes(38, 0)})},
+        {"dispstr, 50 characters", [](int id) { return mt_dispstr(id, k50.c_str()); }, 51,
+         text(k50.substr(0, 41))},
+        {"dispstr, 3 characters", [](int id) { return mt_dispstr(id, "abc"); }, 51,
+         cat({text("abc"), Bytes(38, 0)})},
         {"dispstr, null", [](int id) { return mt_dispstr(id, nullptr); }, 51, Bytes(41, 0)},
         {"dispch", [](int id) { return mt_dispch(id, 0x141); }, 53, {0x41}},
         {"dispclrln", [](int id) { return mt_dispclrln(id, 2); }, 55, {2}},
@@ -43,8 +47,8 @@ std::vector<Command> allCommands() {
         {"carret", mt_carret, 35, {}},
         {"linefeed", mt_linefeed, 37, {}},
         {"formfeed", mt_formfeed, 39, {}},
-        {"seteditstring", [field41](int id) { return mt_seteditstring(id, field41.data(), 0x11223344, -1); }, 47,
-         cat({text(field41), le32(0x11223344), le32(0xFFFFFFFF)})},
+        {"seteditstring", [field41](int id) { return mt_seteditstring(id, field41.data(), 0x11223344, -1); },
+         47, cat({text(field41), le32(0x11223344), le32(0xFFFFFFFF)})},
         {"seteditstring, null text", [](int id) { return mt_seteditstring(id, nullptr, 1, 2); }, 47,
          cat({Bytes(41, 0), le32(1), le32(2)})},
         {"reqeditstring", mt_reqeditstring, 49, {}},
@@ -58,7 +62,8 @@ std::vector<Command> allCommands() {
         {"reset", mt_reset, 19, {}},
         {"setbeep", [](int id) { return mt_setbeep(id, 7); }, 93, le32(7)},
         {"setbeepkey", [](int id) { return mt_setbeepkey(id, 300); }, 95, le32(300)},
-        {"setenableserial", [](int id) { return mt_setenableserial(id, 0, static_cast<int32_t>(0xA0B0C0D0)); }, 57,
+        {"setenableserial",
+         [](int id) { return mt_setenableserial(id, 0, static_cast<int32_t>(0xA0B0C0D0)); }, 57,
          cat({{0}, le32(0xA0B0C0D0)})},
         {"getenableserial", [](int id) { return mt_getenableserial(id, 0); }, 59, {0}},
         {"sendbinserial", [](int id) { return mt_sendbinserial(id, 0, kData.data(), 300); }, 63,
@@ -67,16 +72,19 @@ std::vector<Command> allCommands() {
          cat({{0}, Bytes(256, 0), {5}})},
         {"reqconfigserial", [](int id) { return mt_reqconfigserial(id, 0); }, 67, {0}},
         {"sendconfigserial",
-         [](int id) { return mt_sendconfigserial(id, reinterpret_cast<const mt_serialconfig*>(kSerCfg.data())); }, 65,
-         kSerCfg},
+         [](int id) {
+             return mt_sendconfigserial(id, reinterpret_cast<const mt_serialconfig*>(kSerCfg.data()));
+         },
+         65, kSerCfg},
         {"settermserial", [](int id) { return mt_settermserial(id, 0, 0x1FF, 0x01020304); }, 97,
          cat({{0, 0xFF}, le32(0x01020304)})},
         {"reqconfig", mt_reqconfig, 7, {}},
-        {"sendconfig", [](int id) { return mt_sendconfig(id, reinterpret_cast<const mt_config*>(kCfg.data())); }, 5,
-         kCfg},
+        {"sendconfig",
+         [](int id) { return mt_sendconfig(id, reinterpret_cast<const mt_config*>(kCfg.data())); }, 5, kCfg},
         {"reqexconfig", mt_reqexconfig, 83, {}},
         {"sendexconfig",
-         [](int id) { return mt_sendexconfig(id, reinterpret_cast<const mt_exconfig*>(kExCfg.data())); }, 81, kExCfg},
+         [](int id) { return mt_sendexconfig(id, reinterpret_cast<const mt_exconfig*>(kExCfg.data())); }, 81,
+         kExCfg},
         {"sendsetcard", [](int id) { return mt_sendsetcard(id, 9); }, 9, le32(9)},
         {"reqgetcard", mt_reqgetcard, 11, {}},
         {"sendinitprn", mt_sendinitprn, 69, {}},
@@ -179,7 +187,8 @@ TEST_F(ServerTest, FeatureQueriesFollowTheModel) {
         ASSERT_NE(id, 0);
         EXPECT_EQ(mt_beepsupport(id), c.beep);
         EXPECT_EQ(mt_cardsupport(id), c.card);
-        for (int port = 0; port < 5; ++port) EXPECT_EQ(mt_sersupport(id, port), c.ports[port]) << "port " << port;
+        for (int port = 0; port < 5; ++port)
+            EXPECT_EQ(mt_sersupport(id, port), c.ports[port]) << "port " << port;
         EXPECT_EQ(mt_sersupport(id, -1), 0);
         EXPECT_EQ(mt_sersupport(id, 256), 0);
     }
@@ -193,7 +202,8 @@ TEST_F(ServerTest, AnInvalidOrEmptyIdGivesZeroAndFeatureQueriesGiveMinusOne) {
     int32_t port = 0;
     for (int bad : {-1, 0, 2, 254, 255, 100000, -65535}) {
         SCOPED_TRACE(testing::Message() << "id " << bad);
-        for (const auto& c : allCommands()) EXPECT_EQ(c.call(bad), 0) << c.what;
+        for (const auto& c : allCommands())
+            EXPECT_EQ(c.call(bad), 0) << c.what;
         EXPECT_EQ(mt_getkey(bad, buf), 0);
         EXPECT_EQ(mt_getserial(bad, &port, buf), 0);
         EXPECT_EQ(mt_getconfig(bad, (mt_config*)buf), 0);

@@ -24,7 +24,8 @@ TEST_F(ServerTest, TheFirstTerminalGetsIdOneAndAnIdIsGivenOutAgainAfterItsTermin
     EXPECT_EQ(id2, 2);
 
     const auto conns = host.messages();
-    const auto first = std::find_if(conns.begin(), conns.end(), [](const Msg& m) { return m.msg == kConnMsg; });
+    const auto first =
+        std::find_if(conns.begin(), conns.end(), [](const Msg& m) { return m.msg == kConnMsg; });
     ASSERT_NE(first, conns.end());
     EXPECT_EQ(first->wparam, kLoopback);
     EXPECT_EQ(first->lparam, 0x00010001); // id in the high word, 1 in the low word
@@ -75,6 +76,13 @@ TEST_F(ServerTest, ATerminalThatDoesNotIdentifyProperlyIsDisconnectedAndOthersAr
         EXPECT_TRUE(waitDisconnect(id, before + 1));
         EXPECT_EQ(mt_ipfromid(id), nullptr);
     }
+    // Even a terminal that drops at once is announced before it is gone.
+    bool connected = false;
+    for (const auto& m : host.messages()) {
+        if (m.msg != kConnMsg) continue;
+        EXPECT_NE(m.lo() == 1, connected) << "connect and disconnect messages out of order";
+        connected = m.lo() == 1;
+    }
     int id = 0;
     auto good = connectTerminal(4, &id);
     EXPECT_EQ(id, 1);
@@ -90,17 +98,20 @@ TEST_F(ServerTest, StoppingWithTerminalsConnectedPostsEveryDisconnectAndEmptiesE
     }
     EXPECT_EQ(mt_finishserver(), 0);
     serverStarted = false;
-    for (auto& t : terms) EXPECT_TRUE(t->closedByServer());
-    for (int id = 1; id <= 3; ++id) EXPECT_TRUE(waitDisconnect(id)) << "id " << id;
+    for (auto& t : terms)
+        EXPECT_TRUE(t->closedByServer());
+    for (int id = 1; id <= 3; ++id)
+        EXPECT_TRUE(waitDisconnect(id)) << "id " << id;
     uint32_t list[255];
     std::memset(list, 0xAA, sizeof list);
     mt_connectlist(list);
-    for (int i = 0; i < 255; ++i) EXPECT_EQ(list[i], 0u) << "element " << i;
+    for (int i = 0; i < 255; ++i)
+        EXPECT_EQ(list[i], 0u) << "element " << i;
     EXPECT_EQ(mt_dispch(1, 'x'), 0);
     EXPECT_EQ(mt_finishserver(), -1); // nothing left to stop
 
     // The port is free again at once.
-    ASSERT_EQ(mt_startserver(host.handle(), kConnMsg, kDataMsg), 1);
+    ASSERT_EQ(startServer(host.handle(), kConnMsg, kDataMsg), 1);
     serverStarted = true;
     int id = 0;
     auto again = connectTerminal(3, &id);
@@ -136,14 +147,15 @@ TEST_F(ServerTest, TheConnectListHoldsTheAddressOfEachConnectedTerminalAtItsId) 
     uint32_t list[255];
     std::memset(list, 0xAA, sizeof list);
     EXPECT_EQ(mt_connectlist(list), list);
-    for (int i = 0; i < 255; ++i) EXPECT_EQ(list[i], (i == 1 || i == 3) ? kLoopback : 0u) << "element " << i;
+    for (int i = 0; i < 255; ++i)
+        EXPECT_EQ(list[i], (i == 1 || i == 3) ? kLoopback : 0u) << "element " << i;
     EXPECT_EQ(mt_ipfromid(2), nullptr);
     EXPECT_STREQ(mt_ipfromid(3), "127.0.0.1");
 }
 
 TEST(Server, StartingWhileRunningOrWithThePortTakenGivesZeroAndStoppingWhenStoppedGivesMinusOne) {
     EXPECT_EQ(mt_finishserver(), -1);
-    ASSERT_EQ(mt_startserver(nullptr, 1, 2), 1);
+    ASSERT_EQ(startServer(nullptr, 1, 2), 1);
     EXPECT_EQ(mt_startserver(nullptr, 1, 2), 0);
     EXPECT_EQ(mt_finishserver(), 0);
 
@@ -154,8 +166,10 @@ TEST(Server, StartingWhileRunningOrWithThePortTakenGivesZeroAndStoppingWhenStopp
     a.sin_addr.s_addr = htonl(INADDR_ANY);
     const int one = 1;
     setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    ASSERT_EQ(listen(s, 1), 0);
+    // If this bind fails, another process holds the port: taken either way.
+    if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+        ASSERT_EQ(listen(s, 1), 0);
+    }
     EXPECT_EQ(mt_startserver(nullptr, 1, 2), 0);
     close(s);
     EXPECT_EQ(mt_finishserver(), -1);

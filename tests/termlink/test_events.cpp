@@ -12,7 +12,8 @@ namespace {
 
 Bytes editString(const char* text, uint16_t value) {
     Bytes field(41, 0);
-    for (std::size_t i = 0; text[i] != '\0' && i < 41; ++i) field[i] = static_cast<uint8_t>(text[i]);
+    for (std::size_t i = 0; text[i] != '\0' && i < 41; ++i)
+        field[i] = static_cast<uint8_t>(text[i]);
     return cat({field, le16(value)});
 }
 
@@ -34,10 +35,10 @@ TEST_F(ServerTest, EventsReachTheHostWithTheCodeTheValueInTheHighWordAndTheIdInT
     };
     const Case cases[] = {
         {2, le16(0xBEEF), 0xBEEF, 0},
-        {98, {0x05}, 0x05, 0},                   // one byte of a 16-bit reply
-        {10, {}, 0, 0},                          // no payload
+        {98, {0x05}, 0x05, 0}, // one byte of a 16-bit reply
+        {10, {}, 0, 0},        // no payload
         {60, cat({le16(0x1234), {9, 9}}), 0x1234, 0},
-        {12, {0xAB, 0xCD}, 0xAB, 0},             // one-byte replies report the first byte
+        {12, {0xAB, 0xCD}, 0xAB, 0}, // one-byte replies report the first byte
         {74, {}, 0, 0},
         {29, {'k'}, 'k', 30},
         {45, editString("name", 777), 777, 46},
@@ -115,10 +116,12 @@ TEST_F(ServerTest, AnAcknowledgementLeavesOnlyAfterTheHostHasHandledTheEvent) {
         host.onData([&](const Msg& m) {
             if (m.wparam != c.code) return;
             entered = true;
-            for (int i = 0; i < 2000 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            for (int i = 0; i < 2000 && !release; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
         });
         t->send(c.code, c.payload);
-        for (int i = 0; i < 1000 && !entered; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        for (int i = 0; i < 1000 && !entered; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         ASSERT_TRUE(entered.load());
         EXPECT_TRUE(t->silentFor(300)) << "acknowledged while the host was still handling the event";
         release = true;
@@ -145,16 +148,39 @@ TEST_F(ServerTest, AFrameArrivingInPiecesIsReadWhole) {
     EXPECT_STREQ(text, "pieces");
 }
 
-TEST_F(ServerTest, APayloadLongerThan512BytesEndsOnlyThatConnection) {
-    int bad = 0, good = 0;
-    auto t = connectTerminal(9, &bad);
+TEST_F(ServerTest, ATooLongOrCutOffFrameEndsOnlyThatConnectionWithoutAnEvent) {
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        bool terminalCloses; // after sending; otherwise the server must close
+    };
+    const Case cases[] = {
+        {"payload of 513 bytes", cat({le16(2), le16(513), le16(0x0BAD), Bytes(511, 0)}), false},
+        {"payload cut off", cat({le16(2), le16(10), le16(0x0BAD), {1, 2}}), true},
+        {"header cut off", {2, 0, 2}, true},
+    };
+    int good = 0;
     auto other = connectTerminal(9, &good);
-    t->send(2, Bytes(513, 0));
-    EXPECT_TRUE(t->closedByServer());
-    EXPECT_TRUE(waitDisconnect(bad));
-    EXPECT_EQ(eventCount(bad, 2), 1); // only its sync frame
-    sync(*other, good);
-    EXPECT_EQ(mt_dispch(good, 'k'), 5);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int bad = 0;
+        auto t = connectTerminal(9, &bad);
+        ASSERT_NE(bad, 0);
+        const int before = disconnectCount(bad);
+        t->sendRaw(c.bytes);
+        if (c.terminalCloses)
+            t->close();
+        else
+            EXPECT_TRUE(t->closedByServer());
+        EXPECT_TRUE(waitDisconnect(bad, before + 1));
+        for (const auto& m : host.messages())
+            EXPECT_NE(m.hi(), 0x0BAD) << "event from a broken frame";
+        sync(*other, good);
+        EXPECT_EQ(mt_dispch(good, 'k'), 5);
+        const auto f = other->readSkippingProbes();
+        ASSERT_TRUE(f.has_value());
+        EXPECT_EQ(f->code, 53);
+    }
     // 512 bytes are still fine.
     const int before = eventCount(good, 2);
     other->send(2, cat({le16(0x0512), Bytes(510, 0)}));
@@ -164,11 +190,13 @@ TEST_F(ServerTest, APayloadLongerThan512BytesEndsOnlyThatConnection) {
 TEST_F(ServerTest, ARecordShorterThanItsSizeIsSkippedWithoutEventOrAcknowledgement) {
     int id = 0;
     auto t = connectTerminal(9, &id);
-    const std::pair<uint16_t, std::size_t> shortRecords[] = {{8, 15},  {13, 131}, {29, 0}, {45, 42},
+    const std::pair<uint16_t, std::size_t> shortRecords[] = {{8, 15},   {13, 131}, {29, 0}, {45, 42},
                                                              {61, 257}, {68, 11},  {84, 23}};
-    for (const auto& [code, size] : shortRecords) t->send(code, Bytes(size, 1));
+    for (const auto& [code, size] : shortRecords)
+        t->send(code, Bytes(size, 1));
     sync(*t, id);
-    for (const auto& [code, size] : shortRecords) EXPECT_EQ(eventCount(id, code), 0) << "code " << code;
+    for (const auto& [code, size] : shortRecords)
+        EXPECT_EQ(eventCount(id, code), 0) << "code " << code;
     EXPECT_TRUE(t->silentFor(200));
     uint8_t buf[256];
     int32_t port = -1;

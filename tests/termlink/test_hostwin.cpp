@@ -21,7 +21,8 @@ TEST(HostWindow, PostedMessagesAreHandledOnTheWindowThreadInTheOrderPosted) {
         return 0;
     });
     std::thread poster([&] {
-        for (uint32_t i = 1; i <= 3; ++i) EXPECT_TRUE(w.post(Message{i, 0, 0}));
+        for (uint32_t i = 1; i <= 3; ++i)
+            EXPECT_TRUE(w.post(Message{i, 0, 0}));
     });
     poster.join(); // every post returned before the window handled anything
     EXPECT_TRUE(seen.empty());
@@ -82,7 +83,8 @@ TEST(HostWindow, ClosingTheWindowReleasesWaitingSendersAndRefusesNewMessages) {
         sending = true;
         return w->send(Message{1, 0, 0});
     });
-    while (!sending) std::this_thread::yield();
+    while (!sending)
+        std::this_thread::yield();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     mt_hwnd h = w->handle();
     EXPECT_EQ(h->post(h, 1, 0, 0), 1);
