@@ -1,6 +1,7 @@
 // The schema kolva/schema/pdv.sql loaded into a fresh database on the test server
 // (KOLVA_TEST_DB_HOST / KOLVA_TEST_DB_PORT, root without password): tables, columns,
 // types, defaults, seed rows and text round trips.
+#include "tests/support/testdb.h"
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -20,41 +21,6 @@
 #include <vector>
 
 namespace {
-
-const char* const kConnection = "kolva_schema_test";
-
-// Statements of an SQL script: "--" line comments dropped, split on ";" outside quotes.
-QStringList splitSqlScript(const QString& script) {
-    QStringList statements;
-    QString current;
-    QChar quote;
-    for (qsizetype i = 0; i < script.size(); ++i) {
-        const QChar c = script[i];
-        if (quote.isNull()) {
-            if (c == '-' && i + 1 < script.size() && script[i + 1] == '-') {
-                while (i < script.size() && script[i] != '\n') ++i;
-                current += '\n';
-                continue;
-            }
-            if (c == '\'' || c == '"' || c == '`') {
-                quote = c;
-            } else if (c == ';') {
-                if (!current.trimmed().isEmpty()) statements << current.trimmed();
-                current.clear();
-                continue;
-            }
-        } else if (c == '\\' && quote != '`' && i + 1 < script.size()) {
-            current += c;
-            current += script[++i];
-            continue;
-        } else if (c == quote) {
-            quote = QChar();
-        }
-        current += c;
-    }
-    if (!current.trimmed().isEmpty()) statements << current.trimmed();
-    return statements;
-}
 
 struct TableColumns {
     const char* table;
@@ -154,59 +120,8 @@ struct ColumnInfo {
 
 class Schema : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        const QByteArray host = qgetenv("KOLVA_TEST_DB_HOST");
-        const QByteArray port = qgetenv("KOLVA_TEST_DB_PORT");
-        if (port.isEmpty()) {
-            setupError_ = "KOLVA_TEST_DB_PORT is not set (start the test server with scripts/db)";
-            return;
-        }
-        QSqlDatabase db = QSqlDatabase::addDatabase("QMYSQL", kConnection);
-        db.setHostName(host.isEmpty() ? QStringLiteral("127.0.0.1") : QString::fromUtf8(host));
-        db.setPort(port.toInt());
-        db.setUserName("root");
-        db.setPassword("");
-        if (!db.open()) {
-            setupError_ = "cannot connect to the test server: " + db.lastError().text();
-            return;
-        }
-        dbName_ = QString("pdv_schema_%1_%2")
-                      .arg(QCoreApplication::applicationPid())
-                      .arg(QDateTime::currentMSecsSinceEpoch());
-        QSqlQuery q(db);
-        if (!q.exec("CREATE DATABASE `" + dbName_ + "` DEFAULT CHARACTER SET utf8mb4") ||
-            !q.exec("USE `" + dbName_ + "`")) {
-            setupError_ = "cannot create the database: " + q.lastError().text();
-            dbName_.clear();
-            return;
-        }
-        QFile file(QStringLiteral(KOLVA_SOURCE_DIR) + "/kolva/schema/pdv.sql");
-        if (!file.open(QIODevice::ReadOnly)) {
-            setupError_ = "cannot read " + file.fileName();
-            return;
-        }
-        for (const QString& statement : splitSqlScript(QString::fromUtf8(file.readAll()))) {
-            if (!q.exec(statement)) {
-                setupError_ = "pdv.sql failed: " + q.lastError().text() + "\n" + statement.left(300);
-                return;
-            }
-        }
-    }
-
-    static void TearDownTestSuite() {
-        {
-            QSqlDatabase db = QSqlDatabase::database(kConnection, false);
-            if (db.isOpen() && !dbName_.isEmpty()) QSqlQuery(db).exec("DROP DATABASE `" + dbName_ + "`");
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(kConnection);
-    }
-
-    void SetUp() override {
-        if (!setupError_.isEmpty()) FAIL() << setupError_.toStdString();
-    }
-
-    static QSqlDatabase db() { return QSqlDatabase::database(kConnection, false); }
+    static QSqlDatabase db() { return kolva::test::testDb().handle(); }
+    static QString dbName() { return kolva::test::TestDatabase::instance().name(); }
 
     // Runs a statement with bound values; fails the test on error.
     static QSqlQuery run(const QString& sql, const QVariantList& values = {}) {
@@ -231,7 +146,7 @@ protected:
         QSqlQuery q = run("SELECT TABLE_NAME, COLUMN_NAME, DATA_TYPE, EXTRA, COLUMN_KEY, "
                           "CHARACTER_MAXIMUM_LENGTH, NUMERIC_SCALE "
                           "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = ?",
-                          {dbName_});
+                          {dbName()});
         while (q.next()) {
             ColumnInfo info;
             info.dataType = q.value(2).toString().toLower();
@@ -250,18 +165,13 @@ protected:
         return all[table][name];
     }
 
-    static QString dbName_;
-    static QString setupError_;
 };
-
-QString Schema::dbName_;
-QString Schema::setupError_;
 
 TEST_F(Schema, HasExactlyTheTablesWithTheirNamesLetterCase) {
     QSet<QString> expected;
     for (const auto& t : expectedTables()) expected.insert(t.table);
     QSet<QString> actual;
-    QSqlQuery q = run("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = ?", {dbName_});
+    QSqlQuery q = run("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = ?", {dbName()});
     while (q.next()) actual.insert(q.value(0).toString());
     EXPECT_EQ(expected.size(), 31);
     for (const QString& name : expected) EXPECT_TRUE(actual.contains(name)) << "missing table " << name.toStdString();
@@ -283,7 +193,7 @@ TEST_F(Schema, EveryTableHasEveryColumnTheProgramUses) {
 TEST_F(Schema, TablesAreInnoDbInUtf8mb4) {
     QSqlQuery q = run("SELECT TABLE_NAME, ENGINE, TABLE_COLLATION FROM information_schema.TABLES "
                       "WHERE TABLE_SCHEMA = ?",
-                      {dbName_});
+                      {dbName()});
     int n = 0;
     while (q.next()) {
         ++n;
@@ -438,7 +348,7 @@ TEST_F(Schema, LookupColumnsAreIndexed) {
     for (const auto& [table, name] : cases) {
         EXPECT_GT(scalar("SELECT COUNT(*) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = ? "
                          "AND TABLE_NAME = ? AND COLUMN_NAME = ? AND SEQ_IN_INDEX = 1",
-                         {dbName_, table, name})
+                         {dbName(), table, name})
                       .toInt(),
                   0)
             << table.toStdString() << "." << name.toStdString() << " has no index";
