@@ -1,7 +1,6 @@
 #include "kolva/platform/db/query.h"
 #include "kolva/platform/system/keystate.h"
 #include "kolva/shell/helpers.h"
-#include "tests/support/sql_order.h"
 #include "tests/support/testdb.h"
 #include <QCoreApplication>
 #include <QKeyEvent>

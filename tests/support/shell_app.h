@@ -3,7 +3,6 @@
 #include "kolva/platform/db/query.h"
 #include "kolva/shell/TfrmInicial.h"
 #include "kolva/shell/TfrmSplash.h"
-#include "tests/support/sql_order.h"
 #include "tests/support/testdb.h"
 #include <QSqlError>
 #include <QSqlQuery>
