@@ -110,6 +110,9 @@ private:
     void enterTo(QLineEdit* from, QWidget* to);
 
     void loadPictures();
+    // Picks a picture file, previews it and, after the question, stores it; true when stored.
+    bool capturaImagem(const QString& caption, const QString& question,
+                       const std::function<void(const QByteArray&, const QString&)>& store);
     void loadDados();
     void loadSwitches();
     void loadStation();

@@ -1,7 +1,7 @@
 // Saving the page in front, the printer switch and the pictures.
-#include "kolva/shell/TfrmInicial.h"
 #include "kolva/app/app.h"
 #include "kolva/shell/TfrmConfig.h"
+#include "kolva/shell/TfrmInicial.h"
 #include "kolva/shell/TfrmSplash.h"
 #include <QFile>
 #include <QImage>
@@ -147,33 +147,37 @@ const QString FiltroImagens = QStringLiteral("Imagens (*.jpg *.JPG *.bmp *.BMP *
 
 } // namespace
 
-void TfrmConfig::btCapturarFundoClick() {
+bool TfrmConfig::capturaImagem(const QString& caption, const QString& question,
+                               const std::function<void(const QByteArray&, const QString&)>& store) {
     QueryConfig.reload(conn());
-    const QString file = ui::dialogs().openFileName(this, QStringLiteral("Plano de Fundo"), FiltroImagens);
-    if (file.isEmpty()) return;
+    const QString file = ui::dialogs().openFileName(this, caption, FiltroImagens);
+    if (file.isEmpty()) return false;
     QImage image;
     const QByteArray bytes = readPicture(file, &image);
-    if (bytes.isEmpty()) return;
+    if (bytes.isEmpty()) return false;
     imgFundo->setPixmap(QPixmap::fromImage(
         image.scaled(imgFundo->minimumSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-    if (!ui::dialogs().confirm(QStringLiteral("Deseja Salvar imgem de abertura?"))) return;
-    shell::storeFotoIni(conn(), QueryConfig.toInt("COD"), bytes, shell::tipoImageOf(file));
+    if (!ui::dialogs().confirm(question)) return false;
+    store(bytes, file);
     QueryConfig.reload(conn());
-    ui::dialogs().message(QStringLiteral("Imagem Salva com Sucesso"));
+    return true;
+}
+
+void TfrmConfig::btCapturarFundoClick() {
+    const bool saved = capturaImagem(
+        QStringLiteral("Plano de Fundo"), QStringLiteral("Deseja Salvar imgem de abertura?"),
+        [this](const QByteArray& bytes, const QString& file) {
+            shell::storeFotoIni(conn(), QueryConfig.toInt("COD"), bytes, shell::tipoImageOf(file));
+        });
+    if (saved) ui::dialogs().message(QStringLiteral("Imagem Salva com Sucesso"));
 }
 
 void TfrmConfig::btCapturarLogoClick() {
-    QueryConfig.reload(conn());
-    const QString file = ui::dialogs().openFileName(this, QStringLiteral("Logotipo"), FiltroImagens);
-    if (file.isEmpty()) return;
-    QImage image;
-    const QByteArray bytes = readPicture(file, &image);
-    if (bytes.isEmpty()) return;
-    imgFundo->setPixmap(QPixmap::fromImage(
-        image.scaled(imgFundo->minimumSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-    if (!ui::dialogs().confirm(QStringLiteral("Deseja Salvar Logotipo?"))) return;
-    shell::storeLogotipo(conn(), QueryConfig.toInt("COD"), bytes);
-    QueryConfig.reload(conn());
+    const bool saved = capturaImagem(QStringLiteral("Logotipo"), QStringLiteral("Deseja Salvar Logotipo?"),
+                                     [this](const QByteArray& bytes, const QString&) {
+                                         shell::storeLogotipo(conn(), QueryConfig.toInt("COD"), bytes);
+                                     });
+    if (!saved) return;
     loadPictures();
     ui::dialogs().message(QStringLiteral("Imagem Salva com Sucesso"));
 }

@@ -11,13 +11,14 @@
 #include "tests/support/testdb.h"
 
 #include <QTemporaryDir>
+#include "tests/support/receipt_text.h"
 #include <gtest/gtest.h>
 
 using namespace kolva;
 
 namespace {
 
-const QByteArray EpsonCut("\x1D\x56\x42\x00", 4);
+using test::EpsonCut;
 
 // One scheduler for the whole program: starting cupsd takes a moment.
 class CupsPrinting : public ::testing::Test {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
+#include "tests/support/pty_scale.h"
 #include <gtest/gtest.h>
 #include <mutex>
 #include <poll.h>
@@ -15,63 +16,7 @@ using namespace kolva::scale;
 
 namespace {
 
-// The scale's side of a pseudo-terminal: every ENQ gets the next scripted answer (the last
-// one repeats); an empty answer is silence. An answer may come in pieces.
-class PtyScale {
-public:
-    PtyScale() {
-        master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (master_ >= 0 && ::grantpt(master_) == 0 && ::unlockpt(master_) == 0)
-            path_ = QString::fromLocal8Bit(::ptsname(master_));
-        thread_ = std::thread([this] { play(); });
-    }
-    ~PtyScale() {
-        stop_ = true;
-        thread_.join();
-        ::close(master_);
-    }
-    const QString& path() const { return path_; }
-    void answers(QList<QList<QByteArray>> script) {
-        std::lock_guard lock(mutex_);
-        script_ = std::move(script);
-    }
-    int enquiries() const { return enquiries_; }
-
-private:
-    void play() {
-        while (!stop_) {
-            pollfd p{master_, POLLIN, 0};
-            if (::poll(&p, 1, 10) <= 0 || !(p.revents & POLLIN)) {
-                if (p.revents & POLLHUP) // no one has the terminal open yet
-                    ::usleep(5000);
-                continue;
-            }
-            char buf[64];
-            const ssize_t n = ::read(master_, buf, sizeof buf);
-            for (ssize_t i = 0; i < n; ++i) {
-                if (buf[i] != 0x05) continue;
-                QList<QByteArray> pieces;
-                {
-                    std::lock_guard lock(mutex_);
-                    if (!script_.isEmpty())
-                        pieces = script_.size() > 1 ? script_.takeFirst() : script_.first();
-                }
-                ++enquiries_;
-                for (const QByteArray& piece : pieces) {
-                    [[maybe_unused]] ssize_t w = ::write(master_, piece.constData(), size_t(piece.size()));
-                    ::usleep(20000);
-                }
-            }
-        }
-    }
-    int master_ = -1;
-    QString path_;
-    std::atomic<bool> stop_{false};
-    std::atomic<int> enquiries_{0};
-    std::mutex mutex_;
-    QList<QList<QByteArray>> script_;
-    std::thread thread_;
-};
+using kolva::test::PtyScale;
 
 QByteArray frame(const QByteArray& payload) {
     return "\x02" + payload + "\x03";

@@ -10,6 +10,7 @@
 
 #include <QTemporaryDir>
 #include <QTest>
+#include "tests/support/receipt_text.h"
 #include <gtest/gtest.h>
 
 using namespace kolva;
@@ -17,19 +18,10 @@ using test::testDb;
 
 namespace {
 
-QString B(int n) {
-    return QString(n, ' ');
-}
-QString D(int n) {
-    return QString(n, '-');
-}
-QString lines(const QStringList& list) {
-    QString text;
-    for (const QString& l : list)
-        text += l + "\r\n";
-    return text;
-}
-const QByteArray EpsonCut("\x1D\x56\x42\x00", 4);
+using test::B;
+using test::D;
+using test::lines;
+using test::EpsonCut;
 
 qint64 product(const QString& nome, const QString& unidade) {
     db::Query q(testDb(), "INSERT INTO produtos (NOME, UNIDADE) VALUES (:NOME, :UNIDADE)");

@@ -1,6 +1,7 @@
 #include "kolva/sale/receipt_blocks.h"
 #include "tests/support/qt_print.h"
 
+#include "tests/support/receipt_text.h"
 #include <gtest/gtest.h>
 
 using namespace kolva;
@@ -9,18 +10,9 @@ using text::Currency;
 
 namespace {
 
-QString B(int n) {
-    return QString(n, ' ');
-}
-QString D(int n) {
-    return QString(n, '-');
-}
-QString lines(const QStringList& list) {
-    QString text;
-    for (const QString& l : list)
-        text += l + "\r\n";
-    return text;
-}
+using test::B;
+using test::D;
+using test::lines;
 
 ReceiptItem coca() {
     return {1, "COCA-COLA 350ML", "7894900011517", Currency(2.0), Currency(7.0), "UN"};

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <atomic>
 #include <fcntl.h>
+#include "tests/support/pty_scale.h"
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <thread>
@@ -19,43 +20,7 @@ using namespace kolva;
 
 namespace {
 
-// The scale's side of a pseudo-terminal: answers every ENQ with one frame (none: silence).
-class PtyScale {
-public:
-    explicit PtyScale(QByteArray answer) : answer_(std::move(answer)) {
-        master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (master_ >= 0 && ::grantpt(master_) == 0 && ::unlockpt(master_) == 0)
-            path_ = QString::fromLocal8Bit(::ptsname(master_));
-        thread_ = std::thread([this] { play(); });
-    }
-    ~PtyScale() {
-        stop_ = true;
-        thread_.join();
-        ::close(master_);
-    }
-    const QString& path() const { return path_; }
-
-private:
-    void play() {
-        while (!stop_) {
-            pollfd p{master_, POLLIN, 0};
-            if (::poll(&p, 1, 10) <= 0 || !(p.revents & POLLIN)) {
-                if (p.revents & POLLHUP) ::usleep(5000);
-                continue;
-            }
-            char buf[64];
-            const ssize_t n = ::read(master_, buf, sizeof buf);
-            for (ssize_t i = 0; i < n; ++i)
-                if (buf[i] == 0x05 && !answer_.isEmpty()) [[maybe_unused]]
-                    ssize_t w = ::write(master_, answer_.constData(), size_t(answer_.size()));
-        }
-    }
-    QByteArray answer_;
-    int master_ = -1;
-    QString path_;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
+using kolva::test::PtyScale;
 
 class ConfigTests : public ::testing::Test {
 protected:
