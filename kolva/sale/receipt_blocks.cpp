@@ -46,7 +46,15 @@ QString removedItem(const ReceiptItem& item) {
 } // namespace
 
 Currency unitPrice(const ReceiptItem& item) {
-    return item.QUANT.isZero() ? Currency() : item.PRECOPROD / item.QUANT;
+    if (item.QUANT.isZero()) return {};
+    // Rounded once, half away from zero, to the cents printed: a quotient first rounded to four
+    // decimals (31,21495 -> 31,2150) would print a cent too much.
+    const __int128 n = static_cast<__int128>(item.PRECOPROD.raw()) * 100;
+    const __int128 d = item.QUANT.raw();
+    __int128 cents = n / d;
+    const __int128 rest = n % d;
+    if (2 * (rest < 0 ? -rest : rest) >= (d < 0 ? -d : d)) cents += (n < 0) != (d < 0) ? -1 : 1;
+    return Currency::fromRaw(static_cast<qint64>(cents)) * 100;
 }
 
 QString saleNumberText(const SaleNumber& sale, const ReceiptSession& session, const QString& limitDigits) {

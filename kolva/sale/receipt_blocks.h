@@ -74,7 +74,7 @@ QString receiptHeader(const ThermalTextFrame& frame, const ReceiptConfig& config
                       const QString& login, const QDateTime& now);
 // The item's line (short layout) or two lines (full layout), each ended with CR LF.
 QString itemLines(const ThermalTextFrame& frame, const ReceiptConfig& config, const ReceiptItem& item);
-// PRECOPROD / QUANT (zero for a zero quantity).
+// PRECOPROD / QUANT rounded to cents (zero for a zero quantity).
 text::Currency unitPrice(const ReceiptItem& item);
 
 } // namespace kolva::sale

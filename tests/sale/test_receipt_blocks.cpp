@@ -131,6 +131,8 @@ TEST(CounterBlocks, ItemLinesInEveryLayout) {
         "UN"};
     const ReceiptItem heavy{3, "CARNE MOIDA", "0004321", Currency(12.345), Currency(246.9), "KG"};
     const ReceiptItem scaleLabel{4, "QUEIJO PRATO", "2001234004215", Currency(0.5), Currency(21.0), "KG"};
+    // 3,34 / 0,107 = 31,2149...: rounded once to cents, not first to 31,2150
+    const ReceiptItem nearHalf{5, "ALCATRA", "0005678", Currency(0.107), Currency(3.34), "KG"};
     const Case cases[] = {
         {"full r=0", 0, "N", coca(),
          lines({"001  COCA-COLA 350ML" + B(22), "7894900011517  002   x  3,50          7,00"})},
@@ -148,6 +150,8 @@ TEST(CounterBlocks, ItemLinesInEveryLayout) {
         {"short r=2", 2, "S", coca(), lines({"002 COCA-COLA 350ML" + B(5) + "    3,50    7,00"})},
         {"short scale label", 0, "S", scaleLabel, lines({"0,500QUEIJO PRATO" + B(10) + "   42,00   21,00"})},
         {"short long name", 0, "S", big, lines({"001 PANELA DE PRESSAO INOX1.234,501.234,50"})},
+        {"unit price rounded once", 0, "N", nearHalf,
+         lines({"005  ALCATRA" + B(30), "0005678        0,107  x    31,21      3,34"})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -165,6 +169,9 @@ TEST(CounterBlocks, RemovedItemShowsTheNegativeLineTotal) {
     in.item = queijo();
     EXPECT_EQ(block("REMOVERITEM", in, false),
               lines({"Cancelamento item:002  0001234      ", B(16) + "0,345 x     36,00    -12,42"}));
+    in.item = {5, "ALCATRA", "0005678", Currency(0.107), Currency(3.34), "KG"};
+    EXPECT_EQ(block("REMOVERITEM", in, false),
+              lines({"Cancelamento item:005  0005678      ", B(16) + "0,107 x     31,21     -3,34"}));
 }
 
 TEST(CounterBlocks, CancellationEndsWithFooterFeedAndCut) {
