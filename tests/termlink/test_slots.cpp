@@ -12,7 +12,9 @@ using termlink::TerminalRef;
 
 namespace {
 
-bool isOpen(int fd) { return fcntl(fd, F_GETFD) != -1; }
+bool isOpen(int fd) {
+    return fcntl(fd, F_GETFD) != -1;
+}
 
 struct Pair {
     int library = -1, peer = -1;
