@@ -128,7 +128,8 @@ void TfrmSplash::FormCreate() {
         return;
     }
 
-    shell::writeRegistryDefaults(App::instance().settings());
+    // A value that cannot be written is reported; the start goes on.
+    ui::guarded([] { shell::writeRegistryDefaults(App::instance().settings()); });
 }
 
 void TfrmSplash::FormShow() {

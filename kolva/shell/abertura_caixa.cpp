@@ -24,7 +24,10 @@ Abertura AbreCaixa(db::Connection& connection, const Session& session, const sys
                    const QString& valorInicial) {
     if (!session.PodeAbrirCaixa) return {Abertura::OutroCaixaAberto};
     const auto valor = text::parseAmount(valorInicial);
-    if (valorInicial.trimmed().isEmpty() || !valor) return {Abertura::ValorInvalido};
+    // `caixa`.`VALORA` is DECIMAL(15,4): a larger amount is refused like any bad amount.
+    constexpr std::int64_t limite = 100'000'000'000LL * text::Currency::Scale;
+    if (valorInicial.trimmed().isEmpty() || !valor || valor->raw() >= limite || valor->raw() <= -limite)
+        return {Abertura::ValorInvalido};
 
     db::Transaction t(connection);
     db::Query ins(connection, "insert into caixa (CODUSUA,STATUS,DATAA,VALORA,NOMEMAQUINA) Values "

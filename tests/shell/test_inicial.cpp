@@ -257,7 +257,7 @@ TEST_F(RegisterOpening, BadAmountsAndOtherUsersAreRefused) {
     shell->inicial->btCancelCaixa->click();
 
     relogin("ADMIN", "123");
-    for (const char* amount : {"abc", "", "1.000,00", "12,5x"}) {
+    for (const char* amount : {"abc", "", "1.000,00", "12,5x", "100000000000", "-100000000000,00"}) {
         dialogs.clear();
         typeAmount(QString::fromLatin1(amount));
         EXPECT_EQ(dialogs.last().caption, "Abrir Caixa") << amount;

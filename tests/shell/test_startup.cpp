@@ -3,6 +3,7 @@
 #include "kolva/shell/TfrmSplash.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/testdb.h"
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -101,6 +102,22 @@ TEST_F(Startup, OtherConnectionFailuresShowTheServersText) {
     ASSERT_EQ(dialogs.shown().size(), 1u);
     EXPECT_TRUE(dialogs.last().text.contains(QStringLiteral("Access denied"))) << dialogs.last().text.toStdString();
     EXPECT_FALSE(dialogs.last().text.contains(QStringLiteral("74068")));
+}
+
+TEST_F(Startup, AStationSettingThatCannotBeWrittenIsReportedAndTheStartGoesOn) {
+    createPdv();
+    writeSetup(home.path(), test::testServer().toLatin1());
+    ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("Registro.ini"))); // the settings cannot be written
+    App app(home.path(), clock);
+    TfrmSplash* splash = app.addForm(std::make_unique<TfrmSplash>());
+    app.setSplash(splash);
+    EXPECT_NO_THROW(splash->FormCreate());
+    EXPECT_TRUE(splash->BancoPronto);
+    EXPECT_TRUE(splash->banco.isOpen());
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.last().kind, ui::DialogKind::Error);
+    EXPECT_TRUE(dialogs.last().text.contains(QStringLiteral("Registro.ini")))
+        << dialogs.last().text.toStdString();
 }
 
 TEST_F(Startup, MissingSetupIniEndsBeforeAnyConnection) {
