@@ -182,7 +182,10 @@ void TfrmCadEmail::btOKConfigClick() {
     s.AUTENTMAIL = cbAutenticar->isChecked() ? QStringLiteral("S") : QStringLiteral("N");
     saveMailSettings(banco(), s, porta);
     ui::dialogs().information(CaptionConfig, QStringLiteral("Configurações realizadas com sucesso!"));
-    if (onConfigSaved) onConfigSaved();
+    if (onConfigSaved)
+        onConfigSaved();
+    else if (TfrmInicial* main = App::exists() ? App::instance().form<TfrmInicial>() : nullptr)
+        main->QueryConfig.reload(main->banco());
     Novo();
     txtHost->setFocus();
 }

@@ -27,7 +27,7 @@ public:
     void setConnection(db::Connection* conn) { banco_ = conn; }
     void setSender(EmailSender* sender) { sender_ = sender; }
     void setNotice(TfrmEmail* notice) { notice_ = notice; }
-    // Run after the settings are saved (the main window re-reads its copy of `config`).
+    // Run after the settings are saved; without it the main window re-reads its copy of `config`.
     std::function<void()> onConfigSaved;
     // The pause after each notice of the test mailing.
     int pausaMs = 3000;

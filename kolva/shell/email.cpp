@@ -52,6 +52,14 @@ void EmailSender::EnviaEmail(const QString& destinatario, const QString& nomeRem
         return;
     }
 
+    // An address that no server could take is refused like one the server names, so that
+    // the mailing drops it and goes on.
+    if (!mail::SmtpSession::usableAddress(destinatario)) {
+        resultado = destinatario;
+        if (desconectar == QLatin1String("S")) idSMTP.disconnect();
+        return;
+    }
+
     mail::SmtpServer server;
     server.host = s.HOSTMAIL;
     server.port = s.PORTMAIL.toInt();

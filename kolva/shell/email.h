@@ -36,7 +36,9 @@ public:
 
     // Results: "OK" (sent, or no recipient), "CONFIG" (a setting is missing), "CONECT" (no
     // connection, refused log-in, time-out or any failure other than a refused recipient),
-    // or the text between "<" and ">" of the server's permanent refusal of the recipient.
+    // the text between "<" and ">" of the server's permanent refusal of the recipient, or
+    // the recipient itself when it cannot be sent to at all (blank, a control character or an
+    // angle bracket).
     // `desconectar` "S" closes the connection afterwards; anything else keeps it open.
     void EnviaEmail(const QString& destinatario, const QString& nomeRemetente, const QString& emailRemetente,
                     const QString& assunto, const QString& corpo, const QString& desconectar,

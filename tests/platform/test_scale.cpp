@@ -117,6 +117,10 @@ TEST_F(ScaleOnPty, ABaudRateThatIsNoWholeNumberIsRefusedAndSwitchesTheScaleOff) 
     EXPECT_EQ(scale.baudRate(), 19200);
     EXPECT_TRUE(scale.setBaudRateText(""));
     EXPECT_EQ(scale.baudRate(), 9600);
+    // Blanks pass the settings page's check as empty; the scale takes them the same way.
+    scale.setBaudRate(19200);
+    EXPECT_TRUE(scale.setBaudRateText("  "));
+    EXPECT_EQ(scale.baudRate(), 9600);
 }
 
 TEST(Scale, ModelsAreChosenByExactName) {

@@ -274,6 +274,17 @@ TEST_F(Email, AMailingGoesOnAfterARefusedAddress) {
     EXPECT_EQ(peer.messages().size(), 2);
 }
 
+TEST_F(Email, AnAddressNoServerCouldTakeIsRefusedAsItselfAndTheMailingGoesOn) {
+    EXPECT_EQ(send("ana@x.test"), "OK");
+    for (const QString& bad : {QStringLiteral("bia@x.test>\r\nRCPT TO:<eve@x.test"),
+                               QStringLiteral("Bia <bia@x.test>"), QStringLiteral("   ")})
+        EXPECT_EQ(send(bad), bad);
+    EXPECT_EQ(send("caio@x.test"), "OK");
+    EXPECT_EQ(peer.connections(), 1);
+    EXPECT_EQ(peer.messages().size(), 2);
+    EXPECT_FALSE(peer.allCommands().contains("RCPT TO:<eve@x.test>"));
+}
+
 TEST_F(Email, WritesKeepApostrophesExactly) {
     MailSettings s;
     s.HOSTMAIL = "smtp.d'ouro.test";

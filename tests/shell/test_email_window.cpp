@@ -2,6 +2,7 @@
 #include "kolva/shell/TfrmCadEmail.h"
 #include "kolva/shell/TfrmEmail.h"
 #include "tests/support/fake_dialogs.h"
+#include "tests/support/shell_app.h"
 #include "tests/support/smtp_peer.h"
 #include "tests/support/testdb.h"
 #include <QTest>
@@ -179,4 +180,22 @@ TEST_F(EmailWindow, WithoutCaixaRecipientsTheTestMailEndsAtOnce) {
     form.btTeste->click();
     EXPECT_EQ(notice.lbMsgMail1->text(), "E-Mail(s) Enviado(s)");
     EXPECT_EQ(peer.connections(), 0);
+}
+
+TEST(EmailWindowInProgram, SavingTheServerAccountRefreshesTheMainWindowsCopy) {
+    kolva::test::TestDatabase::instance().reset();
+    kolva::test::FakeDialogs dialogs;
+    kolva::test::ShellApp shell;
+    shell.createMain();
+    auto* form = shell.app->addForm(std::make_unique<TfrmCadEmail>());
+    form->showForm();
+    form->txtHost->setText("smtp.kolva.test");
+    form->txtEmailSender->setText("caixa@kolva.test");
+    form->edPorta->setText("25");
+    dialogs.answer(true);
+    form->btOKConfig->click();
+    EXPECT_EQ(dialogs.last().text, "Configurações realizadas com sucesso!");
+    EXPECT_EQ(shell.inicial->QueryConfig.str(QStringLiteral("HOSTMAIL")), "smtp.kolva.test");
+    EXPECT_EQ(shell.inicial->QueryConfig.str(QStringLiteral("MAILOPERACAO")), "caixa@kolva.test");
+    dialogs.expectAllUsed();
 }

@@ -22,15 +22,6 @@ bool printableAscii(const QString& text) {
     return true;
 }
 
-// An address goes into MAIL FROM, RCPT TO and the headers as it stands: nothing that
-// could end a command line or a bracket.
-bool safeAddress(const QString& address) {
-    if (address.trimmed().isEmpty()) return false;
-    for (QChar c : address)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f || c == u'<' || c == u'>') return false;
-    return true;
-}
-
 QByteArray rfc5322Date(const QDateTime& at) {
     const int offset = at.offsetFromUtc() / 60;
     const QString zone = QStringLiteral("%1%2%3")
@@ -135,6 +126,13 @@ QByteArray SmtpSession::encodeHeaderText(const QString& text) {
     return words.join(' ');
 }
 
+bool SmtpSession::usableAddress(const QString& address) {
+    if (address.trimmed().isEmpty()) return false;
+    for (QChar c : address)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f || c == u'<' || c == u'>') return false;
+    return true;
+}
+
 QByteArray SmtpSession::mailbox(const QString& name, const QString& address) {
     const QByteArray addr = "<" + address.toUtf8() + ">";
     if (name.isEmpty()) return addr;
@@ -156,7 +154,7 @@ SendResult SmtpSession::send(const SmtpServer& server, const MailMessage& messag
     };
     if (!c) return fail(QStringLiteral("libcurl indisponível"));
     // An empty sender goes out as the null reverse path "<>".
-    if ((!message.fromAddress.isEmpty() && !safeAddress(message.fromAddress)) || !safeAddress(message.to))
+    if ((!message.fromAddress.isEmpty() && !usableAddress(message.fromAddress)) || !usableAddress(message.to))
         return fail(QStringLiteral("endereço inválido"));
     for (const QString& file : message.attachments)
         if (!QFileInfo(file).isFile() || !QFileInfo(file).isReadable())

@@ -64,6 +64,9 @@ public:
 
     // Header text as sent: as it stands when plain printable ASCII, else RFC 2047 encoded words.
     static QByteArray encodeHeaderText(const QString& text);
+    // An address that can go into MAIL FROM, RCPT TO and the headers as it stands: not blank,
+    // no control character, no angle bracket.
+    static bool usableAddress(const QString& address);
     // "name" <address>, or <address> without a name.
     static QByteArray mailbox(const QString& name, const QString& address);
 

@@ -63,7 +63,7 @@ QString Scale::devicePath(const QString& port) {
 }
 
 bool Scale::setBaudRateText(const QString& text) {
-    if (text.isEmpty()) {
+    if (text.trimmed().isEmpty()) {
         baudRate_ = 9600;
         return true;
     }

@@ -74,7 +74,7 @@ public:
 
     int baudRate() const { return baudRate_; }
     void setBaudRate(int baud) { baudRate_ = baud; }
-    // The text of a setting: empty means 9600; a text that is not a whole number is refused
+    // The text of a setting: empty (or blanks) means 9600; a text that is not a whole number is refused
     // (answers false) and switches the scale off.
     bool setBaudRateText(const QString& text);
 
