@@ -101,7 +101,7 @@ TfrmConfig::TfrmConfig(QWidget* parent) : ui::Form(parent) {
     enterTo(edDDDPadrao, edCepPadrao);
     enterTo(edCepPadrao, btCadCli);
 
-    shell::writeLimiteDigitosDefault(App::instance().settings());
+    ui::guarded([] { shell::writeLimiteDigitosDefault(App::instance().settings()); });
     sale::setOpenPrinterSettings([this] { MostraImpressoras(); });
 }
 

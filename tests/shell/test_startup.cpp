@@ -109,15 +109,18 @@ TEST_F(Startup, AStationSettingThatCannotBeWrittenIsReportedAndTheStartGoesOn) {
     writeSetup(home.path(), test::testServer().toLatin1());
     ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("Registro.ini"))); // the settings cannot be written
     App app(home.path(), clock);
-    TfrmSplash* splash = app.addForm(std::make_unique<TfrmSplash>());
-    app.setSplash(splash);
-    EXPECT_NO_THROW(splash->FormCreate());
+    bool started = false;
+    EXPECT_NO_THROW(started = startProgram(app));
+    EXPECT_TRUE(started);
+    TfrmSplash* splash = app.frmSplash();
     EXPECT_TRUE(splash->BancoPronto);
     EXPECT_TRUE(splash->banco.isOpen());
-    ASSERT_EQ(dialogs.shown().size(), 1u);
-    EXPECT_EQ(dialogs.last().kind, ui::DialogKind::Error);
-    EXPECT_TRUE(dialogs.last().text.contains(QStringLiteral("Registro.ini")))
-        << dialogs.last().text.toStdString();
+    EXPECT_EQ(splash->ProgressBar1->value(), 100);
+    ASSERT_FALSE(dialogs.shown().empty());
+    for (const auto& shown : dialogs.shown()) {
+        EXPECT_EQ(shown.kind, ui::DialogKind::Error);
+        EXPECT_TRUE(shown.text.contains(QStringLiteral("Registro.ini"))) << shown.text.toStdString();
+    }
 }
 
 TEST_F(Startup, MissingSetupIniEndsBeforeAnyConnection) {
