@@ -1,3 +1,5 @@
 #include "kolva/app/run.h"
 
-int main(int argc, char** argv) { return kolva::runKolva(argc, argv); }
+int main(int argc, char** argv) {
+    return kolva::runKolva(argc, argv);
+}

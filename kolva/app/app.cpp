@@ -16,8 +16,7 @@ App::~App() {
     // Windows go before the login form and its connection.
     while (!owned_.empty())
         owned_.pop_back();
-    if (g_app == this)
-        g_app = nullptr;
+    if (g_app == this) g_app = nullptr;
 }
 
 App& App::instance() {
@@ -25,7 +24,9 @@ App& App::instance() {
     return *g_app;
 }
 
-bool App::exists() { return g_app != nullptr; }
+bool App::exists() {
+    return g_app != nullptr;
+}
 
 std::vector<ui::Form*> App::forms() const {
     std::vector<ui::Form*> out;

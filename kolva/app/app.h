@@ -34,13 +34,11 @@ public:
     void setSplash(TfrmSplash* splash) { splash_ = splash; }
 
     // Windows by type; nullptr when the window does not exist.
-    template <typename T>
-    T* form() const {
+    template <typename T> T* form() const {
         auto it = forms_.find(std::type_index(typeid(T)));
         return it == forms_.end() ? nullptr : static_cast<T*>(it->second);
     }
-    template <typename T>
-    T* addForm(std::unique_ptr<T> form) {
+    template <typename T> T* addForm(std::unique_ptr<T> form) {
         T* raw = form.get();
         forms_[std::type_index(typeid(T))] = raw;
         owned_.push_back(std::move(form));

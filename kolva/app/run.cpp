@@ -29,8 +29,7 @@ bool startProgram(App& app) {
     app.setSplash(splash);
     splash->FormCreate();
     splash->setProgress(0);
-    if (!splash->BancoPronto)
-        return false;
+    if (!splash->BancoPronto) return false;
 
     centre(splash);
     splash->showForm();
@@ -40,14 +39,11 @@ bool startProgram(App& app) {
     repaint(splash);
 
     for (const StartupWindow& w : startupWindows()) {
-        if (w.progress >= 0)
-            splash->setProgress(w.progress);
+        if (w.progress >= 0) splash->setProgress(w.progress);
         w.create(app);
-        if (!splash->BancoPronto)
-            return false;
+        if (!splash->BancoPronto) return false;
     }
-    if (!splash->BancoPronto)
-        return false;
+    if (!splash->BancoPronto) return false;
 
     splash->setProgress(100);
     splash->lbCarregando->setText(QStringLiteral("Programa Carregado"));

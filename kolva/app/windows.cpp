@@ -18,12 +18,9 @@ template <typename T> StartupWindow window(const char* name, int progress) {
 
 const std::vector<StartupWindow>& startupWindows() {
     static const std::vector<StartupWindow> table = {
-        window<TfrmInicial>("TfrmInicial", 15),
-        window<TfrmConfig>("TfrmConfig", 57),
-        window<TfrmPermissoes>("TfrmPermissoes", 70),
-        window<TfrmUsuarios>("TfrmUsuarios", 73),
-        window<TfrmCadEmail>("TfrmCadEmail", -1),
-        window<TfrmCupomNaoFiscal>("TfrmCupomNaoFiscal", -1),
+        window<TfrmInicial>("TfrmInicial", 15),       window<TfrmConfig>("TfrmConfig", 57),
+        window<TfrmPermissoes>("TfrmPermissoes", 70), window<TfrmUsuarios>("TfrmUsuarios", 73),
+        window<TfrmCadEmail>("TfrmCadEmail", -1),     window<TfrmCupomNaoFiscal>("TfrmCupomNaoFiscal", -1),
         window<TfrmEmail>("TfrmEmail", -1),
     };
     return table;

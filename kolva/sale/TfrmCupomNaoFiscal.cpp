@@ -1,7 +1,7 @@
 #include "kolva/sale/TfrmCupomNaoFiscal.h"
-#include "kolva/platform/ui/widgets.h"
 #include "kolva/app/app.h"
 #include "kolva/platform/ui/dialogs.h"
+#include "kolva/platform/ui/widgets.h"
 #include "kolva/sale/non_fiscal_receipt.h"
 #include "kolva/sale/ui_counter_print.h"
 #include "kolva/shell/TfrmSplash.h"

@@ -1,9 +1,9 @@
 #include "kolva/shell/TfrmCadEmail.h"
-#include "kolva/platform/ui/widgets.h"
-#include "kolva/shell/TfrmInicial.h"
 #include "kolva/app/app.h"
 #include "kolva/platform/db/query.h"
+#include "kolva/platform/ui/widgets.h"
 #include "kolva/shell/TfrmEmail.h"
+#include "kolva/shell/TfrmInicial.h"
 #include "kolva/shell/TfrmSplash.h"
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -21,7 +21,9 @@ const QString CaptionConfig = QStringLiteral("Configuração de E-mails");
 const QString CaptionCadastro = QStringLiteral("Cadastro E-Mail");
 const QString CaptionExclusao = QStringLiteral("Exclusão E-Mail");
 
-QLineEdit* edit(QWidget* parent, const char* name, int maxLength) { return ui::makeEdit(parent, name, maxLength); }
+QLineEdit* edit(QWidget* parent, const char* name, int maxLength) {
+    return ui::makeEdit(parent, name, maxLength);
+}
 } // namespace
 
 TfrmCadEmail::TfrmCadEmail(QWidget* parent) : ui::Form(parent) {

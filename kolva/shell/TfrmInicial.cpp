@@ -1,8 +1,8 @@
 #include "kolva/shell/TfrmInicial.h"
-#include "kolva/platform/ui/widgets.h"
-#include "kolva/shell/TfrmUsuarios.h"
 #include "kolva/app/app.h"
+#include "kolva/platform/ui/widgets.h"
 #include "kolva/shell/TfrmSplash.h"
+#include "kolva/shell/TfrmUsuarios.h"
 #include "kolva/shell/emissor.h"
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,6 +1,6 @@
 // The main window's cash-book access ("Livro Caixa") and register opening panels.
-#include "kolva/platform/ui/widgets.h"
 #include "kolva/app/app.h"
+#include "kolva/platform/ui/widgets.h"
 #include "kolva/shell/TfrmInicial.h"
 #include "kolva/shell/abertura_caixa.h"
 #include "kolva/shell/helpers.h"
@@ -57,7 +57,8 @@ void TfrmInicial::criaPaineisCaixa() {
     txtValorInicialCaixa->setMaxLength(20);
     valor->addWidget(txtValorInicialCaixa);
     btAbrirCaixa = ui::makeButton(panelAbrirCaixa, "btAbrirCaixa", QStringLiteral("Abrir Caixa"));
-    btCancelarAbrirCaixa = ui::makeButton(panelAbrirCaixa, "btCancelarAbrirCaixa", QStringLiteral("Cancelar"));
+    btCancelarAbrirCaixa =
+        ui::makeButton(panelAbrirCaixa, "btCancelarAbrirCaixa", QStringLiteral("Cancelar"));
     auto* buttons2 = new QHBoxLayout;
     buttons2->addStretch();
     buttons2->addWidget(btAbrirCaixa);

@@ -1,6 +1,6 @@
 #include "kolva/shell/TfrmPermissoes.h"
-#include "kolva/platform/ui/widgets.h"
 #include "kolva/app/app.h"
+#include "kolva/platform/ui/widgets.h"
 #include "kolva/shell/TfrmSplash.h"
 #include <QGridLayout>
 #include <QGroupBox>

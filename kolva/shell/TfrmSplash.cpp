@@ -1,7 +1,7 @@
 #include "kolva/shell/TfrmSplash.h"
-#include "kolva/platform/ui/widgets.h"
 #include "kolva/app/app.h"
 #include "kolva/platform/db/query.h"
+#include "kolva/platform/ui/widgets.h"
 #include "kolva/shell/TfrmInicial.h"
 #include "kolva/shell/login.h"
 #include "kolva/shell/setup_ini.h"

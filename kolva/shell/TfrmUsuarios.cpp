@@ -1,7 +1,7 @@
 #include "kolva/shell/TfrmUsuarios.h"
-#include "kolva/platform/ui/widgets.h"
 #include "kolva/app/app.h"
 #include "kolva/platform/ui/picture.h"
+#include "kolva/platform/ui/widgets.h"
 #include "kolva/shell/TfrmSplash.h"
 #include <QFile>
 #include <QFormLayout>

@@ -24,14 +24,11 @@ SetupIni parseSetupIni(const QByteArray& contents) {
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
     for (const QString& raw : text.split(lineBreak)) {
         const QString line = trimControl(raw);
-        if (line.contains(QLatin1String("IPSERVER=")))
-            ini.server = line.mid(9, 25);
+        if (line.contains(QLatin1String("IPSERVER="))) ini.server = line.mid(9, 25);
         if (line.contains(QLatin1String("CAMINHOCUPOMFISCAL=")))
             ini.caminhoCupomFiscal = trimControl(line.mid(19));
-        if (line.contains(QLatin1String("MODELOFISCAL=")))
-            ini.modeloFiscal = trimControl(line.mid(13));
-        if (line.contains(QLatin1String("TIPOF=")))
-            ini.tipoF = trimControl(line.mid(6));
+        if (line.contains(QLatin1String("MODELOFISCAL="))) ini.modeloFiscal = trimControl(line.mid(13));
+        if (line.contains(QLatin1String("TIPOF="))) ini.tipoF = trimControl(line.mid(6));
     }
     return ini;
 }

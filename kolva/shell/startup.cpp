@@ -3,16 +3,20 @@
 namespace kolva::shell {
 
 const RegistryDefault RegistryDefaults[8] = {
-    {"NUMDIASCONTA", "10"},          {"TIPOPROCURA", "Nome"},   {"ABERTURAAUTOMATICABALCAO", "N"},
-    {"TAMANHOBOTAOCOMPL", "PEQUENO"}, {"ATIVARIMPFORMASPAG", "N"}, {"AGRUPARPRODUTOS", "N"},
-    {"IMPRIMEITEM", "S"},            {"IMPRIMEAUTO", "N"},
+    {"NUMDIASCONTA", "10"},
+    {"TIPOPROCURA", "Nome"},
+    {"ABERTURAAUTOMATICABALCAO", "N"},
+    {"TAMANHOBOTAOCOMPL", "PEQUENO"},
+    {"ATIVARIMPFORMASPAG", "N"},
+    {"AGRUPARPRODUTOS", "N"},
+    {"IMPRIMEITEM", "S"},
+    {"IMPRIMEAUTO", "N"},
 };
 
 void writeRegistryDefaults(settings::StationSettings& settings) {
     for (const auto& d : RegistryDefaults) {
         const QString name = QString::fromLatin1(d.name);
-        if (settings.read(name).isEmpty())
-            settings.write(name, QString::fromLatin1(d.value));
+        if (settings.read(name).isEmpty()) settings.write(name, QString::fromLatin1(d.value));
     }
 }
 

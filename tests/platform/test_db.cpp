@@ -31,7 +31,9 @@ TEST(Query, InjectionTextIsOnlyAValue) {
 TEST(Query, NavigatesAndLocatesRows) {
     testDb().execute("DELETE FROM categprod");
     for (const char* nome : {"BEBIDAS", "Frios", "LATICINIOS"}) {
-        db::Query(testDb(), "INSERT INTO categprod (NOME) VALUES (:N)").bind("N", QString::fromLatin1(nome)).exec();
+        db::Query(testDb(), "INSERT INTO categprod (NOME) VALUES (:N)")
+            .bind("N", QString::fromLatin1(nome))
+            .exec();
     }
     db::Query q(testDb(), "SELECT NOME FROM categprod ORDER BY NOME");
     q.exec();
@@ -74,7 +76,8 @@ TEST(Connection, ReportsTheServersCodesWhenOpeningFails) {
     };
     const QString here = kolva::test::testServer();
     const QList<Case> cases = {
-        {QStringLiteral("127.0.0.1:1"), QStringLiteral("pdv"), db::DbError::CantConnect}, // or 2002: both mean unreachable
+        {QStringLiteral("127.0.0.1:1"), QStringLiteral("pdv"),
+         db::DbError::CantConnect}, // or 2002: both mean unreachable
         {here, QStringLiteral("nao_existe_pdv"), db::DbError::UnknownDatabase},
     };
     for (const auto& c : cases) {

@@ -10,8 +10,8 @@
 #include "tests/support/qt_print.h"
 #include "tests/support/testdb.h"
 
-#include <QTemporaryDir>
 #include "tests/support/receipt_text.h"
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace kolva;

@@ -1,11 +1,11 @@
 // The serial scale against a pseudo-terminal that plays the scale.
 #include "kolva/platform/scale/scale.h"
+#include "tests/support/pty_scale.h"
 #include <QByteArray>
 #include <QList>
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
-#include "tests/support/pty_scale.h"
 #include <gtest/gtest.h>
 #include <mutex>
 #include <poll.h>

@@ -56,7 +56,8 @@ TEST(IniFile, SectionsAndKeysIgnoreLetterCaseAndOtherLinesStay) {
     f.write("; comentario\r\n[Arquivo]\r\nNome = C:\\NFCE\\nota.txt \r\n[Outra]\r\nNome=x\r\n");
     f.close();
     settings::IniFile ini(path);
-    EXPECT_EQ(ini.readString(QStringLiteral("arquivo"), QStringLiteral("NOME")), QStringLiteral("C:\\NFCE\\nota.txt"));
+    EXPECT_EQ(ini.readString(QStringLiteral("arquivo"), QStringLiteral("NOME")),
+              QStringLiteral("C:\\NFCE\\nota.txt"));
     EXPECT_EQ(ini.readString(QStringLiteral("Nada"), QStringLiteral("Nome"), QStringLiteral("def")),
               QStringLiteral("def"));
     ini.writeString(QStringLiteral("Arquivo"), QStringLiteral("Nome"), QStringLiteral("/tmp/a.txt"));
@@ -67,13 +68,17 @@ TEST(IniFile, SectionsAndKeysIgnoreLetterCaseAndOtherLinesStay) {
 TEST(StartupDefaults, WritesExactlyTheEightDefaultsWhereEmpty) {
     QTemporaryDir dir;
     settings::StationSettings s(dir.path());
-    s.write(QStringLiteral("NUMDIASCONTA"), QString());      // exists but empty: rewritten
+    s.write(QStringLiteral("NUMDIASCONTA"), QString());          // exists but empty: rewritten
     s.write(QStringLiteral("IMPRIMEAUTO"), QStringLiteral("S")); // set: kept
     shell::writeRegistryDefaults(s);
-    const QList<std::pair<QString, QString>> expected = {
-        {"NUMDIASCONTA", "10"},      {"TIPOPROCURA", "Nome"},       {"ABERTURAAUTOMATICABALCAO", "N"},
-        {"TAMANHOBOTAOCOMPL", "PEQUENO"}, {"ATIVARIMPFORMASPAG", "N"}, {"AGRUPARPRODUTOS", "N"},
-        {"IMPRIMEITEM", "S"},        {"IMPRIMEAUTO", "S"}};
+    const QList<std::pair<QString, QString>> expected = {{"NUMDIASCONTA", "10"},
+                                                         {"TIPOPROCURA", "Nome"},
+                                                         {"ABERTURAAUTOMATICABALCAO", "N"},
+                                                         {"TAMANHOBOTAOCOMPL", "PEQUENO"},
+                                                         {"ATIVARIMPFORMASPAG", "N"},
+                                                         {"AGRUPARPRODUTOS", "N"},
+                                                         {"IMPRIMEITEM", "S"},
+                                                         {"IMPRIMEAUTO", "S"}};
     for (const auto& [name, value] : expected)
         EXPECT_EQ(s.read(name), value) << name.toStdString();
     // Nothing else was written.

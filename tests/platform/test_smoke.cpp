@@ -1,4 +1,6 @@
-#include <gtest/gtest.h>
 #include <QString>
+#include <gtest/gtest.h>
 
-TEST(Build, QtAndGoogleTestWork) { EXPECT_EQ(QString("a").toUpper(), QString("A")); }
+TEST(Build, QtAndGoogleTestWork) {
+    EXPECT_EQ(QString("a").toUpper(), QString("A"));
+}

@@ -8,9 +8,9 @@
 #include "tests/support/qt_print.h"
 #include "tests/support/testdb.h"
 
+#include "tests/support/receipt_text.h"
 #include <QTemporaryDir>
 #include <QTest>
-#include "tests/support/receipt_text.h"
 #include <gtest/gtest.h>
 
 using namespace kolva;
@@ -20,8 +20,8 @@ namespace {
 
 using test::B;
 using test::D;
-using test::lines;
 using test::EpsonCut;
+using test::lines;
 
 qint64 product(const QString& nome, const QString& unidade) {
     db::Query q(testDb(), "INSERT INTO produtos (NOME, UNIDADE) VALUES (:NOME, :UNIDADE)");

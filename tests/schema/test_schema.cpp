@@ -31,17 +31,18 @@ struct TableColumns {
 const std::vector<TableColumns>& expectedTables() {
     static const std::vector<TableColumns> tables = {
         {"movimento",
-         {"COD", "DATAHORA", "ABERTO", "VALOR", "VALORPAGO", "DESCONTO", "TROCO", "DATAPAG", "PAGO", "USUARIO",
-          "OBS", "CODCAIXA", "NUMERO", "CONTADOR", "TIPO", "MAQUINA", "CODCLI", "SERVICO", "PRODUTOS", "CPF",
-          "CLIENTE", "ENDERECO", "NUMNOTA", "COMPLNOTA", "BAIRRONOTA", "FISCAL", "CODECF", "CODNFCE", "CODNFE",
-          "CODSAT"}},
+         {"COD",        "DATAHORA", "ABERTO",   "VALOR",    "VALORPAGO", "DESCONTO", "TROCO",   "DATAPAG",
+          "PAGO",       "USUARIO",  "OBS",      "CODCAIXA", "NUMERO",    "CONTADOR", "TIPO",    "MAQUINA",
+          "CODCLI",     "SERVICO",  "PRODUTOS", "CPF",      "CLIENTE",   "ENDERECO", "NUMNOTA", "COMPLNOTA",
+          "BAIRRONOTA", "FISCAL",   "CODECF",   "CODNFCE",  "CODNFE",    "CODSAT"}},
         {"detmovimento",
-         {"COD", "CODMOV", "ITEM", "CODPROD", "DESCRICAO", "QUANT", "PRECOPROD", "PRECOCOMPRA", "COD_BARRAS"}},
+         {"COD", "CODMOV", "ITEM", "CODPROD", "DESCRICAO", "QUANT", "PRECOPROD", "PRECOCOMPRA",
+          "COD_BARRAS"}},
         {"pagamentos",
          {"COD", "CODMOV", "FORMA", "VALOR", "VALORPAGO", "TIPO", "CODTIPOPAG", "DATAHORA", "CODUSU"}},
         {"caixa",
-         {"COD", "CODUSUA", "STATUS", "DATAA", "VALORA", "NOMEMAQUINA", "DATAF", "VALORF", "CODUSUF", "CONFIRMADO",
-          "CODUSUAUDIT", "DATAAUDIT", "DATAHORAEDIT", "CODUSUEDIT"}},
+         {"COD", "CODUSUA", "STATUS", "DATAA", "VALORA", "NOMEMAQUINA", "DATAF", "VALORF", "CODUSUF",
+          "CONFIRMADO", "CODUSUAUDIT", "DATAAUDIT", "DATAHORAEDIT", "CODUSUEDIT"}},
         {"detcaixa",
          {"COD", "CODCAIXA", "CODTIPOPAG", "VALOR", "VALORAUDITADO", "TIPO", "MOTIVO", "DATAHORA", "CODUSU"}},
         {"movcancelados",
@@ -56,29 +57,76 @@ const std::vector<TableColumns>& expectedTables() {
          {"CODPROD", "USUCANCEL", "USUARIO", "DATACANCEL", "VALOR", "QUANT", "MOTIVO", "DATAHORAPEDIDO",
           "CODCAIXA"}},
         {"produtos",
-         {"COD", "CODPERS", "COD_BARRAS", "NOME", "DESCRICAO", "CODCATEG", "PRECO", "PRECOCOMPRA", "MARGEMLUCRO",
-          "PRECOATACADO", "QUANTMINATACADO", "QUANT", "ESTOQUEMINIMO", "UNIDADE", "IMAGE", "ORDEM", "TIPO", "DEL",
-          "NCM", "CFOP", "CSOSN", "CST", "STB", "CEST", "ICMS", "IPI", "PIS", "COFINS", "CODDESCRICAONCM", "SEL",
-          "QUANTIMPR", "REMARCAR"}},
+         {"COD",
+          "CODPERS",
+          "COD_BARRAS",
+          "NOME",
+          "DESCRICAO",
+          "CODCATEG",
+          "PRECO",
+          "PRECOCOMPRA",
+          "MARGEMLUCRO",
+          "PRECOATACADO",
+          "QUANTMINATACADO",
+          "QUANT",
+          "ESTOQUEMINIMO",
+          "UNIDADE",
+          "IMAGE",
+          "ORDEM",
+          "TIPO",
+          "DEL",
+          "NCM",
+          "CFOP",
+          "CSOSN",
+          "CST",
+          "STB",
+          "CEST",
+          "ICMS",
+          "IPI",
+          "PIS",
+          "COFINS",
+          "CODDESCRICAONCM",
+          "SEL",
+          "QUANTIMPR",
+          "REMARCAR"}},
         {"categprod", {"COD", "NOME", "ORDEM", "IMAGE", "DEL"}},
         {"produtosforncedores", {"COD", "CODPROD", "CODFORN"}},
         {"fornecedores",
-         {"COD", "NOME", "CNPJ", "IE", "END", "NUM", "COMPL", "BAIRRO", "CEP", "CIDADE", "UF", "FONE", "FONE2", "CEL",
-          "EMAIL", "EMAIL2", "DATA_CADASTRO", "STATUS", "DEL"}},
+         {"COD", "NOME", "CNPJ", "IE", "END", "NUM", "COMPL", "BAIRRO", "CEP", "CIDADE", "UF", "FONE",
+          "FONE2", "CEL", "EMAIL", "EMAIL2", "DATA_CADASTRO", "STATUS", "DEL"}},
         {"clientes",
-         {"COD", "NOME", "PESSOA", "CPF", "RG", "CNPJ", "IE", "FONE", "EMAIL", "MONETARIO", "LIMITECREDITO",
-          "FOTOCLIENTE", "OBS", "DATANASC", "CONTABLOQ", "MOTIVOBLOQ", "DATA_CADASTRO", "TIPOATENDIMENTO", "NUMERO",
+         {"COD",
+          "NOME",
+          "PESSOA",
+          "CPF",
+          "RG",
+          "CNPJ",
+          "IE",
+          "FONE",
+          "EMAIL",
+          "MONETARIO",
+          "LIMITECREDITO",
+          "FOTOCLIENTE",
+          "OBS",
+          "DATANASC",
+          "CONTABLOQ",
+          "MOTIVOBLOQ",
+          "DATA_CADASTRO",
+          "TIPOATENDIMENTO",
+          "NUMERO",
           "DEL"}},
         {"detclientes",
-         {"COD", "CODCLI", "END", "NUM", "COMPL", "BAIRRO", "CIDADE", "UF", "CEP", "TMP", "REFERENCIA", "DEL"}},
+         {"COD", "CODCLI", "END", "NUM", "COMPL", "BAIRRO", "CIDADE", "UF", "CEP", "TMP", "REFERENCIA",
+          "DEL"}},
         {"TELEFONES", {"COD", "CODCLI", "DDD", "FONE"}},
         {"produtosclientes", {"COD", "CODCLI", "CODPROD", "VALOR"}},
         {"tipospagamento",
          {"COD", "NOME", "ORDEM", "IMAGE", "SISTEMA", "PRAZO", "CONFIRMAAUTO", "TAXA", "ATALHO", "ATALHOREAL",
-          "CODCONTA", "SIGLA", "DATAALTER", "EXPORTAFISCAL", "TIPOPAGAMENTO", "CNPJ", "BANDEIRA", "VINCULADOTEF"}},
+          "CODCONTA", "SIGLA", "DATAALTER", "EXPORTAFISCAL", "TIPOPAGAMENTO", "CNPJ", "BANDEIRA",
+          "VINCULADOTEF"}},
         {"contas",
-         {"COD", "TIPO", "DATA", "NDOCUMENTO", "VALOR", "DESCRICAO", "CODFONTE", "PAGO", "DATAVENCIMENTO", "CODCAIXA",
-          "CODCONTA"}},
+         {"COD", "TIPO", "DATA", "NDOCUMENTO", "VALOR", "DESCRICAO", "CODFONTE", "PAGO", "DATAVENCIMENTO",
+          "CODCAIXA", "CODCONTA"}},
         {"favorecidos", {"COD", "NOME", "PESSOA", "TIPO", "CODCONTA", "DEL"}},
         {"entradaprod",
          {"COD", "CODPROD", "DATA", "TIPO", "USUARIO", "NUMNOTA", "CONFIRMADO", "QUANT", "OK", "PRECOCOMPRA",
@@ -87,24 +135,97 @@ const std::vector<TableColumns>& expectedTables() {
          {"COD", "NOME", "LOGIN", "SENHA", "NIVEL", "COMISSAO", "DESCMAX", "NUMGARCOM", "DIGITAL", "IMAGE",
           "IMAGEMESA", "DEL"}},
         {"permissoes",
-         {"COD", "CODUSU", "CADASTRO", "CADCLI", "CADFOR", "CADVEN", "CADPROD", "CADCATEGPROD", "ESTOQUE",
-          "ESTENTPROD", "PDV", "PDVFRENTE", "PDVPRE", "TERMINAL", "LISTAPEDIDOS", "CAIXA", "CONTA", "DEIXARCONTA",
-          "FINANCEIRO", "CONTASPAGARRECEBER", "RELATORIOS", "RELMOV", "RELENTPROD", "RELCAIXA", "RELATOTALCONS",
-          "RELCANCEL", "PODECANCELARPEDIDO", "CANCELARPEDFECHA", "EDITARPEDFECHA", "SISTEMA", "SISCONFIG", "SISUSU",
-          "SISUSUCAD", "SISUSUPERM"}},
+         {"COD",
+          "CODUSU",
+          "CADASTRO",
+          "CADCLI",
+          "CADFOR",
+          "CADVEN",
+          "CADPROD",
+          "CADCATEGPROD",
+          "ESTOQUE",
+          "ESTENTPROD",
+          "PDV",
+          "PDVFRENTE",
+          "PDVPRE",
+          "TERMINAL",
+          "LISTAPEDIDOS",
+          "CAIXA",
+          "CONTA",
+          "DEIXARCONTA",
+          "FINANCEIRO",
+          "CONTASPAGARRECEBER",
+          "RELATORIOS",
+          "RELMOV",
+          "RELENTPROD",
+          "RELCAIXA",
+          "RELATOTALCONS",
+          "RELCANCEL",
+          "PODECANCELARPEDIDO",
+          "CANCELARPEDFECHA",
+          "EDITARPEDFECHA",
+          "SISTEMA",
+          "SISCONFIG",
+          "SISUSU",
+          "SISUSUCAD",
+          "SISUSUPERM"}},
         {"EMAIL", {"COD", "EMAIL", "PRINCIPAL", "OPERACAO"}},
         {"config",
-         {"COD", "EMPRESA", "RAZAOSOCIAL", "CNPJ", "IE", "ENDERECO", "NUM", "BAIRRO", "CIDADE", "UF", "FONES",
-          "CEPPADRAO", "DDDPADRAO", "SITE", "EMAIL", "FOTOINI", "TIPOIMAGE", "LOGOTIPO", "CUPOMRESUMIDO",
-          "EXIBIRNOMEEMPRESACUPOM", "MSGCABECALHOCUPOM", "MSGRODAPECUPOM", "SENHACANCELAR", "ZERARCONTADOR",
-          "CONTADOR", "ESTOQUE", "AUDITORIAAUTOM", "ETIQUETAPESO", "DIGITOSCOD", "DIGITOSPRECOPESO",
-          "CODIBGEMUNICIPIO", "TIPOAMBIENTE", "FUSOHORARIO", "CONTADORECF", "CONTADORNFCE", "CONTADORNFE",
-          "CONTADORSAT", "HOSTMAIL", "PORTMAIL", "USERNAMEMAIL", "PASSWORDMAIL", "AUTENTMAIL", "MAILOPERACAO",
-          "NOMEOPERACAO", "HORAINI", "HORAFIM", "HABILITADIGITAL", "DESATIVARCONFIRMACOES", "TEMPOBUSCADIG", "IP",
+         {"COD",
+          "EMPRESA",
+          "RAZAOSOCIAL",
+          "CNPJ",
+          "IE",
+          "ENDERECO",
+          "NUM",
+          "BAIRRO",
+          "CIDADE",
+          "UF",
+          "FONES",
+          "CEPPADRAO",
+          "DDDPADRAO",
+          "SITE",
+          "EMAIL",
+          "FOTOINI",
+          "TIPOIMAGE",
+          "LOGOTIPO",
+          "CUPOMRESUMIDO",
+          "EXIBIRNOMEEMPRESACUPOM",
+          "MSGCABECALHOCUPOM",
+          "MSGRODAPECUPOM",
+          "SENHACANCELAR",
+          "ZERARCONTADOR",
+          "CONTADOR",
+          "ESTOQUE",
+          "AUDITORIAAUTOM",
+          "ETIQUETAPESO",
+          "DIGITOSCOD",
+          "DIGITOSPRECOPESO",
+          "CODIBGEMUNICIPIO",
+          "TIPOAMBIENTE",
+          "FUSOHORARIO",
+          "CONTADORECF",
+          "CONTADORNFCE",
+          "CONTADORNFE",
+          "CONTADORSAT",
+          "HOSTMAIL",
+          "PORTMAIL",
+          "USERNAMEMAIL",
+          "PASSWORDMAIL",
+          "AUTENTMAIL",
+          "MAILOPERACAO",
+          "NOMEOPERACAO",
+          "HORAINI",
+          "HORAFIM",
+          "HABILITADIGITAL",
+          "DESATIVARCONFIRMACOES",
+          "TEMPOBUSCADIG",
+          "IP",
           "IMAGEMBACK"}},
         {"municipiosibge", {"COD", "UF", "MUNICIPIO"}},
         {"IBPT",
-         {"NCM", "EX", "DESCRICAO", "NACIONAL", "IMPORTADO", "ESTADUAL", "MUNICIPAL", "VIGENCIAINI", "VIGENCIAFIM"}},
+         {"NCM", "EX", "DESCRICAO", "NACIONAL", "IMPORTADO", "ESTADUAL", "MUNICIPAL", "VIGENCIAINI",
+          "VIGENCIAFIM"}},
         {"cest", {"CEST", "NCM", "DESCRICAO"}},
     };
     return tables;
@@ -130,7 +251,8 @@ protected:
             ADD_FAILURE() << "prepare: " << sql.toStdString() << ": " << q.lastError().text().toStdString();
             return q;
         }
-        for (const QVariant& v : values) q.addBindValue(v);
+        for (const QVariant& v : values)
+            q.addBindValue(v);
         if (!q.exec()) ADD_FAILURE() << sql.toStdString() << ": " << q.lastError().text().toStdString();
         return q;
     }
@@ -164,18 +286,21 @@ protected:
         if (!all.contains(table) || !all[table].contains(name)) return std::nullopt;
         return all[table][name];
     }
-
 };
 
 TEST_F(Schema, HasExactlyTheTablesWithTheirNamesLetterCase) {
     QSet<QString> expected;
-    for (const auto& t : expectedTables()) expected.insert(t.table);
+    for (const auto& t : expectedTables())
+        expected.insert(t.table);
     QSet<QString> actual;
     QSqlQuery q = run("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = ?", {dbName()});
-    while (q.next()) actual.insert(q.value(0).toString());
+    while (q.next())
+        actual.insert(q.value(0).toString());
     EXPECT_EQ(expected.size(), 31);
-    for (const QString& name : expected) EXPECT_TRUE(actual.contains(name)) << "missing table " << name.toStdString();
-    for (const QString& name : actual) EXPECT_TRUE(expected.contains(name)) << "unexpected table " << name.toStdString();
+    for (const QString& name : expected)
+        EXPECT_TRUE(actual.contains(name)) << "missing table " << name.toStdString();
+    for (const QString& name : actual)
+        EXPECT_TRUE(expected.contains(name)) << "unexpected table " << name.toStdString();
 }
 
 TEST_F(Schema, EveryTableHasEveryColumnTheProgramUses) {
@@ -199,14 +324,16 @@ TEST_F(Schema, TablesAreInnoDbInUtf8mb4) {
         ++n;
         const std::string table = q.value(0).toString().toStdString();
         EXPECT_EQ(q.value(1).toString(), "InnoDB") << table;
-        EXPECT_TRUE(q.value(2).toString().startsWith("utf8mb4")) << table << ": " << q.value(2).toString().toStdString();
+        EXPECT_TRUE(q.value(2).toString().startsWith("utf8mb4"))
+            << table << ": " << q.value(2).toString().toStdString();
     }
     EXPECT_EQ(n, 31);
 }
 
 TEST_F(Schema, KeyedTablesNumberCodItself) {
-    const QSet<QString> keyless = {"cancelamento", "operacoescc", "pagamentoconta", "movimentoconta",
-                                   "relatoriocancelamento", "IBPT", "cest", "municipiosibge"};
+    const QSet<QString> keyless = {"cancelamento",   "operacoescc",           "pagamentoconta",
+                                   "movimentoconta", "relatoriocancelamento", "IBPT",
+                                   "cest",           "municipiosibge"};
     const auto all = columns();
     for (const auto& t : expectedTables()) {
         if (keyless.contains(t.table)) continue;
@@ -225,12 +352,12 @@ TEST_F(Schema, KeyedTablesNumberCodItself) {
 
 TEST_F(Schema, MoneyAndQuantitiesKeepFourDecimals) {
     const std::vector<std::pair<QString, QString>> cases = {
-        {"detmovimento", "QUANT"},   {"detmovimento", "PRECOPROD"}, {"detmovimento", "PRECOCOMPRA"},
-        {"produtos", "QUANT"},       {"produtos", "PRECO"},         {"produtos", "QUANTMINATACADO"},
-        {"entradaprod", "QUANT"},    {"cancelamento", "QUANT"},     {"movimento", "VALOR"},
-        {"movimento", "DESCONTO"},   {"pagamentos", "VALORPAGO"},   {"detcaixa", "VALOR"},
-        {"caixa", "VALORA"},         {"contacorrente", "SALDO"},    {"contas", "VALOR"},
-        {"tipospagamento", "TAXA"},  {"senhas", "DESCMAX"},         {"produtosclientes", "VALOR"},
+        {"detmovimento", "QUANT"},  {"detmovimento", "PRECOPROD"}, {"detmovimento", "PRECOCOMPRA"},
+        {"produtos", "QUANT"},      {"produtos", "PRECO"},         {"produtos", "QUANTMINATACADO"},
+        {"entradaprod", "QUANT"},   {"cancelamento", "QUANT"},     {"movimento", "VALOR"},
+        {"movimento", "DESCONTO"},  {"pagamentos", "VALORPAGO"},   {"detcaixa", "VALOR"},
+        {"caixa", "VALORA"},        {"contacorrente", "SALDO"},    {"contas", "VALOR"},
+        {"tipospagamento", "TAXA"}, {"senhas", "DESCMAX"},         {"produtosclientes", "VALOR"},
     };
     for (const auto& [table, name] : cases) {
         const auto c = column(table, name);
@@ -278,14 +405,16 @@ TEST_F(Schema, CopiedTextsFitWhereTheyAreCopied) {
 TEST_F(Schema, InsertsLeavingOutDelGetN) {
     // (table, a column the insert gives, its value)
     const std::vector<std::pair<QString, QString>> cases = {
-        {"produtos", "NOME"},      {"categprod", "NOME"},   {"fornecedores", "NOME"}, {"clientes", "NOME"},
-        {"detclientes", "CIDADE"}, {"favorecidos", "NOME"}, {"senhas", "NOME"},       {"contacorrente", "NOME"},
+        {"produtos", "NOME"}, {"categprod", "NOME"},     {"fornecedores", "NOME"},
+        {"clientes", "NOME"}, {"detclientes", "CIDADE"}, {"favorecidos", "NOME"},
+        {"senhas", "NOME"},   {"contacorrente", "NOME"},
     };
     for (const auto& [table, given] : cases) {
         QSqlQuery ins = run("INSERT INTO " + table + " (" + given + ") VALUES (?)", {QString("NOVO")});
         const QVariant cod = ins.lastInsertId();
         ASSERT_TRUE(cod.isValid()) << table.toStdString();
-        EXPECT_EQ(scalar("SELECT DEL FROM " + table + " WHERE COD = ?", {cod}).toString(), "N") << table.toStdString();
+        EXPECT_EQ(scalar("SELECT DEL FROM " + table + " WHERE COD = ?", {cod}).toString(), "N")
+            << table.toStdString();
     }
 }
 
@@ -303,7 +432,8 @@ TEST_F(Schema, OtherDefaultsTheProgramReliesOn) {
     QSqlQuery c = run("INSERT INTO contacorrente (NOME, SISTEMA) VALUES (?, 'N')", {QString("BANCO")});
     EXPECT_EQ(scalar("SELECT SALDO FROM contacorrente WHERE COD = ?", {c.lastInsertId()}).toDouble(), 0.0);
     run("UPDATE contacorrente SET SALDO = SALDO + 12.3456 WHERE COD = ?", {c.lastInsertId()});
-    EXPECT_EQ(scalar("SELECT SALDO FROM contacorrente WHERE COD = ?", {c.lastInsertId()}).toString(), "12.3456");
+    EXPECT_EQ(scalar("SELECT SALDO FROM contacorrente WHERE COD = ?", {c.lastInsertId()}).toString(),
+              "12.3456");
 }
 
 TEST_F(Schema, SeedRowsArePresent) {
@@ -315,10 +445,12 @@ TEST_F(Schema, SeedRowsArePresent) {
     EXPECT_EQ(scalar("SELECT COD FROM tipospagamento WHERE NOME = 'Dinheiro'").toInt(), 1);
     QStringList ordinary;
     QSqlQuery t = run("SELECT NOME FROM tipospagamento WHERE SISTEMA = 'N' ORDER BY ORDEM");
-    while (t.next()) ordinary << t.value(0).toString();
+    while (t.next())
+        ordinary << t.value(0).toString();
     EXPECT_EQ(ordinary, (QStringList{"Dinheiro", "Cheque", "Conta"}));
 
-    QSqlQuery admin = run("SELECT COD, LOGIN, SENHA FROM senhas WHERE NIVEL = 'ADMIN' AND DEL = 'N' ORDER BY COD");
+    QSqlQuery admin =
+        run("SELECT COD, LOGIN, SENHA FROM senhas WHERE NIVEL = 'ADMIN' AND DEL = 'N' ORDER BY COD");
     ASSERT_TRUE(admin.next()) << "no ADMIN user";
     const QVariant adminCod = admin.value(0);
     // The login form turns typed letters into capitals, so stored texts must be in capitals.
@@ -341,9 +473,10 @@ TEST_F(Schema, SeedRowsArePresent) {
 
 TEST_F(Schema, LookupColumnsAreIndexed) {
     const std::vector<std::pair<QString, QString>> cases = {
-        {"movimento", "DATAHORA"}, {"movimento", "CODCAIXA"}, {"detmovimento", "CODMOV"}, {"pagamentos", "CODMOV"},
-        {"detcaixa", "CODCAIXA"},  {"produtos", "COD_BARRAS"}, {"produtos", "CODPERS"},   {"caixa", "CODUSUA"},
-        {"senhas", "LOGIN"},       {"clientes", "NOME"},       {"contas", "DATA"},        {"cancelamento", "DATA"},
+        {"movimento", "DATAHORA"}, {"movimento", "CODCAIXA"}, {"detmovimento", "CODMOV"},
+        {"pagamentos", "CODMOV"},  {"detcaixa", "CODCAIXA"},  {"produtos", "COD_BARRAS"},
+        {"produtos", "CODPERS"},   {"caixa", "CODUSUA"},      {"senhas", "LOGIN"},
+        {"clientes", "NOME"},      {"contas", "DATA"},        {"cancelamento", "DATA"},
     };
     for (const auto& [table, name] : cases) {
         EXPECT_GT(scalar("SELECT COUNT(*) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = ? "
@@ -358,16 +491,18 @@ TEST_F(Schema, LookupColumnsAreIndexed) {
 TEST_F(Schema, TextsWithApostrophesAndAccentsRoundTrip) {
     const QString text = QString::fromUtf8("D'OURO ÇÃÉ€ o'neil");
     const std::vector<std::pair<QString, QString>> cases = {
-        {"clientes", "NOME"}, {"produtos", "NOME"}, {"fornecedores", "NOME"}, {"favorecidos", "NOME"},
-        {"clientes", "OBS"},  {"detcaixa", "MOTIVO"},
+        {"clientes", "NOME"},    {"produtos", "NOME"}, {"fornecedores", "NOME"},
+        {"favorecidos", "NOME"}, {"clientes", "OBS"},  {"detcaixa", "MOTIVO"},
     };
     for (const auto& [table, name] : cases) {
         QSqlQuery ins = run("INSERT INTO " + table + " (" + name + ") VALUES (?)", {text});
-        EXPECT_EQ(scalar("SELECT " + name + " FROM " + table + " WHERE COD = ?", {ins.lastInsertId()}).toString(), text)
+        EXPECT_EQ(
+            scalar("SELECT " + name + " FROM " + table + " WHERE COD = ?", {ins.lastInsertId()}).toString(),
+            text)
             << table.toStdString() << "." << name.toStdString();
         EXPECT_EQ(scalar("SELECT COUNT(*) FROM " + table + " WHERE " + name + " = ?", {text}).toInt(), 1)
             << table.toStdString() << "." << name.toStdString();
     }
 }
 
-}  // namespace
+} // namespace

@@ -56,7 +56,8 @@ TEST_F(ConfigInProgram, SavingCuponsReloadsTheMainWindowsCopy) {
     frm->showPage(ConfigPage::Cupons);
     frm->edMsgRodapeCupom->setText(QStringLiteral("VOLTE SEMPRE"));
     confirmar();
-    EXPECT_EQ(shell.inicial->QueryConfig.str(QStringLiteral("MSGRODAPECUPOM")), QStringLiteral("VOLTE SEMPRE"));
+    EXPECT_EQ(shell.inicial->QueryConfig.str(QStringLiteral("MSGRODAPECUPOM")),
+              QStringLiteral("VOLTE SEMPRE"));
 }
 
 } // namespace

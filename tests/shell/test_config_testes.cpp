@@ -6,11 +6,11 @@
 #include "kolva/shell/TfrmConfig.h"
 #include "kolva/shell/config_testes.h"
 #include "tests/support/fake_dialogs.h"
+#include "tests/support/pty_scale.h"
 #include "tests/support/testdb.h"
 #include <QTemporaryDir>
 #include <atomic>
 #include <fcntl.h>
-#include "tests/support/pty_scale.h"
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <thread>

@@ -25,13 +25,14 @@ TEST_P(SetupIniParsing, GivesTheValuesFromFixedPositions) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SetupIniParsing,
     ::testing::Values(
-        SetupCase{"AllKeys",
-                  "IPSERVER=192.168.0.10\r\nCAMINHOCUPOMFISCAL=C:\\GW\\gw.exe\r\nMODELOFISCAL=NFCE\r\nTIPOF=1\r\n",
-                  "192.168.0.10", "C:\\GW\\gw.exe", "NFCE", "1"},
+        SetupCase{
+            "AllKeys",
+            "IPSERVER=192.168.0.10\r\nCAMINHOCUPOMFISCAL=C:\\GW\\gw.exe\r\nMODELOFISCAL=NFCE\r\nTIPOF=1\r\n",
+            "192.168.0.10", "C:\\GW\\gw.exe", "NFCE", "1"},
         SetupCase{"LastLineWithoutBreak", "IPSERVER=srv\r\nTIPOF=2", "srv", "", "", "2"},
         SetupCase{"BlanksAroundTheLine", "   IPSERVER=10.0.0.1   \r\n", "10.0.0.1", "", "", ""},
-        SetupCase{"AddressCutAt25", "IPSERVER=123456789012345678901234567890\n", "1234567890123456789012345", "",
-                  "", ""},
+        SetupCase{"AddressCutAt25", "IPSERVER=123456789012345678901234567890\n", "1234567890123456789012345",
+                  "", "", ""},
         SetupCase{"LowerCaseKeyIgnored", "ipserver=10.0.0.1\n", "", "", "", ""},
         SetupCase{"LaterLineWins", "TIPOF=1\nTIPOF=2\n", "", "", "", "2"},
         SetupCase{"KeyAnywhereTakesFixedPosition", "xIPSERVER=abcdef\n", "=abcdef", "", "", ""},

@@ -22,7 +22,9 @@ void createPdv() {
     test::runSqlAsRoot(QStringLiteral("pdv"), test::schemaSql());
 }
 
-void dropPdv() { test::runSqlAsRoot(QString(), "DROP DATABASE IF EXISTS pdv;"); }
+void dropPdv() {
+    test::runSqlAsRoot(QString(), "DROP DATABASE IF EXISTS pdv;");
+}
 
 void writeSetup(const QString& folder, const QByteArray& server) {
     QFile f(folder + QStringLiteral("/Setup.ini"));
@@ -71,8 +73,7 @@ TEST_F(Startup, EndsWithTheDatabaseServiceMessagesOnce) {
         {test::testServer().toLatin1(), true, QStringLiteral("Banco de dados não Localizado!")},
     };
     for (const Case& c : cases) {
-        if (c.dropDatabase)
-            dropPdv();
+        if (c.dropDatabase) dropPdv();
         writeSetup(home.path(), c.server);
         dialogs.clear();
         {
@@ -83,7 +84,8 @@ TEST_F(Startup, EndsWithTheDatabaseServiceMessagesOnce) {
         }
         ASSERT_EQ(dialogs.shown().size(), 1u) << dialogs.texts().join('|').toStdString();
         EXPECT_EQ(dialogs.last().caption, QStringLiteral("Serviço de Banco"));
-        EXPECT_TRUE(dialogs.last().text.startsWith(c.firstLine + QStringLiteral("\n\nEntre em contato com a MORVIK")))
+        EXPECT_TRUE(
+            dialogs.last().text.startsWith(c.firstLine + QStringLiteral("\n\nEntre em contato com a MORVIK")))
             << dialogs.last().text.toStdString();
     }
 }
@@ -91,8 +93,9 @@ TEST_F(Startup, EndsWithTheDatabaseServiceMessagesOnce) {
 TEST_F(Startup, OtherConnectionFailuresShowTheServersText) {
     createPdv();
     writeSetup(home.path(), test::testServer().toLatin1());
-    const QByteArray setPassword = "ALTER USER IF EXISTS 'morvik'@'%' IDENTIFIED BY '{P}', 'morvik'@'127.0.0.1' "
-                                   "IDENTIFIED BY '{P}', 'morvik'@'localhost' IDENTIFIED BY '{P}';";
+    const QByteArray setPassword =
+        "ALTER USER IF EXISTS 'morvik'@'%' IDENTIFIED BY '{P}', 'morvik'@'127.0.0.1' "
+        "IDENTIFIED BY '{P}', 'morvik'@'localhost' IDENTIFIED BY '{P}';";
     test::runSqlAsRoot(QString(), QByteArray(setPassword).replace("{P}", "outra"));
     {
         App app(home.path(), clock);
@@ -100,7 +103,8 @@ TEST_F(Startup, OtherConnectionFailuresShowTheServersText) {
     }
     test::runSqlAsRoot(QString(), QByteArray(setPassword).replace("{P}", "74068"));
     ASSERT_EQ(dialogs.shown().size(), 1u);
-    EXPECT_TRUE(dialogs.last().text.contains(QStringLiteral("Access denied"))) << dialogs.last().text.toStdString();
+    EXPECT_TRUE(dialogs.last().text.contains(QStringLiteral("Access denied")))
+        << dialogs.last().text.toStdString();
     EXPECT_FALSE(dialogs.last().text.contains(QStringLiteral("74068")));
 }
 
@@ -155,8 +159,9 @@ TEST_F(Startup, ASecondCopyIsRefusedWhileTheFirstRuns) {
     ASSERT_EQ(dialogs.shown().size(), 1u);
     EXPECT_EQ(dialogs.last().kind, ui::DialogKind::Warning);
     EXPECT_EQ(dialogs.last().caption, QStringLiteral("Sistema Kolva"));
-    EXPECT_EQ(dialogs.last().text,
-              QStringLiteral("O Kolva já está aberto, não é possível abrir mais de uma instância do sistema!"));
+    EXPECT_EQ(
+        dialogs.last().text,
+        QStringLiteral("O Kolva já está aberto, não é possível abrir mais de uma instância do sistema!"));
     EXPECT_EQ(first.state(), QProcess::Running) << "the running copy is untouched";
     first.kill();
     first.waitForFinished();

@@ -3,9 +3,13 @@
 
 namespace kolva::test {
 
-FakeDialogs::FakeDialogs() { ui::setDialogs(this); }
+FakeDialogs::FakeDialogs() {
+    ui::setDialogs(this);
+}
 
-FakeDialogs::~FakeDialogs() { ui::setDialogs(nullptr); }
+FakeDialogs::~FakeDialogs() {
+    ui::setDialogs(nullptr);
+}
 
 bool FakeDialogs::show(const ui::DialogRequest& request) {
     shown_.push_back(request);
@@ -37,14 +41,15 @@ int FakeDialogs::execModal(QDialog& dialog) {
 }
 
 QString FakeDialogs::openFileName(QWidget*, const QString&, const QString&) {
-    if (files_.empty())
-        return QString();
+    if (files_.empty()) return QString();
     QString f = files_.front();
     files_.pop_front();
     return f;
 }
 
-QString FakeDialogs::saveFileName(QWidget* p, const QString& c, const QString& f) { return openFileName(p, c, f); }
+QString FakeDialogs::saveFileName(QWidget* p, const QString& c, const QString& f) {
+    return openFileName(p, c, f);
+}
 
 QStringList FakeDialogs::texts() const {
     QStringList out;

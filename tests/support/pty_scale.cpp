@@ -13,15 +13,13 @@ PtyScale::PtyScale() {
 }
 
 PtyScale::PtyScale(const QByteArray& answer) : PtyScale() {
-    if (!answer.isEmpty())
-        answers({{answer}});
+    if (!answer.isEmpty()) answers({{answer}});
 }
 
 PtyScale::~PtyScale() {
     stop_ = true;
     thread_.join();
-    if (master_ >= 0)
-        ::close(master_);
+    if (master_ >= 0) ::close(master_);
 }
 
 void PtyScale::answers(QList<QList<QByteArray>> script) {
@@ -40,19 +38,16 @@ void PtyScale::play() {
         char buf[64];
         const ssize_t n = ::read(master_, buf, sizeof buf);
         for (ssize_t i = 0; i < n; ++i) {
-            if (buf[i] != 0x05)
-                continue;
+            if (buf[i] != 0x05) continue;
             QList<QByteArray> pieces;
             {
                 std::lock_guard lock(mutex_);
-                if (!script_.isEmpty())
-                    pieces = script_.size() > 1 ? script_.takeFirst() : script_.first();
+                if (!script_.isEmpty()) pieces = script_.size() > 1 ? script_.takeFirst() : script_.first();
             }
             ++enquiries_;
             for (const QByteArray& piece : pieces) {
                 [[maybe_unused]] ssize_t w = ::write(master_, piece.constData(), size_t(piece.size()));
-                if (pieces.size() > 1)
-                    ::usleep(20000);
+                if (pieces.size() > 1) ::usleep(20000);
             }
         }
     }

@@ -6,8 +6,12 @@
 // Building expected thermal texts by hand: blanks, rules and CR LF lines.
 namespace kolva::test {
 
-inline QString B(int n) { return QString(n, QLatin1Char(' ')); }
-inline QString D(int n) { return QString(n, QLatin1Char('-')); }
+inline QString B(int n) {
+    return QString(n, QLatin1Char(' '));
+}
+inline QString D(int n) {
+    return QString(n, QLatin1Char('-'));
+}
 inline QString lines(const QStringList& list) {
     QString text;
     for (const QString& l : list)

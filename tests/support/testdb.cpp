@@ -20,25 +20,28 @@ int testServerPort() {
     return p.toInt();
 }
 
-QString testServer() { return QStringLiteral("%1:%2").arg(testServerHost()).arg(testServerPort()); }
+QString testServer() {
+    return QStringLiteral("%1:%2").arg(testServerHost()).arg(testServerPort());
+}
 
 QByteArray schemaSql() {
     QFile f(QStringLiteral(KOLVA_SOURCE_DIR "/kolva/schema/pdv.sql"));
-    if (!f.open(QIODevice::ReadOnly))
-        throw std::runtime_error("cannot read kolva/schema/pdv.sql");
+    if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read kolva/schema/pdv.sql");
     return f.readAll();
 }
 
 void runSqlAsRoot(const QString& database, const QByteArray& sql) {
     QProcess p;
-    QStringList args = {QStringLiteral("--protocol=TCP"), QStringLiteral("-h"), testServerHost(),
-                        QStringLiteral("-P"), QString::number(testServerPort()), QStringLiteral("-uroot"),
+    QStringList args = {QStringLiteral("--protocol=TCP"),
+                        QStringLiteral("-h"),
+                        testServerHost(),
+                        QStringLiteral("-P"),
+                        QString::number(testServerPort()),
+                        QStringLiteral("-uroot"),
                         QStringLiteral("--default-character-set=utf8mb4")};
-    if (!database.isEmpty())
-        args << database;
+    if (!database.isEmpty()) args << database;
     p.start(QStringLiteral("mariadb"), args);
-    if (!p.waitForStarted())
-        throw std::runtime_error("cannot start the mariadb client");
+    if (!p.waitForStarted()) throw std::runtime_error("cannot start the mariadb client");
     p.write(sql);
     p.closeWriteChannel();
     p.waitForFinished(120000);
@@ -55,12 +58,13 @@ std::unique_ptr<TestDatabase>& theDatabase() {
 
 TestDatabase& TestDatabase::instance() {
     auto& db = theDatabase();
-    if (!db)
-        db.reset(new TestDatabase);
+    if (!db) db.reset(new TestDatabase);
     return *db;
 }
 
-void TestDatabase::shutdown() { theDatabase().reset(); }
+void TestDatabase::shutdown() {
+    theDatabase().reset();
+}
 
 TestDatabase::TestDatabase() {
     static std::atomic<int> counter{0};
@@ -101,8 +105,7 @@ QVariant scalar(db::Connection& c, const db::Sql& sql, const QVariantMap& params
     for (auto it = params.begin(); it != params.end(); ++it)
         q.bind(it.key(), it.value());
     q.exec();
-    if (q.isEmpty())
-        return QVariant();
+    if (q.isEmpty()) return QVariant();
     return q.record().value(0);
 }
 

@@ -39,7 +39,9 @@ private:
 };
 
 // Shortcut: the connection of the test database.
-inline db::Connection& testDb() { return TestDatabase::instance().connection(); }
+inline db::Connection& testDb() {
+    return TestDatabase::instance().connection();
+}
 
 // One value of the first row of a statement (tests read rows back with it).
 QVariant scalar(db::Connection& c, const db::Sql& sql, const QVariantMap& params = {});

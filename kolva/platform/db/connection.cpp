@@ -13,8 +13,7 @@ int errorCode(const QSqlError& error) {
 
 QString errorText(const QSqlError& error) {
     QString text = error.databaseText();
-    if (text.isEmpty())
-        text = error.driverText();
+    if (text.isEmpty()) text = error.driverText();
     return text;
 }
 } // namespace
@@ -24,8 +23,7 @@ Connection::Connection(QString name) : name_(std::move(name)) {}
 Connection::~Connection() {
     close();
     db_ = QSqlDatabase();
-    if (QSqlDatabase::contains(name_))
-        QSqlDatabase::removeDatabase(name_);
+    if (QSqlDatabase::contains(name_)) QSqlDatabase::removeDatabase(name_);
 }
 
 void Connection::open(const ConnectionParams& params) {
@@ -55,46 +53,41 @@ void Connection::open(const ConnectionParams& params) {
     db_.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1;MYSQL_OPT_READ_TIMEOUT=60;"
                                          "MYSQL_OPT_WRITE_TIMEOUT=60")
                               .arg(params.connectTimeoutSeconds));
-    if (!db_.open())
-        fail(db_.lastError());
+    if (!db_.open()) fail(db_.lastError());
     // Explicit session mode: strict (no silent cuts), no ONLY_FULL_GROUP_BY.
     execute("SET SESSION sql_mode = 'STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION'");
     execute("SET NAMES utf8mb4");
 }
 
 void Connection::close() {
-    if (db_.isValid() && db_.isOpen())
-        db_.close();
+    if (db_.isValid() && db_.isOpen()) db_.close();
 }
 
-bool Connection::isOpen() const { return db_.isValid() && db_.isOpen(); }
+bool Connection::isOpen() const {
+    return db_.isValid() && db_.isOpen();
+}
 
 void Connection::fail(const QSqlError& error) {
     DbError e(errorCode(error), errorText(error));
-    if (errorHandler_)
-        errorHandler_(e);
+    if (errorHandler_) errorHandler_(e);
     throw e;
 }
 
 void Connection::begin() {
-    if (!db_.transaction())
-        fail(db_.lastError());
+    if (!db_.transaction()) fail(db_.lastError());
 }
 
 void Connection::commit() {
-    if (!db_.commit())
-        fail(db_.lastError());
+    if (!db_.commit()) fail(db_.lastError());
 }
 
 void Connection::rollback() {
-    if (!db_.rollback())
-        fail(db_.lastError());
+    if (!db_.rollback()) fail(db_.lastError());
 }
 
 int Connection::execute(const Sql& sql) {
     QSqlQuery q(db_);
-    if (!q.exec(sql.text()))
-        fail(q.lastError());
+    if (!q.exec(sql.text())) fail(q.lastError());
     return q.numRowsAffected();
 }
 

@@ -24,46 +24,41 @@ Query& Query::exec() {
     pos_ = 0;
     QSqlQuery q(connection_.handle());
     q.setForwardOnly(true);
-    if (!q.prepare(sql_.text()))
-        connection_.fail(q.lastError());
+    if (!q.prepare(sql_.text())) connection_.fail(q.lastError());
     for (const auto& [name, value] : params_)
         q.bindValue(QLatin1Char(':') + name, value);
-    if (!q.exec())
-        connection_.fail(q.lastError());
+    if (!q.exec()) connection_.fail(q.lastError());
     rowsAffected_ = q.numRowsAffected();
     lastInsertId_ = q.lastInsertId().toLongLong();
     if (q.isSelect()) {
         columns_ = q.record();
         while (q.next())
             rows_.append(q.record());
-        if (q.lastError().isValid())
-            connection_.fail(q.lastError());
+        if (q.lastError().isValid()) connection_.fail(q.lastError());
     }
     return *this;
 }
 
-bool Query::hasField(const QString& name) const { return columns_.indexOf(name) >= 0; }
+bool Query::hasField(const QString& name) const {
+    return columns_.indexOf(name) >= 0;
+}
 
 const QSqlRecord& Query::record() const {
-    if (pos_ < rows_.size())
-        return rows_[pos_];
+    if (pos_ < rows_.size()) return rows_[pos_];
     return columns_;
 }
 
 QVariant Query::value(const QString& name) const {
     const QSqlRecord& r = record();
     const int i = r.indexOf(name);
-    if (i < 0)
-        throw DbError(-1, QStringLiteral("Campo '%1' não encontrado").arg(name));
-    if (pos_ >= rows_.size())
-        return QVariant();
+    if (i < 0) throw DbError(-1, QStringLiteral("Campo '%1' não encontrado").arg(name));
+    if (pos_ >= rows_.size()) return QVariant();
     return r.value(i);
 }
 
 bool Query::locate(const QString& field, const QVariant& value, bool caseInsensitive, bool partialKey) {
     const int col = columns_.indexOf(field);
-    if (col < 0)
-        throw DbError(-1, QStringLiteral("Campo '%1' não encontrado").arg(field));
+    if (col < 0) throw DbError(-1, QStringLiteral("Campo '%1' não encontrado").arg(field));
     const QString wanted = value.toString();
     const auto cs = caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
     for (qsizetype i = 0; i < rows_.size(); ++i) {

@@ -22,12 +22,10 @@ public:
     bool eof() const { return pos_ >= rows_.size(); }
     void first() { pos_ = 0; }
     void next() {
-        if (pos_ < rows_.size())
-            ++pos_;
+        if (pos_ < rows_.size()) ++pos_;
     }
     void prior() {
-        if (pos_ > 0)
-            --pos_;
+        if (pos_ > 0) --pos_;
     }
     void last() { pos_ = rows_.isEmpty() ? 0 : rows_.size() - 1; }
     int recNo() const { return static_cast<int>(pos_); }

@@ -9,8 +9,7 @@ namespace kolva::db {
 // in as bound :NAME parameters.
 class Sql {
 public:
-    template <std::size_t N>
-    Sql(const char (&text)[N]) : text_(QString::fromUtf8(text, N - 1)) {}
+    template <std::size_t N> Sql(const char (&text)[N]) : text_(QString::fromUtf8(text, N - 1)) {}
 
     const QString& text() const { return text_; }
 

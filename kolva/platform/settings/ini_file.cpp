@@ -7,7 +7,9 @@
 namespace kolva::settings {
 
 namespace {
-bool isSectionLine(const QString& trimmed) { return trimmed.startsWith(QLatin1Char('[')); }
+bool isSectionLine(const QString& trimmed) {
+    return trimmed.startsWith(QLatin1Char('['));
+}
 
 QString sectionName(const QString& trimmed) {
     const int end = trimmed.indexOf(QLatin1Char(']'));
@@ -17,19 +19,18 @@ QString sectionName(const QString& trimmed) {
 
 IniFile::IniFile(QString path) : path_(std::move(path)) {}
 
-bool IniFile::exists() const { return QFile::exists(path_); }
+bool IniFile::exists() const {
+    return QFile::exists(path_);
+}
 
 QStringList IniFile::load() const {
     QFile f(path_);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
+    if (!f.open(QIODevice::ReadOnly)) return {};
     const QString text = text::fromCp1252(f.readAll());
     QStringList lines = text.split(QLatin1Char('\n'));
     for (QString& l : lines)
-        if (l.endsWith(QLatin1Char('\r')))
-            l.chop(1);
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
+        if (l.endsWith(QLatin1Char('\r'))) l.chop(1);
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
     return lines;
 }
 
@@ -49,27 +50,22 @@ void IniFile::save(const QStringList& lines) const {
                                      .toStdString());
 }
 
-int IniFile::find(const QStringList& lines, const QString& section, const QString& key, int* sectionEnd) const {
+int IniFile::find(const QStringList& lines, const QString& section, const QString& key,
+                  int* sectionEnd) const {
     bool inSection = false;
-    if (sectionEnd)
-        *sectionEnd = -1;
+    if (sectionEnd) *sectionEnd = -1;
     for (int i = 0; i < lines.size(); ++i) {
         const QString t = lines[i].trimmed();
         if (isSectionLine(t)) {
             inSection = sectionName(t).compare(section, Qt::CaseInsensitive) == 0;
-            if (inSection && sectionEnd)
-                *sectionEnd = i + 1;
+            if (inSection && sectionEnd) *sectionEnd = i + 1;
             continue;
         }
-        if (!inSection || t.isEmpty() || t.startsWith(QLatin1Char(';')))
-            continue;
-        if (sectionEnd)
-            *sectionEnd = i + 1;
+        if (!inSection || t.isEmpty() || t.startsWith(QLatin1Char(';'))) continue;
+        if (sectionEnd) *sectionEnd = i + 1;
         const int eq = t.indexOf(QLatin1Char('='));
-        if (eq < 0)
-            continue;
-        if (t.left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0)
-            return i;
+        if (eq < 0) continue;
+        if (t.left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0) return i;
     }
     return -1;
 }
@@ -77,8 +73,7 @@ int IniFile::find(const QStringList& lines, const QString& section, const QStrin
 QString IniFile::readString(const QString& section, const QString& key, const QString& defaultValue) const {
     const QStringList lines = load();
     const int i = find(lines, section, key, nullptr);
-    if (i < 0)
-        return defaultValue;
+    if (i < 0) return defaultValue;
     const QString t = lines[i].trimmed();
     QString value = t.mid(t.indexOf(QLatin1Char('=')) + 1).trimmed();
     if (value.size() >= 2 && (value.front() == value.back()) &&
@@ -101,8 +96,7 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     else if (sectionEnd >= 0)
         lines.insert(sectionEnd, line);
     else {
-        if (!lines.isEmpty() && !lines.last().trimmed().isEmpty())
-            lines.append(QString());
+        if (!lines.isEmpty() && !lines.last().trimmed().isEmpty()) lines.append(QString());
         lines.append(QLatin1Char('[') + section + QLatin1Char(']'));
         lines.append(line);
     }

@@ -9,8 +9,7 @@ StationSettings::StationSettings(const QString& programFolder)
 void StationSettings::LeGravaRegistro(const QString& operation, const QString& name, const QString& value,
                                       QString& out) {
     const QString section = QString::fromLatin1(Key);
-    if (!ini_.valueExists(section, name))
-        ini_.writeString(section, name, QString());
+    if (!ini_.valueExists(section, name)) ini_.writeString(section, name, QString());
     if (operation == QLatin1String("Read"))
         out = ini_.readString(section, name);
     else if (operation == QLatin1String("Write"))

@@ -22,7 +22,9 @@ Dialogs& dialogs() {
     return g_dialogs ? *g_dialogs : fallback;
 }
 
-void setDialogs(Dialogs* d) { g_dialogs = d; }
+void setDialogs(Dialogs* d) {
+    g_dialogs = d;
+}
 
 bool QtDialogs::show(const DialogRequest& r) {
     QMessageBox box(QApplication::activeWindow());
@@ -69,7 +71,9 @@ bool QtDialogs::show(const DialogRequest& r) {
     return true;
 }
 
-int QtDialogs::execModal(QDialog& dialog) { return dialog.exec(); }
+int QtDialogs::execModal(QDialog& dialog) {
+    return dialog.exec();
+}
 
 QString QtDialogs::openFileName(QWidget* parent, const QString& caption, const QString& filter) {
     return QFileDialog::getOpenFileName(parent, caption, QString(), filter);

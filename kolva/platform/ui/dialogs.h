@@ -36,10 +36,14 @@ public:
     virtual QString openFileName(QWidget* parent, const QString& caption, const QString& filter) = 0;
     virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& filter) = 0;
 
-    void information(const QString& caption, const QString& text) { show({DialogKind::Information, caption, text}); }
+    void information(const QString& caption, const QString& text) {
+        show({DialogKind::Information, caption, text});
+    }
     void warning(const QString& caption, const QString& text) { show({DialogKind::Warning, caption, text}); }
     void error(const QString& caption, const QString& text) { show({DialogKind::Error, caption, text}); }
-    bool question(const QString& caption, const QString& text) { return show({DialogKind::Question, caption, text}); }
+    bool question(const QString& caption, const QString& text) {
+        return show({DialogKind::Question, caption, text});
+    }
     void message(const QString& text) { show({DialogKind::Plain, QString(), text}); }
     bool confirm(const QString& text) { return show({DialogKind::Confirm, QString(), text}); }
 };

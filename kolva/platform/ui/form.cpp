@@ -31,35 +31,32 @@ void Form::closeForm(int result) {
         hide();
 }
 
-bool Form::FormKeyDown(QKeyEvent*) { return false; }
+bool Form::FormKeyDown(QKeyEvent*) {
+    return false;
+}
 
 void Form::watch(QObject* child) {
-    if (!child->isWidgetType())
-        return;
+    if (!child->isWidgetType()) return;
     child->installEventFilter(this);
     for (QObject* grandChild : child->children())
         watch(grandChild);
 }
 
 void Form::childEvent(QChildEvent* event) {
-    if (event->added())
-        watch(event->child());
+    if (event->added()) watch(event->child());
     QDialog::childEvent(event);
 }
 
 bool Form::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::ChildAdded)
-        watch(static_cast<QChildEvent*>(event)->child());
-    if (event->type() == QEvent::KeyRelease)
-        previewed_ = nullptr;
+    if (event->type() == QEvent::ChildAdded) watch(static_cast<QChildEvent*>(event)->child());
+    if (event->type() == QEvent::KeyRelease) previewed_ = nullptr;
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (keyPreview_ && previewed_ != event) {
             previewed_ = event;
             bool handled = false;
             guarded([&] { handled = FormKeyDown(key); });
-            if (handled)
-                return true;
+            if (handled) return true;
         }
         if (enterMovesFocus_ && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
             (qobject_cast<QLineEdit*>(watched) || qobject_cast<QAbstractSpinBox*>(watched) ||

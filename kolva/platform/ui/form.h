@@ -27,8 +27,7 @@ public:
     bool isModalRun() const { return modalRun_; }
 
     // Connects a button's click to a handler run under the guard.
-    template <typename F>
-    void onClick(QAbstractButton* button, F handler);
+    template <typename F> void onClick(QAbstractButton* button, F handler);
 
 protected:
     // Window events in the system's names. Return true from FormKeyDown when the key was handled.
@@ -55,7 +54,6 @@ private:
 #include "kolva/platform/ui/dialogs.h"
 #include <QAbstractButton>
 
-template <typename F>
-void kolva::ui::Form::onClick(QAbstractButton* button, F handler) {
+template <typename F> void kolva::ui::Form::onClick(QAbstractButton* button, F handler) {
     QObject::connect(button, &QAbstractButton::clicked, this, [handler]() { guarded(handler); });
 }

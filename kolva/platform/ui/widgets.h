@@ -12,8 +12,7 @@ namespace kolva::ui {
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption);
 
 // An edit named as the window names it, held to its column's width.
-template <typename Edit = QLineEdit>
-Edit* makeEdit(QWidget* parent, const char* name, int maxLength) {
+template <typename Edit = QLineEdit> Edit* makeEdit(QWidget* parent, const char* name, int maxLength) {
     auto* e = new Edit(parent);
     e->setObjectName(QString::fromLatin1(name));
     e->setMaxLength(maxLength);
