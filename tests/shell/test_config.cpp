@@ -2,6 +2,7 @@
 #include "kolva/platform/db/query.h"
 #include "kolva/platform/settings/station_settings.h"
 #include "kolva/shell/configuracoes.h"
+#include "tests/support/config_rows.h"
 #include "tests/support/testdb.h"
 #include <QSqlField>
 #include <QTemporaryDir>
@@ -12,25 +13,9 @@ using namespace kolva::shell;
 
 namespace {
 
-using Row = QMap<QString, QVariant>;
-
-Row configRow() {
-    db::Query q(test::testDb(), "SELECT * FROM config WHERE COD = 1");
-    q.exec();
-    Row row;
-    const QSqlRecord& r = q.record();
-    for (int i = 0; i < r.count(); ++i)
-        row[r.fieldName(i)] = r.value(i);
-    return row;
-}
-
-// The columns whose values differ, with their new values as text.
-QMap<QString, QString> changes(const Row& before, const Row& after) {
-    QMap<QString, QString> out;
-    for (auto it = after.begin(); it != after.end(); ++it)
-        if (before.value(it.key()) != it.value()) out[it.key()] = it.value().toString();
-    return out;
-}
+using Row = test::ConfigRowValues;
+using test::changes;
+using test::configRow;
 
 class ConfigSave : public ::testing::Test {
 protected:

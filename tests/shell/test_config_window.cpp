@@ -5,6 +5,7 @@
 #include "kolva/sale/ui_counter_print.h"
 #include "kolva/shell/TfrmConfig.h"
 #include "tests/support/fake_dialogs.h"
+#include "tests/support/config_rows.h"
 #include "tests/support/testdb.h"
 #include <QApplication>
 #include <QFile>
@@ -19,23 +20,9 @@ using shell::ConfigPage;
 
 namespace {
 
-using Row = QMap<QString, QVariant>;
-
-Row configRow() {
-    db::Query q(test::testDb(), "SELECT * FROM config WHERE COD = 1");
-    q.exec();
-    Row row;
-    for (int i = 0; i < q.record().count(); ++i)
-        row[q.record().fieldName(i)] = q.record().value(i);
-    return row;
-}
-
-QMap<QString, QString> changes(const Row& before, const Row& after) {
-    QMap<QString, QString> out;
-    for (auto it = after.begin(); it != after.end(); ++it)
-        if (before.value(it.key()) != it.value()) out[it.key()] = it.value().toString();
-    return out;
-}
+using Row = test::ConfigRowValues;
+using test::changes;
+using test::configRow;
 
 void sql(const QByteArray& statement) {
     test::runSqlAsRoot(test::TestDatabase::instance().name(), statement);
