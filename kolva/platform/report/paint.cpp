@@ -14,10 +14,11 @@ void scaleToPoints(QPainter& painter) {
 
 void paintPage(QPainter& painter, const Layout& layout, int page) {
     const double dpi = painter.device()->logicalDpiY();
+    const std::vector<PlacedItem> items = layout.items(page);
     painter.save();
     painter.setPen(QPen(Qt::black, 0.75));
     painter.setBrush(Qt::NoBrush);
-    for (const PlacedItem& p : layout.items(page)) {
+    for (const PlacedItem& p : items) {
         const Item& item = *p.item;
         switch (item.kind) {
         case ItemKind::Picture:
