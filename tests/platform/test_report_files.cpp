@@ -73,7 +73,8 @@ TEST(ReportPdf, LetterPortraitWithEmbeddedFontsAndTheReportText) {
     writePdf(Layout(f.report), file);
     const QString info = run("pdfinfo", {file});
     EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+3\\n"))) << info.toStdString();
-    EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+612 x 792 pts \\(letter\\)"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+612 x 792 pts \\(letter\\)")))
+        << info.toStdString();
     const QStringList fonts = run("pdffonts", {file}).split('\n', Qt::SkipEmptyParts).mid(2);
     ASSERT_FALSE(fonts.isEmpty());
     for (const QString& line : fonts) {
@@ -82,8 +83,8 @@ TEST(ReportPdf, LetterPortraitWithEmbeddedFontsAndTheReportText) {
             << "not embedded: " << line.toStdString();
     }
     const QString text = run("pdftotext", {"-layout", file, "-"});
-    for (const char* expected : {"Relatório de Teste", "31/08/2017 - 18:45", "Produto", "Suco de Maçã", "R$ 7,25",
-                                 "Pão D'Água", "Total do relatório:", "R$ 577,75", "Pagamentos"})
+    for (const char* expected : {"Relatório de Teste", "31/08/2017 - 18:45", "Produto", "Suco de Maçã",
+                                 "R$ 7,25", "Pão D'Água", "Total do relatório:", "R$ 577,75", "Pagamentos"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
     EXPECT_TRUE(text.contains(QRegularExpression("Produto\\s+Quant\\s+Valor")));
     EXPECT_TRUE(text.contains(QRegularExpression("Café\\s+3,00\\s+R\\$ 4,00")));
@@ -97,7 +98,8 @@ TEST(ReportPdf, A4LandscapeAndAnEmptyReportStillMakeAFile) {
     const QString file = dir.filePath("vazio.pdf");
     writePdf(Layout(f.report), file);
     const QString info = run("pdfinfo", {file});
-    EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+842 x 595 pts \\(A4\\)"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+842 x 595 pts \\(A4\\)")))
+        << info.toStdString();
     EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+1\\n")));
 }
 
@@ -176,7 +178,8 @@ TEST(ReportXls, DatesAreDateCellsAndLongTextsSurviveTheStringTable) {
     s.data = &data;
     s.detail.height = 14;
     s.detail.items = {Item::field({0, 0, 100, 12}, "QUANDO", "dd/mm/yyyy hh:mm"),
-                      Item::field({100, 0, 100, 12}, "TEXTO"), Item::field({200, 0, 100, 12}, "COD", "000000")};
+                      Item::field({100, 0, 100, 12}, "TEXTO"),
+                      Item::field({200, 0, 100, 12}, "COD", "000000")};
     r.sections.push_back(s);
     const QString file = dir.filePath("datas.xls");
     writeXls(Layout(r), file);

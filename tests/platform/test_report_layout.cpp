@@ -103,9 +103,8 @@ TEST(ReportLayout, SubReportsFollowOneAnotherAndRepeatTheirHeadsOnANewPage) {
         if (b.section >= 1) flow.push_back({b.section, b.role});
     using R = BandRole;
     const std::vector<std::pair<int, BandRole>> expected = {
-        {1, R::SectionTitle}, {1, R::Head},           {1, R::Detail}, {1, R::Head},
-        {1, R::Detail},       {1, R::SectionSummary}, {2, R::SectionTitle}, {2, R::Head},
-        {2, R::SectionSummary}};
+        {1, R::SectionTitle},   {1, R::Head},         {1, R::Detail}, {1, R::Head},          {1, R::Detail},
+        {1, R::SectionSummary}, {2, R::SectionTitle}, {2, R::Head},   {2, R::SectionSummary}};
     EXPECT_EQ(flow, expected);
     const auto heads = bandsOf(l, BandRole::Head, 1);
     EXPECT_FALSE(heads[0]->repeated);
@@ -123,11 +122,16 @@ TEST(ReportLayout, FieldsPrintInTheirDisplayFormats) {
         const char* format;
         const char* text;
     } cases[] = {
-        {1234567.891, "#,##0.00", "1.234.567,89"},     {-0.5, "R$ #,##0.00", "-R$ 0,50"},
-        {1234.5, "R$ #,##0.00", "R$ 1.234,50"},         {1234.5678, "##,###,##0.000", "1.234,568"},
-        {42, "000000", "000042"},                       {at, "dd/mm/yyyy hh:mm", "01/08/2017 07:05"},
-        {at, "dd/mm/yyyy - hh:mm", "01/08/2017 - 07:05"}, {QDate(2017, 8, 31), "dd/mm/yyyy", "31/08/2017"},
-        {QVariant(), "#,##0.00", ""},                   {"D'OURO", "", "D'OURO"},
+        {1234567.891, "#,##0.00", "1.234.567,89"},
+        {-0.5, "R$ #,##0.00", "-R$ 0,50"},
+        {1234.5, "R$ #,##0.00", "R$ 1.234,50"},
+        {1234.5678, "##,###,##0.000", "1.234,568"},
+        {42, "000000", "000042"},
+        {at, "dd/mm/yyyy hh:mm", "01/08/2017 07:05"},
+        {at, "dd/mm/yyyy - hh:mm", "01/08/2017 - 07:05"},
+        {QDate(2017, 8, 31), "dd/mm/yyyy", "31/08/2017"},
+        {QVariant(), "#,##0.00", ""},
+        {"D'OURO", "", "D'OURO"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(formatValue(c.value, c.format), c.text) << c.format;
@@ -141,9 +145,9 @@ TEST(ReportLayout, AnEmptyDataSetPrintsEveryBandWithoutDetails) {
     for (const PlacedBand& b : l.bands())
         roles.push_back(b.role);
     using R = BandRole;
-    const std::vector<BandRole> expected = {R::Title,          R::PageHeader,   R::SectionSummary, R::SectionTitle,
-                                            R::Head,           R::SectionSummary, R::SectionTitle,   R::Head,
-                                            R::SectionSummary, R::Summary,      R::PageFooter};
+    const std::vector<BandRole> expected = {
+        R::Title,        R::PageHeader, R::SectionSummary, R::SectionTitle, R::Head,      R::SectionSummary,
+        R::SectionTitle, R::Head,       R::SectionSummary, R::Summary,      R::PageFooter};
     EXPECT_EQ(roles, expected);
     EXPECT_EQ(texts(l, *bandsOf(l, BandRole::Summary)[0]), QStringList({"Total do relatório:", "R$ 0,00"}));
     EXPECT_EQ(texts(l, *bandsOf(l, BandRole::Title)[0]),

@@ -31,8 +31,8 @@ inline ReportFixture::ReportFixture(int groupBRows, bool empty) {
                           "campo de observações e precisa quebrar em mais de uma linha no relatório."});
         products->addRow({"BEBIDAS", "Café", 3.0, 4.0, ""});
         for (int i = 0; i < groupBRows; ++i)
-            products->addRow({"MERCEARIA", QStringLiteral("Item %1").arg(i + 1, 3, 10, QLatin1Char('0')), 1.0, 10.0,
-                              ""});
+            products->addRow(
+                {"MERCEARIA", QStringLiteral("Item %1").arg(i + 1, 3, 10, QLatin1Char('0')), 1.0, 10.0, ""});
         products->addRow({"PADARIA", "Pão Francês", 10.0, 0.5, ""});
         products->addRow({"PADARIA", "Pão D'Água", 4.0, 1.0, ""});
         payments->addRow({"Dinheiro", 100.0});
@@ -41,7 +41,8 @@ inline ReportFixture::ReportFixture(int groupBRows, bool empty) {
     Report& r = report;
     r.printedAt = QDateTime(QDate(2017, 8, 31), QTime(18, 45));
     r.title.height = 50;
-    r.title.items = {Item::frame({0, 0, 576, 46}), Item::label({10, 8, 300, 20}, "Relatório de Teste", {16, true}),
+    r.title.items = {Item::frame({0, 0, 576, 46}),
+                     Item::label({10, 8, 300, 20}, "Relatório de Teste", {16, true}),
                      Item::printDate({380, 8, 190, 14}, "dd/mm/yyyy - hh:mm")};
     r.pageHeader.height = 18;
     r.pageHeader.items = {Item::label({0, 2, 200, 14}, "Produto", {9, true}),
@@ -77,7 +78,8 @@ inline ReportFixture::ReportFixture(int groupBRows, bool empty) {
     pay.title.height = 20;
     pay.title.items = {Item::label({0, 4, 200, 14}, "Pagamentos", {10, true, true})};
     pay.head.height = 14;
-    pay.head.items = {Item::label({0, 0, 200, 12}, "Forma"), Item::label({360, 0, 100, 12}, "Valor", {}, Qt::AlignRight)};
+    pay.head.items = {Item::label({0, 0, 200, 12}, "Forma"),
+                      Item::label({360, 0, 100, 12}, "Valor", {}, Qt::AlignRight)};
     pay.detail.height = 14;
     pay.detail.items = {Item::field({0, 0, 200, 12}, "FORMA"),
                         Item::field({360, 0, 100, 12}, "VALOR", "#,##0.00", {}, Qt::AlignRight)};

@@ -121,7 +121,7 @@ int Workbook::font(const FontSpec& spec) {
     auto it = std::find(fonts_.begin(), fonts_.end(), spec);
     if (it == fonts_.end()) it = fonts_.insert(fonts_.end(), spec);
     const int record = int(it - fonts_.begin()) + 4; // four copies of the default come first
-    return record >= 4 ? record + 1 : record;          // font index 4 does not exist
+    return record >= 4 ? record + 1 : record;        // font index 4 does not exist
 }
 
 int Workbook::format(const QString& code) {
@@ -159,7 +159,8 @@ void Workbook::setColumnWidth(int column, double characters) {
 
 void Workbook::touch(int row, int column) {
     if (row < 0 || row >= MaxRows || column < 0 || column >= MaxColumns)
-        throw ReportError(QStringLiteral("Célula fora da planilha (linha %1, coluna %2).").arg(row).arg(column));
+        throw ReportError(
+            QStringLiteral("Célula fora da planilha (linha %1, coluna %2).").arg(row).arg(column));
     Sheet& s = current();
     s.lastRow = std::max(s.lastRow, row);
     s.lastColumn = std::max(s.lastColumn, column);
@@ -307,7 +308,8 @@ QByteArray Workbook::sheetStream(const Sheet& s, bool first) const {
     for (size_t c = 0; c < s.widths.size(); ++c) {
         if (s.widths[c] == 0) continue;
         d.clear();
-        for (quint16 v : {quint16(c), quint16(c), quint16(s.widths[c]), quint16(StyleXfs), quint16(0), quint16(0)})
+        for (quint16 v :
+             {quint16(c), quint16(c), quint16(s.widths[c]), quint16(StyleXfs), quint16(0), quint16(0)})
             put16(d, v);
         record(out, COLINFO, d);
     }
@@ -357,15 +359,17 @@ QByteArray ole2Workbook(const QByteArray& stream) {
     GsfOutput* memory = gsf_output_memory_new();
     GsfOutfile* ole = gsf_outfile_msole_new(memory);
     GsfOutput* child = gsf_outfile_new_child(ole, "Workbook", FALSE);
-    bool ok = gsf_output_write(child, size_t(stream.size()), reinterpret_cast<const guint8*>(stream.constData()));
+    bool ok =
+        gsf_output_write(child, size_t(stream.size()), reinterpret_cast<const guint8*>(stream.constData()));
     ok = gsf_output_close(child) && ok;
     g_object_unref(child);
     ok = gsf_output_close(GSF_OUTPUT(ole)) && ok;
     g_object_unref(ole);
     QByteArray bytes;
     if (ok)
-        bytes = QByteArray(reinterpret_cast<const char*>(gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory))),
-                           qsizetype(gsf_output_size(memory)));
+        bytes =
+            QByteArray(reinterpret_cast<const char*>(gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory))),
+                       qsizetype(gsf_output_size(memory)));
     if (!gsf_output_is_closed(memory)) gsf_output_close(memory);
     g_object_unref(memory);
     if (!ok) throw ReportError(QStringLiteral("Não foi possível montar o arquivo do Excel."));

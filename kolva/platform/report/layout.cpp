@@ -73,8 +73,15 @@ private:
 
     void closePage() {
         if (r_.pageFooter.empty()) return;
-        PlacedBand pb{&r_.pageFooter, BandRole::PageFooter, false, -1, -1, -1, page_,
-                      float(r_.pageSize().height() - r_.margin - r_.pageFooter.height), 0};
+        PlacedBand pb{&r_.pageFooter,
+                      BandRole::PageFooter,
+                      false,
+                      -1,
+                      -1,
+                      -1,
+                      page_,
+                      float(r_.pageSize().height() - r_.margin - r_.pageFooter.height),
+                      0};
         l_.bands_.push_back(pb);
     }
 
@@ -298,7 +305,9 @@ double Layout::textHeight(const Item& item, const QString& text) const {
     }();
     const double scale = device.logicalDpiY() / 72.0;
     QFontMetricsF fm(font(item.font, 72), &device);
-    const QRectF box = fm.boundingRect(QRectF(0, 0, item.rect.width() * scale, 1e7), Qt::TextWordWrap, text);
+    // A little narrower than the box, so that a screen's coarser metrics never wrap to one more line.
+    const QRectF box =
+        fm.boundingRect(QRectF(0, 0, item.rect.width() * scale * 0.95, 1e7), Qt::TextWordWrap, text);
     return box.height() / scale;
 }
 

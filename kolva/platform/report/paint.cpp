@@ -40,7 +40,7 @@ void paintPage(QPainter& painter, const Layout& layout, int page) {
             if (p.text.isEmpty()) break;
             painter.setPen(Qt::black);
             painter.setFont(layout.font(item.font, dpi));
-            int flags = int(item.align);
+            int flags = int(item.align) | Qt::TextDontClip;
             if (item.kind == ItemKind::Memo)
                 flags |= Qt::TextWordWrap | Qt::AlignTop;
             else if (!(item.align & Qt::AlignVertical_Mask))
@@ -61,14 +61,16 @@ void setupPage(QPagedPaintDevice& device, const Report& report) {
 void writePdf(const Layout& layout, const QString& fileName) {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
-        throw ReportError(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(fileName, file.errorString()));
+        throw ReportError(
+            QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(fileName, file.errorString()));
     {
         QPdfWriter writer(&file);
         writer.setCreator(QStringLiteral("Kolva"));
         writer.setResolution(1200);
         setupPage(writer, layout.report());
         QPainter painter;
-        if (!painter.begin(&writer)) throw ReportError(QStringLiteral("Não foi possível gerar o PDF %1.").arg(fileName));
+        if (!painter.begin(&writer))
+            throw ReportError(QStringLiteral("Não foi possível gerar o PDF %1.").arg(fileName));
         scaleToPoints(painter);
         for (int page = 0; page < layout.pageCount(); ++page) {
             if (page > 0) writer.newPage();
@@ -77,7 +79,8 @@ void writePdf(const Layout& layout, const QString& fileName) {
         painter.end();
     }
     if (!file.commit())
-        throw ReportError(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(fileName, file.errorString()));
+        throw ReportError(
+            QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(fileName, file.errorString()));
 }
 
 } // namespace kolva::report

@@ -7,9 +7,8 @@ namespace kolva::report {
 
 void TableData::addRow(const QVariantList& values) {
     if (values.size() != columns_.size())
-        throw ReportError(QStringLiteral("Linha com %1 valores para %2 colunas.")
-                              .arg(values.size())
-                              .arg(columns_.size()));
+        throw ReportError(
+            QStringLiteral("Linha com %1 valores para %2 colunas.").arg(values.size()).arg(columns_.size()));
     values_.append(values);
 }
 
@@ -111,7 +110,8 @@ QString formatValue(const QVariant& value, const QString& format) {
     }
     if (isDateFormat(format)) {
         QDateTime dt = value.toDateTime();
-        if (!dt.isValid() && value.typeId() == QMetaType::QString) dt = QDateTime(value.toDate(), QTime(0, 0));
+        if (!dt.isValid() && value.typeId() == QMetaType::QString)
+            dt = QDateTime(value.toDate(), QTime(0, 0));
         return dt.isValid() ? text::formatDateTime(format, dt) : value.toString();
     }
     bool ok = false;

@@ -101,7 +101,8 @@ private:
                 c.isNumber = true;
                 c.number = excelDate(p.value.toDateTime());
                 format = excelFormat(item.format.isEmpty() ? QStringLiteral("dd/mm/yyyy") : item.format);
-            } else if (type != QMetaType::QString && type != QMetaType::QByteArray && !isDateFormat(item.format)) {
+            } else if (type != QMetaType::QString && type != QMetaType::QByteArray &&
+                       !isDateFormat(item.format)) {
                 bool ok = false;
                 c.number = p.value.toDouble(&ok);
                 c.isNumber = ok && std::isfinite(c.number);
@@ -116,7 +117,8 @@ private:
         std::vector<PlacedItem> items = layout_.bandItems(pb);
         std::erase_if(items, [](const PlacedItem& p) { return !isText(p.item->kind); });
         std::stable_sort(items.begin(), items.end(), [](const PlacedItem& a, const PlacedItem& b) {
-            return a.rect.top() < b.rect.top() || (a.rect.top() == b.rect.top() && a.rect.left() < b.rect.left());
+            return a.rect.top() < b.rect.top() ||
+                   (a.rect.top() == b.rect.top() && a.rect.left() < b.rect.left());
         });
         size_t i = 0;
         while (i < items.size()) {
@@ -125,7 +127,8 @@ private:
             for (; i < items.size() && items[i].rect.top() - top < 3; ++i) {
                 if (items[i].text.isEmpty() && items[i].value.isNull()) continue;
                 Cell c = cell(items[i]);
-                while (std::any_of(line.begin(), line.end(), [&](const Cell& o) { return o.column == c.column; }))
+                while (std::any_of(line.begin(), line.end(),
+                                   [&](const Cell& o) { return o.column == c.column; }))
                     ++c.column;
                 if (c.column < biff8::MaxColumns) line.push_back(std::move(c));
             }
@@ -192,7 +195,8 @@ void writeXls(const Layout& layout, const QString& fileName) {
     const QByteArray bytes = XlsWriter(layout).build();
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw ReportError(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(fileName, file.errorString()));
+        throw ReportError(
+            QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(fileName, file.errorString()));
 }
 
 } // namespace kolva::report
