@@ -60,7 +60,8 @@ TEST(ThermalReportFrame, RulesFollowTheRetraction) {
 
 TEST(ThermalReportFrame, TheFooterEndsWithFPlusOneLineEnds) {
     const QDateTime at(QDate(2017, 8, 31), QTime(18, 5));
-    const QString lines = "\r\n Relatorio impresso em: 31/08/2017 - 18:05\r\n           Kolva - www.kolva.com.br";
+    const QString lines =
+        "\r\n Relatorio impresso em: 31/08/2017 - 18:05\r\n           Kolva - www.kolva.com.br";
     struct Case {
         int f;
         QString ends;
