@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <algorithm>
+#include <map>
 #include <cmath>
 
 namespace kolva::report {
@@ -92,25 +93,38 @@ private:
 
     Cell cell(const PlacedItem& p) {
         const Item& item = *p.item;
-        const int font = book_.font({item.font.size, item.font.bold, item.font.underline});
         Cell c{columnOf(p.rect.left()), 0, false, 0, p.text};
-        QString format;
+        bool isDate = false;
         if ((item.kind == ItemKind::Field || item.kind == ItemKind::Sum) && !p.value.isNull()) {
             const int type = p.value.typeId();
             if (type == QMetaType::QDate || type == QMetaType::QDateTime) {
-                c.isNumber = true;
+                c.isNumber = isDate = true;
                 c.number = excelDate(p.value.toDateTime());
-                format = excelFormat(item.format.isEmpty() ? QStringLiteral("dd/mm/yyyy") : item.format);
-            } else if (type != QMetaType::QString && type != QMetaType::QByteArray &&
-                       !isDateFormat(item.format)) {
+            } else if (type != QMetaType::QString && type != QMetaType::QByteArray && !isDateFormat(item.format)) {
                 bool ok = false;
                 c.number = p.value.toDouble(&ok);
                 c.isNumber = ok && std::isfinite(c.number);
-                format = excelFormat(item.format);
             }
         }
-        c.xf = book_.cellFormat(font, c.isNumber ? book_.format(format) : 0, hAlign(item.align));
+        c.xf = cellFormat(item, c.isNumber, isDate);
         return c;
+    }
+
+    // Cell formats by item, made once.
+    int cellFormat(const Item& item, bool isNumber, bool isDate) {
+        const int kind = isDate ? 2 : isNumber ? 1 : 0;
+        const auto key = std::make_pair(&item, kind);
+        auto it = xfs_.find(key);
+        if (it != xfs_.end()) return it->second;
+        const int font = book_.font({item.font.size, item.font.bold, item.font.underline});
+        QString format;
+        if (isDate)
+            format = excelFormat(item.format.isEmpty() ? QStringLiteral("dd/mm/yyyy") : item.format);
+        else if (isNumber)
+            format = excelFormat(item.format);
+        const int xf = book_.cellFormat(font, isNumber ? book_.format(format) : 0, hAlign(item.align));
+        xfs_.emplace(key, xf);
+        return xf;
     }
 
     void band(const PlacedBand& pb) {
@@ -168,6 +182,7 @@ private:
     const Layout& layout_;
     biff8::Workbook book_;
     std::vector<double> columns_;
+    std::map<std::pair<const Item*, int>, int> xfs_;
     std::vector<std::vector<Cell>> pageHeads_;
     std::vector<std::vector<Cell>> sectionHeads_;
     int headSection_ = -1;
@@ -184,7 +199,8 @@ QString excelFormat(const QString& format) {
         return f;
     }
     // Literal text before the digits goes in quotes ("R$ #,##0.00" -> "\"R$ \"#,##0.00").
-    const qsizetype digits = format.indexOf(QRegularExpression(QStringLiteral("[#0]")));
+    static const QRegularExpression digit(QStringLiteral("[#0]"));
+    const qsizetype digits = format.indexOf(digit);
     if (digits <= 0) return format;
     QString prefix = format.left(digits);
     if (prefix.startsWith(QLatin1Char('"'))) return format;
