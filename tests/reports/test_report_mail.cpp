@@ -1,5 +1,6 @@
 // Report file names and texts, the report mail loop against a local SMTP peer, and the
 // output dispatch of the report frame.
+#include "kolva/platform/report/layout.h"
 #include "kolva/platform/report/paint.h"
 #include "kolva/reports/report_export.h"
 #include "kolva/reports/report_mail.h"
@@ -270,4 +271,34 @@ TEST(ReportFrameWindow, AFailedExportKeepsThePreviousFileAndShowsNoSuccess) {
     ASSERT_EQ(dialogs.shown().size(), 1u);
     EXPECT_EQ(dialogs.last().kind, ui::DialogKind::Error);
     EXPECT_TRUE(QFileInfo(pdf).isDir());
+}
+
+TEST(ReportOverAQuery, FieldsAndSumsReadTheQueryRows) {
+    setRecipients({"ana@x.test", "o'neil@x.test"});
+    db::Query q(testDb(), "select COD, EMAIL from EMAIL where OPERACAO='CAIXA' order by COD");
+    q.exec();
+    report::QueryData data(q);
+    report::Report r;
+    report::Section s;
+    s.data = &data;
+    s.detail.height = 14;
+    s.detail.items = {report::Item::field({0, 0, 200, 12}, "EMAIL")};
+    s.summary.height = 14;
+    s.summary.items = {report::Item::sum({0, 0, 100, 12}, "COD", "0")};
+    r.sections.push_back(s);
+    report::Layout l(r);
+    QStringList texts;
+    for (const auto& p : l.items(0))
+        texts << p.text;
+    const int first = q.toInt("COD");
+    EXPECT_EQ(texts, QStringList({"ana@x.test", "o'neil@x.test", QString::number(2 * first + 1)}));
+    // The current row and the bare columns past the end.
+    q.last();
+    EXPECT_EQ(q.record().value("EMAIL").toString(), "o'neil@x.test");
+    q.next();
+    EXPECT_TRUE(q.eof());
+    EXPECT_EQ(q.record().count(), 2);
+    EXPECT_TRUE(q.record().value("EMAIL").isNull());
+    EXPECT_EQ(q.rows().size(), 2);
+    EXPECT_EQ(q.rows()[1].value("EMAIL").toString(), "o'neil@x.test");
 }

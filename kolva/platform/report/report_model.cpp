@@ -1,7 +1,6 @@
 #include "kolva/platform/report/report_model.h"
 #include "kolva/platform/db/query.h"
 #include "kolva/platform/text/format.h"
-#include <QSqlRecord>
 
 namespace kolva::report {
 
@@ -17,12 +16,11 @@ int QueryData::rowCount() const {
 }
 
 int QueryData::column(const QString& name) const {
-    if (!query_.rows().isEmpty()) return query_.rows().front().indexOf(name);
-    return query_.hasField(name) ? 0 : -1;
+    return query_.columnIndex(name);
 }
 
 QVariant QueryData::value(int row, int column) const {
-    return query_.rows()[row].value(column);
+    return query_.at(row, column);
 }
 
 Item Item::label(QRectF rect, QString text, Font font, Qt::Alignment align) {

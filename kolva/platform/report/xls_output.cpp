@@ -3,8 +3,8 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <algorithm>
-#include <map>
 #include <cmath>
+#include <map>
 
 namespace kolva::report {
 
@@ -100,7 +100,8 @@ private:
             if (type == QMetaType::QDate || type == QMetaType::QDateTime) {
                 c.isNumber = isDate = true;
                 c.number = excelDate(p.value.toDateTime());
-            } else if (type != QMetaType::QString && type != QMetaType::QByteArray && !isDateFormat(item.format)) {
+            } else if (type != QMetaType::QString && type != QMetaType::QByteArray &&
+                       !isDateFormat(item.format)) {
                 bool ok = false;
                 c.number = p.value.toDouble(&ok);
                 c.isNumber = ok && std::isfinite(c.number);
