@@ -18,6 +18,7 @@
 #include <QFrame>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace kolva;
@@ -301,4 +302,35 @@ TEST(ReportOverAQuery, FieldsAndSumsReadTheQueryRows) {
     EXPECT_TRUE(q.record().value("EMAIL").isNull());
     EXPECT_EQ(q.rows().size(), 2);
     EXPECT_EQ(q.rows()[1].value("EMAIL").toString(), "o'neil@x.test");
+}
+
+TEST(ReportFrameWindow, ASecondOutputOrACloseDuringAMailingIsRefused) {
+    test::ShellApp shell;
+    shell.createMain();
+    test::FakeDialogs dialogs;
+    SmtpPeer peer;
+    setMailConfig(peer.port());
+    setRecipients({"ana@x.test"});
+    TestReportWindow w;
+    w.showForm();
+    // Both arrive while the mailing repaints its progress.
+    bool sawPanel = false;
+    QTimer::singleShot(0, &w, [&] {
+        sawPanel = w.pnlFechandoCaixa->isVisible();
+        w.btImprimeNormalClick(w.btEnviarEmail);
+        w.btImprimeNormalClick(w.btPDF);
+        w.close();
+    });
+    QTest::mouseClick(w.btEnviarEmail, Qt::LeftButton);
+    EXPECT_TRUE(sawPanel);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(peer.messages().size(), 1);
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.last().text, "Relatório enviado com sucesso");
+    EXPECT_EQ(QDir(shell.dir.path()).entryList({"*.PDF"}, QDir::Files), QStringList());
+    QTest::mouseClick(w.btImprimir, Qt::LeftButton);
+    if (qEnvironmentVariableIsSet("KOLVA_SCREENSHOTS")) {
+        w.resize(1366, 768);
+        w.grab().save(qEnvironmentVariable("KOLVA_SCREENSHOTS") + "/report_frame.png");
+    }
 }
