@@ -71,6 +71,8 @@ TEST(ReportPdf, LetterPortraitWithEmbeddedFontsAndTheReportText) {
     test::ReportFixture f;
     const QString file = dir.filePath("RELTESTE_01-08-2017a31-08-2017.PDF");
     writePdf(Layout(f.report), file);
+    if (qEnvironmentVariableIsSet("KOLVA_SCREENSHOTS"))
+        QFile::copy(file, qEnvironmentVariable("KOLVA_SCREENSHOTS") + "/report.pdf");
     const QString info = run("pdfinfo", {file});
     EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+3\\n"))) << info.toStdString();
     EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+612 x 792 pts \\(letter\\)")))

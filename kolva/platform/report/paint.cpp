@@ -1,9 +1,11 @@
 #include "kolva/platform/report/paint.h"
+#include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <deque>
 
 namespace kolva::report {
 
@@ -12,9 +14,50 @@ void scaleToPoints(QPainter& painter) {
     painter.scale(device->logicalDpiX() / 72.0, device->logicalDpiY() / 72.0);
 }
 
+namespace {
+
+// The fonts of a page with their metrics, made once per font.
+class Fonts {
+public:
+    Fonts(const Layout& layout, QPaintDevice* device) : layout_(layout), device_(device) {}
+    const std::pair<QFont, QFontMetricsF>& operator()(const Font& f) {
+        for (const auto& [key, entry] : entries_)
+            if (key.size == f.size && key.bold == f.bold && key.underline == f.underline) return entry;
+        const QFont font = layout_.font(f, device_->logicalDpiY());
+        entries_.push_back({f, {font, QFontMetricsF(font, device_)}});
+        return entries_.back().second;
+    }
+
+private:
+    const Layout& layout_;
+    QPaintDevice* device_;
+    std::deque<std::pair<Font, std::pair<QFont, QFontMetricsF>>> entries_; // stable references
+};
+
+// One line of text aligned in its box without a text layout (the common case, and the fast one).
+void drawLine(QPainter& painter, const QRectF& r, Qt::Alignment align, const QString& text,
+              const QFontMetricsF& fm) {
+    double x = r.left();
+    if (align & (Qt::AlignRight | Qt::AlignHCenter)) {
+        const double w = fm.horizontalAdvance(text);
+        x = align & Qt::AlignRight ? r.right() - w : r.left() + (r.width() - w) / 2;
+    }
+    double y;
+    if (align & Qt::AlignTop)
+        y = r.top() + fm.ascent();
+    else if (align & Qt::AlignBottom)
+        y = r.bottom() - fm.descent();
+    else
+        y = r.top() + (r.height() - fm.ascent() - fm.descent()) / 2 + fm.ascent();
+    painter.drawText(QPointF(x, y), text);
+}
+
+} // namespace
+
 void paintPage(QPainter& painter, const Layout& layout, int page) {
-    const double dpi = painter.device()->logicalDpiY();
     const std::vector<PlacedItem> items = layout.items(page);
+    Fonts fonts(layout, painter.device());
+    const QFont* current = nullptr;
     painter.save();
     painter.setPen(QPen(Qt::black, 0.75));
     painter.setBrush(Qt::NoBrush);
@@ -39,13 +82,16 @@ void paintPage(QPainter& painter, const Layout& layout, int page) {
         default: {
             if (p.text.isEmpty()) break;
             painter.setPen(Qt::black);
-            painter.setFont(layout.font(item.font, dpi));
-            int flags = int(item.align) | Qt::TextDontClip;
-            if (item.kind == ItemKind::Memo)
-                flags |= Qt::TextWordWrap | Qt::AlignTop;
-            else if (!(item.align & Qt::AlignVertical_Mask))
-                flags |= Qt::AlignVCenter;
-            painter.drawText(p.rect, flags, p.text);
+            const auto& [font, metrics] = fonts(item.font);
+            if (current != &font) {
+                painter.setFont(font);
+                current = &font;
+            }
+            if (item.kind == ItemKind::Memo || p.text.contains(QLatin1Char('\n')))
+                painter.drawText(p.rect, int(item.align) | Qt::TextDontClip | Qt::TextWordWrap | Qt::AlignTop,
+                                 p.text);
+            else
+                drawLine(painter, p.rect, item.align, p.text, metrics);
         }
         }
     }
