@@ -129,6 +129,12 @@ QImage ReportFrame::logo() {
     return picture.isNull() ? QImage() : picture.toImage();
 }
 
+std::unique_ptr<PageReport> ReportFrame::makeReport() {
+    std::unique_ptr<PageReport> page = pageReport();
+    if (!page->report.printedAt.isValid()) page->report.printedAt = App::instance().clock().now();
+    return page;
+}
+
 ReportTexts ReportFrame::texts() const {
     return reportTexts(reportId(), periodIni(), periodFim());
 }
@@ -172,7 +178,7 @@ void ReportFrame::btImprimeNormalClick(QAbstractButton* sender) {
     }
     Visualizar();
     if (caption == QLatin1String("Tradicional")) {
-        const std::unique_ptr<PageReport> page = pageReport();
+        const std::unique_ptr<PageReport> page = makeReport();
         report::ReportPreview::preview(page->report, texts().caption);
     } else if (caption == QLatin1String("Excel")) {
         exportFile(ExportKind::Xls);
@@ -187,7 +193,7 @@ void ReportFrame::exportFile(ExportKind kind) {
     const ReportTexts t = texts();
     const QString file = ReportExportFile(App::instance().programFolder(), t.prefix, t.datePart, kind);
     try {
-        const std::unique_ptr<PageReport> page = pageReport();
+        const std::unique_ptr<PageReport> page = makeReport();
         const report::Layout layout(page->report);
         if (kind == ExportKind::Pdf)
             report::writePdf(layout, file);
@@ -224,7 +230,7 @@ void ReportFrame::sendMail() {
     mailing.body = t.body;
     mailing.hasRows = hasRows();
     mailing.render = [this](const QString& file) {
-        const std::unique_ptr<PageReport> page = pageReport();
+        const std::unique_ptr<PageReport> page = makeReport();
         report::writePdf(report::Layout(page->report), file);
     };
     mailing.progress = [this](int percent) {

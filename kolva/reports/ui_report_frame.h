@@ -82,6 +82,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    std::unique_ptr<PageReport> makeReport(); // with the print date-time from the clock
     void exportFile(ExportKind kind);
     void sendMail();
     ReportTexts texts() const;

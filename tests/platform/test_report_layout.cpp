@@ -155,14 +155,22 @@ TEST(ReportLayout, AnEmptyDataSetPrintsEveryBandWithoutDetails) {
 }
 
 TEST(ReportLayout, AFieldMissingFromTheDataIsReported) {
-    test::ReportFixture f;
-    f.report.sections[0].detail.items.push_back(Item::field({0, 0, 10, 10}, "NAOEXISTE"));
-    try {
-        Layout l(f.report);
-        FAIL() << "no error";
-    } catch (const ReportError& e) {
-        EXPECT_EQ(e.text(), "Campo 'NAOEXISTE' não encontrado.");
+    for (int band = 0; band < 3; ++band) {
+        test::ReportFixture f;
+        Section& s = f.report.sections[0];
+        Band& b = band == 0 ? s.detail : band == 1 ? s.groups[0].header : s.groups[0].footer;
+        b.items.push_back(Item::field({0, 0, 10, 10}, "NAOEXISTE"));
+        try {
+            Layout l(f.report);
+            FAIL() << "no error for band " << band;
+        } catch (const ReportError& e) {
+            EXPECT_EQ(e.text(), "Campo 'NAOEXISTE' não encontrado.");
+        }
     }
+    // Without rows nothing is read, so nothing is missing.
+    test::ReportFixture empty(40, true);
+    empty.report.sections[0].detail.items.push_back(Item::field({0, 0, 10, 10}, "NAOEXISTE"));
+    EXPECT_NO_THROW(Layout{empty.report});
 }
 
 TEST(ReportLayout, PaperSizesAndOrientation) {

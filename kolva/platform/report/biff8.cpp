@@ -334,9 +334,8 @@ QByteArray Workbook::sheetStream(const Sheet& s, bool first) const {
     return out;
 }
 
-QByteArray Workbook::stream() const {
-    Workbook& self = const_cast<Workbook&>(*this);
-    if (sheets_.empty()) self.addSheet(QStringLiteral("Plan1"));
+QByteArray Workbook::stream() {
+    if (sheets_.empty()) addSheet(QStringLiteral("Plan1"));
     std::vector<QByteArray> sheets;
     for (size_t i = 0; i < sheets_.size(); ++i)
         sheets.push_back(sheetStream(sheets_[i], i == 0));

@@ -38,7 +38,7 @@ public:
 
     int sheetCount() const { return int(sheets_.size()); }
     // The whole "Workbook" stream.
-    QByteArray stream() const;
+    QByteArray stream();
 
 private:
     struct Sheet {

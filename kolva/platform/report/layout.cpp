@@ -99,7 +99,8 @@ private:
         for (const Item& item : band.items) {
             if (item.kind != ItemKind::Memo || section < 0 || row < 0) continue;
             const DataSource* data = r_.sections[size_t(section)].data;
-            const int col = data->column(item.text);
+            const int col = data ? data->column(item.text) : -1;
+            if (col < 0) continue;
             const QString text = data->value(row, col).toString();
             extra = std::max(extra, float(l_.textHeight(item, text) - item.rect.height()));
         }
@@ -218,12 +219,19 @@ private:
 };
 
 Layout::Layout(const Report& report) : report_(report) {
-    for (const Section& s : report.sections)
-        for (const Band* b : {&s.title, &s.head, &s.detail, &s.summary})
+    for (const Section& s : report.sections) {
+        if (!s.data || s.data->rowCount() == 0) continue;
+        std::vector<const Band*> bands{&s.title, &s.head, &s.detail, &s.summary};
+        for (const Group& g : s.groups) {
+            bands.push_back(&g.header);
+            bands.push_back(&g.footer);
+        }
+        for (const Band* b : bands)
             for (const Item& item : b->items)
-                if ((item.kind == ItemKind::Field || item.kind == ItemKind::Memo) && s.data &&
-                    s.data->rowCount() > 0 && s.data->column(item.text) < 0)
+                if ((item.kind == ItemKind::Field || item.kind == ItemKind::Memo) &&
+                    s.data->column(item.text) < 0)
                     throw ReportError(QStringLiteral("Campo '%1' não encontrado.").arg(item.text));
+    }
     Paginator(*this).run();
 }
 
@@ -263,7 +271,8 @@ std::vector<PlacedItem> Layout::bandItems(const PlacedBand& pb) const {
         case ItemKind::Field:
         case ItemKind::Memo:
             if (data && pb.row >= 0) {
-                p.value = data->value(pb.row, data->column(item.text));
+                const int col = data->column(item.text);
+                if (col >= 0) p.value = data->value(pb.row, col);
                 p.text = formatValue(p.value, item.format);
             }
             if (item.kind == ItemKind::Memo) p.rect.setHeight(item.rect.height() + pb.stretch);

@@ -44,7 +44,8 @@ struct PlacedItem {
     QVariant value; // fields and sums: the value before formatting (null for labels)
 };
 
-// The report laid out on pages. Lays out once; pages are resolved to items on demand.
+// The report laid out on pages. Lays out once; pages are resolved to items on demand. The report
+// and its data sources must outlive the layout.
 class Layout {
 public:
     explicit Layout(const Report& report);

@@ -17,7 +17,8 @@ void printReport(const Layout& layout, QPrinter& printer, int fromPage = 0, int 
 class PageView;
 
 // The screen preview: the report is laid out once and each page is painted when shown.
-// "Imprimir" opens the print dialog and prints the pages chosen there.
+// "Imprimir" opens the print dialog and prints the pages chosen there. The report and its data
+// must outlive the window.
 class ReportPreview : public ui::Form {
 public:
     ReportPreview(const Report& report, const QString& title, QWidget* parent = nullptr);
