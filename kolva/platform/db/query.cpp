@@ -18,11 +18,27 @@ Query& Query::bind(const QString& name, const QVariant& value) {
     return *this;
 }
 
-Query& Query::exec() {
+void Query::clearRows() {
     values_.clear();
     rowCount_ = 0;
     columns_ = QSqlRecord();
     pos_ = 0;
+}
+
+void Query::readRows(QSqlQuery& q) {
+    columns_ = q.record();
+    const int n = columns_.count();
+    const int size = q.size();
+    if (size > 0) values_.reserve(qsizetype(size) * n);
+    while (q.next()) {
+        for (int c = 0; c < n; ++c)
+            values_.append(q.value(c));
+        ++rowCount_;
+    }
+}
+
+Query& Query::exec() {
+    clearRows();
     QSqlQuery q(connection_.handle());
     q.setForwardOnly(true);
     if (!q.prepare(sql_.text())) connection_.fail(q.lastError());
@@ -32,15 +48,7 @@ Query& Query::exec() {
     rowsAffected_ = q.numRowsAffected();
     lastInsertId_ = q.lastInsertId().toLongLong();
     if (q.isSelect()) {
-        columns_ = q.record();
-        const int n = columns_.count();
-        const int size = q.size();
-        if (size > 0) values_.reserve(qsizetype(size) * n);
-        while (q.next()) {
-            for (int c = 0; c < n; ++c)
-                values_.append(q.value(c));
-            ++rowCount_;
-        }
+        readRows(q);
         if (q.lastError().isValid()) connection_.fail(q.lastError());
     }
     return *this;

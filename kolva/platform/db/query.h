@@ -1,5 +1,6 @@
 #pragma once
 #include "kolva/platform/db/connection.h"
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
 #include <QVector>
@@ -59,6 +60,9 @@ public:
     int rowsAffected() const { return rowsAffected_; }
 
 private:
+    void clearRows();
+    void readRows(QSqlQuery& q); // the rows of an executed select
+
     Connection& connection_;
     Sql sql_;
     QVector<std::pair<QString, QVariant>> params_;
