@@ -107,8 +107,12 @@ ReportFrame::ReportFrame(QWidget* parent) : ui::Form(parent) {
     onClick(btVisualizar, [this] { Visualizar(); });
     onClick(btImprimir, [this] { btImprimirClick(); });
     onClick(btExportar, [this] { btExportarClick(); });
-    onClick(btFechaImpressora, [this] { panelImpressora->hide(); });
-    onClick(btFechaExport, [this] { panelExport->hide(); });
+    onClick(btFechaImpressora, [this] {
+        if (panelCloseHides()) panelImpressora->hide();
+    });
+    onClick(btFechaExport, [this] {
+        if (panelCloseHides()) panelExport->hide();
+    });
     for (QPushButton* b : {btTradicional, btTermica, btExcel, btPDF, btEnviarEmail})
         onClick(b, [this, b] { btImprimeNormalClick(b); });
     onClick(btSair, [this] { closeForm(); });

@@ -72,6 +72,8 @@ protected:
     virtual bool showExportOnOutput() const { return true; }
     // "Imprimir" and "Exportar" hide the other panel (the movement window leaves it alone).
     virtual bool panelsExclusive() const { return true; }
+    // The close pictures hide their panel (the stock entries and cancellations windows ignore them).
+    virtual bool panelCloseHides() const { return true; }
 
     // The logo of the page reports: the start picture of the login form.
     static QImage logo();
