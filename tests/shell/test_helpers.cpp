@@ -156,6 +156,22 @@ TEST_F(Helpers, ContadorFiscalHandsOutSuccessiveNumbersAndMarksTheSale) {
     EXPECT_EQ(scalar(c, "select CODSAT from movimento where COD=:C", {{"C", other}}).toInt(), 1);
 }
 
+TEST_F(Helpers, ContadorFiscalWithoutItsConfigRowFailsAndHandsOutNoNumber) {
+    auto& c = testDb();
+    const int sale = addSale(c); // the connection's last insert key is now this sale's COD
+    const QVariant savedConfig = scalar(c, "select count(*) from config");
+    db::Query(c, "delete from config").exec();
+    try {
+        ContadorFiscal(c, "NOVO", "NFCE", sale);
+        ADD_FAILURE() << "a number was handed out without a counter";
+    } catch (const db::DbError& e) {
+        EXPECT_TRUE(e.text().contains(QStringLiteral("contador fiscal NFCE não existe")))
+            << e.text().toStdString();
+    }
+    EXPECT_TRUE(scalar(c, "select CODNFCE from movimento where COD=:C", {{"C", sale}}).isNull());
+    EXPECT_EQ(savedConfig.toInt(), 1);
+}
+
 TEST_F(Helpers, ContadorFiscalNeverGivesOneNumberTwiceAcrossTwoStations) {
     auto& c = testDb();
     constexpr int perStation = 25;
