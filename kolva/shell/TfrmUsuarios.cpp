@@ -258,8 +258,9 @@ void TfrmUsuarios::confirmaInclusao(const usuarios::DadosUsuario& dados) {
     const QByteArray imagem = arquivoFoto_.isEmpty() ? usuarios::fotoPadrao() : lePng(arquivoFoto_);
     usuarios::incluiUsuario(banco(), dados, imagem);
     arquivoFoto_.clear();
-    ui::dialogs().message(QStringLiteral("Cadastro Incluso com Sucesso"));
+    // The window shows the new state before the message.
     btNovoClick();
+    ui::dialogs().message(QStringLiteral("Cadastro Incluso com Sucesso"));
 }
 
 void TfrmUsuarios::confirmaAlteracao(const usuarios::DadosUsuario& dados) {
@@ -286,12 +287,8 @@ void TfrmUsuarios::confirmaAlteracao(const usuarios::DadosUsuario& dados) {
         imagem = usuarios::fotoPadrao();
     usuarios::alteraUsuario(banco(), codEditado_, dados, imagem);
     arquivoFoto_.clear();
-    leLista();
-    lbSenhaAtual->hide();
-    edSenhaAtual->hide();
-    lbSenha->setText(QStringLiteral("Senha:"));
+    btNovoClick(); // hides the current password, resets the label and reads the list again
     ui::dialogs().message(QStringLiteral("Dados Alterados com Sucesso"));
-    btNovoClick();
 }
 
 void TfrmUsuarios::btExcluirClick() {

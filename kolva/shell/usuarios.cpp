@@ -90,17 +90,17 @@ void alteraUsuario(db::Connection& banco, int cod, const DadosUsuario& dados,
         .bind(QStringLiteral("LOGIN"), dados.login)
         .bind(QStringLiteral("SENHA"), dados.senha)
         .bind(QStringLiteral("COD"), cod)
-        .exec();
+        .execOne();
     if (imagem) {
         db::Query img(banco, "update senhas set IMAGE=:IMAGE where COD=:COD");
-        img.bind(QStringLiteral("IMAGE"), *imagem).bind(QStringLiteral("COD"), cod).exec();
+        img.bind(QStringLiteral("IMAGE"), *imagem).bind(QStringLiteral("COD"), cod).execOne();
     }
     t.commit();
 }
 
 void excluiUsuario(db::Connection& banco, int cod) {
     db::Query q(banco, "update senhas set DEL='S' where COD=:COD");
-    q.bind(QStringLiteral("COD"), cod).exec();
+    q.bind(QStringLiteral("COD"), cod).execOne();
 }
 
 QString senhaDoUsuario(db::Connection& banco, int cod) {

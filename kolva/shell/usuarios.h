@@ -45,11 +45,11 @@ QByteArray fotoPadrao();
 // answers the new user's COD.
 int incluiUsuario(db::Connection& banco, const DadosUsuario& dados, const QByteArray& imagem);
 
-// Writes the user's row; the picture only when one is given.
+// Writes the user's row; the picture only when one is given. A row that is gone throws DbError.
 void alteraUsuario(db::Connection& banco, int cod, const DadosUsuario& dados,
                    const std::optional<QByteArray>& imagem);
 
-// Soft delete; the permission row stays.
+// Soft delete; the permission row stays. A row that is gone throws DbError.
 void excluiUsuario(db::Connection& banco, int cod);
 
 // The stored password of the user (empty when the row is gone).
