@@ -87,11 +87,11 @@ int VerificaCodCaixa(db::Connection& connection, int codUsuario) {
 }
 
 namespace {
-double numero(const QString& text) {
-    bool ok = false;
-    const double v = SQLValor(text).toDouble(&ok);
-    if (!ok) throw std::invalid_argument(("Valor inválido: " + text).toStdString());
-    return v;
+// A Brazilian number text read through SQLValor, as an exact amount.
+text::Currency numero(const QString& text) {
+    const auto v = text::parseAmount(SQLValor(text).replace(QLatin1Char('.'), QLatin1Char(',')));
+    if (!v) throw std::invalid_argument(("Valor inválido: " + text).toStdString());
+    return *v;
 }
 } // namespace
 

@@ -54,8 +54,11 @@ QByteArray fotoPadrao() {
 }
 
 namespace {
-QVariant numero(const std::optional<text::Currency>& v) {
-    return v ? QVariant(v->toDouble()) : QVariant(QMetaType(QMetaType::Double));
+void bindNumero(db::Query& q, const QString& name, const std::optional<text::Currency>& v) {
+    if (v)
+        q.bind(name, *v);
+    else
+        q.bind(name, QVariant(QMetaType(QMetaType::Double)));
 }
 } // namespace
 
@@ -65,12 +68,12 @@ int incluiUsuario(db::Connection& banco, const DadosUsuario& dados, const QByteA
                          "values (:NOME, :NIVEL, :COMISSAO, :DESCMAX, :LOGIN, :SENHA, :IMAGE)");
     ins.bind(QStringLiteral("NOME"), dados.nome)
         .bind(QStringLiteral("NIVEL"), dados.nivel)
-        .bind(QStringLiteral("COMISSAO"), dados.comissao.toDouble())
-        .bind(QStringLiteral("DESCMAX"), numero(dados.descMax))
+        .bind(QStringLiteral("COMISSAO"), dados.comissao)
         .bind(QStringLiteral("LOGIN"), dados.login)
         .bind(QStringLiteral("SENHA"), dados.senha)
-        .bind(QStringLiteral("IMAGE"), imagem)
-        .exec();
+        .bind(QStringLiteral("IMAGE"), imagem);
+    bindNumero(ins, QStringLiteral("DESCMAX"), dados.descMax);
+    ins.exec();
     const int cod = static_cast<int>(ins.lastInsertId());
     db::Query perm(banco, "insert into permissoes (CODUSU) values (:CODUSU)");
     perm.bind(QStringLiteral("CODUSU"), cod).exec();
@@ -85,12 +88,12 @@ void alteraUsuario(db::Connection& banco, int cod, const DadosUsuario& dados,
                          "LOGIN=:LOGIN, SENHA=:SENHA where COD=:COD");
     upd.bind(QStringLiteral("NOME"), dados.nome)
         .bind(QStringLiteral("NIVEL"), dados.nivel)
-        .bind(QStringLiteral("COMISSAO"), dados.comissao.toDouble())
-        .bind(QStringLiteral("DESCMAX"), numero(dados.descMax))
+        .bind(QStringLiteral("COMISSAO"), dados.comissao)
         .bind(QStringLiteral("LOGIN"), dados.login)
         .bind(QStringLiteral("SENHA"), dados.senha)
-        .bind(QStringLiteral("COD"), cod)
-        .execOne();
+        .bind(QStringLiteral("COD"), cod);
+    bindNumero(upd, QStringLiteral("DESCMAX"), dados.descMax);
+    upd.execOne();
     if (imagem) {
         db::Query img(banco, "update senhas set IMAGE=:IMAGE where COD=:COD");
         img.bind(QStringLiteral("IMAGE"), *imagem).bind(QStringLiteral("COD"), cod).execOne();

@@ -1,6 +1,7 @@
 #include "kolva/platform/db/query.h"
 #include "kolva/platform/system/keystate.h"
 #include "kolva/shell/helpers.h"
+#include "kolva/shell/session.h"
 #include "tests/support/testdb.h"
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -256,4 +257,21 @@ TEST(KeyState, TheProgramsKeyStateFollowsKeysPressedAndReleased) {
     EXPECT_FALSE(tbKeyIsDown(sys::vk::Back));
     EXPECT_EQ(sys::virtualKeyOf(Qt::Key_F4), 0x73);
     EXPECT_EQ(sys::virtualKeyOf(Qt::Key_A), 'A');
+}
+
+TEST_F(Helpers, TheConfigRowRefusesAColumnItDoesNotHaveEvenWithoutARow) {
+    auto& c = testDb();
+    db::Query(c, "update config set EMPRESA='MERCADO'").exec();
+    ConfigRow config;
+    config.reload(c);
+    EXPECT_TRUE(config.hasRow());
+    EXPECT_EQ(config.str("EMPRESA"), "MERCADO");
+    EXPECT_THROW(config.str("EMRPESA"), db::DbError);
+
+    db::Query(c, "delete from config").exec();
+    config.reload(c);
+    EXPECT_FALSE(config.hasRow());
+    EXPECT_EQ(config.str("EMPRESA"), "");
+    EXPECT_EQ(config.toInt("COD"), 0);
+    EXPECT_THROW(config.str("EMRPESA"), db::DbError);
 }
