@@ -62,7 +62,20 @@ void bindNumero(db::Query& q, const QString& name, const std::optional<text::Cur
 }
 } // namespace
 
-int incluiUsuario(db::Connection& banco, const DadosUsuario& dados, const QByteArray& imagem) {
+namespace {
+const QString TravaUsuarios = QStringLiteral("senhas.NOME.LOGIN");
+
+std::optional<Gravacao> repetido(db::Connection& banco, const DadosUsuario& dados, bool nome, bool login) {
+    if (nome && DadosExistemUsuarios(banco, Campo::Nome, dados.nome)) return Gravacao::NomeExiste;
+    if (login && DadosExistemUsuarios(banco, Campo::Login, dados.login)) return Gravacao::LoginExiste;
+    return std::nullopt;
+}
+} // namespace
+
+Gravacao incluiUsuario(db::Connection& banco, const DadosUsuario& dados, const QByteArray& imagem,
+                       int* codNovo) {
+    db::NamedLock lock(banco, TravaUsuarios);
+    if (const auto r = repetido(banco, dados, true, true)) return *r;
     db::Transaction t(banco);
     db::Query ins(banco, "insert into senhas (NOME, NIVEL, COMISSAO, DESCMAX, LOGIN, SENHA, IMAGE) "
                          "values (:NOME, :NIVEL, :COMISSAO, :DESCMAX, :LOGIN, :SENHA, :IMAGE)");
@@ -78,11 +91,14 @@ int incluiUsuario(db::Connection& banco, const DadosUsuario& dados, const QByteA
     db::Query perm(banco, "insert into permissoes (CODUSU) values (:CODUSU)");
     perm.bind(QStringLiteral("CODUSU"), cod).exec();
     t.commit();
-    return cod;
+    if (codNovo) *codNovo = cod;
+    return Gravacao::Gravado;
 }
 
-void alteraUsuario(db::Connection& banco, int cod, const DadosUsuario& dados,
-                   const std::optional<QByteArray>& imagem) {
+Gravacao alteraUsuario(db::Connection& banco, int cod, const DadosUsuario& dados,
+                       const std::optional<QByteArray>& imagem, bool verificaNome, bool verificaLogin) {
+    db::NamedLock lock(banco, TravaUsuarios);
+    if (const auto r = repetido(banco, dados, verificaNome, verificaLogin)) return *r;
     db::Transaction t(banco);
     db::Query upd(banco, "update senhas set NOME=:NOME, NIVEL=:NIVEL, COMISSAO=:COMISSAO, DESCMAX=:DESCMAX, "
                          "LOGIN=:LOGIN, SENHA=:SENHA where COD=:COD");
@@ -99,6 +115,7 @@ void alteraUsuario(db::Connection& banco, int cod, const DadosUsuario& dados,
         img.bind(QStringLiteral("IMAGE"), *imagem).bind(QStringLiteral("COD"), cod).execOne();
     }
     t.commit();
+    return Gravacao::Gravado;
 }
 
 void excluiUsuario(db::Connection& banco, int cod) {

@@ -81,11 +81,17 @@ TEST(AllOrNothing, EachOperationFailingAtAnyOfItsWritesLeavesNothingBehind) {
     test::TestDatabase::instance().reset();
     sys::FixedClock clock(QDateTime(QDate(2026, 3, 10), QTime(9, 30)));
     const int sale = addSale();
-    const int user = usuarios::incluiUsuario(testDb(), joana(), QByteArray("PNG0"));
+    int user = 0;
+    usuarios::incluiUsuario(testDb(), joana(), QByteArray("PNG0"), &user);
 
     const std::map<std::string, std::function<void()>> operations = {
         {"AbreCaixa", [&] { shell::AbreCaixa(testDb(), admin(), clock, QStringLiteral("150,50")); }},
-        {"incluiUsuario", [] { usuarios::incluiUsuario(testDb(), joana(), QByteArray("PNG1")); }},
+        {"incluiUsuario",
+         [added = 0]() mutable {
+             auto d = joana();
+             d.nome = d.login = QStringLiteral("NOVO%1").arg(++added);
+             ASSERT_EQ(usuarios::incluiUsuario(testDb(), d, QByteArray("PNG1")), usuarios::Gravacao::Gravado);
+         }},
         {"alteraUsuario",
          [user, edits = 0]() mutable {
              auto d = joana();

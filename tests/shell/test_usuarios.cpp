@@ -450,3 +450,20 @@ TEST_F(Usuarios, SuccessMessagesComeOverTheWindowAlreadyShowingTheNewState) {
         EXPECT_FALSE(form->edSenhaAtual->isVisible());
     }
 }
+
+TEST_F(Usuarios, ALoginTakenByAnotherStationWhileTheQuestionWasOpenIsRefused) {
+    fill("CARLA", "1", "CARLA", "C1");
+    // While the user reads "Deseja Confirmar a Inclusão?", another station adds the same login.
+    int opened = 0;
+    test::WatchingDialogs watching(dialogs, [&opened] {
+        if (opened++ == 0) addUser("OUTRA CARLA", "CARLA", "X", "FUNC");
+        return QString();
+    });
+    watching.answer(true);
+    form->btConfirmar->click();
+    EXPECT_EQ(watching.last().kind, DialogKind::Warning);
+    EXPECT_EQ(watching.last().caption, "Cadastro");
+    EXPECT_EQ(watching.last().text, "LOGIN existente no banco de dados!");
+    EXPECT_EQ(count("select count(*) from senhas where LOGIN='CARLA'"), 1);
+    EXPECT_EQ(form->edNome->text(), "CARLA") << "the typed data stays for a correction";
+}

@@ -231,7 +231,7 @@ Transaction::~Transaction() {
 
 NamedLock::NamedLock(Connection& connection, const QString& name, int timeoutSeconds)
     : connection_(connection), name_(name) {
-    Query q(connection_, "SELECT GET_LOCK(:NOME, :ESPERA) AS OBTIDO");
+    Query q(connection_, "SELECT GET_LOCK(CONCAT(DATABASE(), '.', :NOME), :ESPERA) AS OBTIDO");
     q.bind(QStringLiteral("NOME"), name_).bind(QStringLiteral("ESPERA"), timeoutSeconds).exec();
     if (q.isNull(QStringLiteral("OBTIDO")) || q.toInt(QStringLiteral("OBTIDO")) != 1)
         throw DbError(DbError::LockTimeout,
@@ -240,7 +240,7 @@ NamedLock::NamedLock(Connection& connection, const QString& name, int timeoutSec
 
 NamedLock::~NamedLock() {
     try {
-        Query q(connection_, "SELECT RELEASE_LOCK(:NOME)");
+        Query q(connection_, "SELECT RELEASE_LOCK(CONCAT(DATABASE(), '.', :NOME))");
         q.bind(QStringLiteral("NOME"), name_).exec();
     } catch (...) {
         // A lost connection has released it already.

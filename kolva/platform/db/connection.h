@@ -104,7 +104,8 @@ private:
     bool done_ = false;
 };
 
-// A lock by name that all stations' connections see (GET_LOCK), held while it is in scope.
+// A lock by name (within the database) that all stations' connections see (GET_LOCK), held
+// while it is in scope. Declared before a Transaction, it is released after the commit.
 // Throws DbError (LockTimeout) when another station holds it for longer than the time-out.
 class NamedLock {
 public:
