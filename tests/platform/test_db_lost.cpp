@@ -113,6 +113,26 @@ TEST_F(LostConnection, InsideATransactionTheOperationFailsWholeAndIsNeverRetried
     }
 }
 
+TEST_F(LostConnection, AServerSilentPastTheReadTimeOutCountsAsALostConnection) {
+    db::ConnectionParams impatient = server->params();
+    impatient.readTimeoutSeconds = 1;
+    banco.open(impatient);
+    {
+        db::Transaction t(banco);
+        insert("ANTES");
+        try {
+            scalar(banco, "SELECT SLEEP(3)");
+            ADD_FAILURE() << "the silent read must fail";
+        } catch (const db::DbError& e) {
+            EXPECT_TRUE(e.lostConnection()) << e.code() << " " << e.text().toStdString();
+        }
+        EXPECT_THROW(t.commit(), db::DbError);
+    }
+    EXPECT_EQ(clientes(), 0);
+    insert("DEPOIS");
+    EXPECT_EQ(clientes(), 1);
+}
+
 TEST_F(LostConnection, AServerThatCannotBeReachedIsReportedAndTheNextStatementAfterItsReturnWorks) {
     server->stop();
     try {

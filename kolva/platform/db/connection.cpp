@@ -87,9 +87,10 @@ void Connection::connect() {
     db_.setDatabaseName(params_.database);
     db_.setUserName(params_.user);
     db_.setPassword(params_.password);
-    db_.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1;MYSQL_OPT_READ_TIMEOUT=60;"
+    db_.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1;MYSQL_OPT_READ_TIMEOUT=%2;"
                                          "MYSQL_OPT_WRITE_TIMEOUT=60;CLIENT_FOUND_ROWS")
-                              .arg(params_.connectTimeoutSeconds));
+                              .arg(params_.connectTimeoutSeconds)
+                              .arg(params_.readTimeoutSeconds));
     if (!db_.open()) fail(db_.lastError());
     // Explicit session mode: strict (no silent cuts), no ONLY_FULL_GROUP_BY.
     for (const char* setting :

@@ -15,6 +15,7 @@ struct ConnectionParams {
     QString user;
     QString password;
     int connectTimeoutSeconds = 3;
+    int readTimeoutSeconds = 60; // a server silent for longer counts as a lost connection
 };
 
 // The one connection of the program to the MariaDB/MySQL server.
