@@ -4,7 +4,6 @@
 #include "kolva/platform/ui/picture.h"
 #include "kolva/sale/ui_counter_print.h"
 #include "kolva/sale/ui_pdv_itens.h"
-#include "kolva/shell/TfrmSplash.h"
 #include <QListWidgetItem>
 
 namespace kolva {
@@ -17,18 +16,18 @@ public:
     void aviso(Tipo tipo, const QString& caption, const QString& texto) override {
         switch (tipo) {
         case Tipo::Informacao:
-            ui::dialogs().information(caption, texto);
+            App::instance().dialogs().information(caption, texto);
             break;
         case Tipo::Aviso:
-            ui::dialogs().warning(caption, texto);
+            App::instance().dialogs().warning(caption, texto);
             break;
         case Tipo::Erro:
-            ui::dialogs().error(caption, texto);
+            App::instance().dialogs().error(caption, texto);
             break;
         }
     }
     bool pergunta(const QString& caption, const QString& texto) override {
-        return ui::dialogs().question(caption, texto);
+        return App::instance().dialogs().question(caption, texto);
     }
     void imprime(const QString& bloco, const sale::BlockInputs& in) override {
         sale::ImprimeCupom(App::instance().settings(), bloco, in);
@@ -50,9 +49,8 @@ TfrmPDV::~TfrmPDV() = default;
 
 sale::Venda& TfrmPDV::venda() {
     if (!venda_) {
-        TfrmSplash* splash = App::instance().frmSplash();
-        venda_ = std::make_unique<sale::Venda>(splash->banco, splash->session, App::instance().clock(),
-                                               Balanca, *avisos_);
+        App& app = App::instance();
+        venda_ = std::make_unique<sale::Venda>(app.db(), app.session(), app.clock(), Balanca, *avisos_);
         itens_ = new sale::ItensVendaModel(*venda_, this);
         gridClientes->setModel(itens_);
     }
@@ -178,8 +176,8 @@ void TfrmPDV::btSairNumPrevendaClick() {
 
 void TfrmPDV::btOKQuantClick() {
     if (!venda().alteraQuantidade(edQuant->text())) {
-        ui::dialogs().information(QStringLiteral("Alterar Quantidade!"),
-                                  QStringLiteral("Quantidade Inválida"));
+        App::instance().dialogs().information(QStringLiteral("Alterar Quantidade!"),
+                                              QStringLiteral("Quantidade Inválida"));
         edQuant->setFocus();
         return;
     }

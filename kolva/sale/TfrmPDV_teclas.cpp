@@ -1,4 +1,5 @@
 // The sale screen's keys: the key map of sale::acaoTecla, executed on this window.
+#include "kolva/app/app.h"
 #include "kolva/platform/system/keystate.h"
 #include "kolva/platform/ui/dialogs.h"
 #include "kolva/sale/TfrmPDV.h"
@@ -139,7 +140,7 @@ void TfrmPDV::executa(Acao acao) {
     case Acao::MsgSemVenda:
     case Acao::MsgVendaAberta: {
         const sale::MensagemPDV m = sale::mensagem(acao);
-        ui::dialogs().information(m.caption, m.texto);
+        App::instance().dialogs().information(m.caption, m.texto);
         return;
     }
     default:

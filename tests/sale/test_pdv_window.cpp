@@ -59,7 +59,7 @@ protected:
 } // namespace
 
 TEST_F(PdvWindow, TheMainWindowOpensTheScreenInItsModeAndItemsAreScanned) {
-    shell->splash->session.ImprimeItemAtivo = true;
+    shell->session().ImprimeItemAtivo = true;
     shell->inicial->btPDVCaixa->click();
     ASSERT_TRUE(pdv->isVisible());
     EXPECT_TRUE(pdv->windowState() & Qt::WindowMaximized);
@@ -121,7 +121,7 @@ TEST_F(PdvWindow, TheMainWindowOpensTheScreenInItsModeAndItemsAreScanned) {
 }
 
 TEST_F(PdvWindow, KeysActOnWhatTheScreenShows) {
-    shell->splash->session.PodeDeixarConta = false;
+    shell->session().PodeDeixarConta = false;
     shell->inicial->btPDVCaixa->click();
     for (int k : {Qt::Key_F4, Qt::Key_F5, Qt::Key_F6}) {
         dialogs.clear();
