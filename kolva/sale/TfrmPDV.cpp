@@ -72,6 +72,12 @@ void TfrmPDV::PreparaPDV() {
     mostraEstado();
 }
 
+bool TfrmPDV::InserirItem(const sale::Produto& produto, const QString& codigo, const QString& quantidade) {
+    const bool ok = venda().InserirItem(produto, codigo, quantidade);
+    mostraEstado();
+    return ok;
+}
+
 void TfrmPDV::RecuperaUltimaVenda(const QString& origem) {
     venda().RecuperaUltimaVenda(origem);
     mostraEstado();

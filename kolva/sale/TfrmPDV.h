@@ -86,6 +86,8 @@ public:
     QListWidget* listPagamentos;
 
     void PreparaPDV();
+    // Adds the product to the sale and shows it (also the price lookup's entry).
+    bool InserirItem(const sale::Produto& produto, const QString& codigo, const QString& quantidade);
     void RecuperaUltimaVenda(const QString& origem);
     // Shows the sale's state: captions, item list, wholesale button, payment screen.
     void mostraEstado();

@@ -55,9 +55,13 @@ bool TfrmPDV::FormKeyPress(QKeyEvent* event) {
     QString texto = event->text();
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) texto = QStringLiteral("\r");
     if (texto.isEmpty()) return false;
+    // The screen shows the sale's state also when the entry failed half-way.
+    struct Mostra {
+        TfrmPDV* w;
+        ~Mostra() { w->mostraEstado(); }
+    } mostra{this};
     for (QChar c : texto)
         venda().FormKeyPress(c);
-    mostraEstado();
     return true;
 }
 

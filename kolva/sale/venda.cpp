@@ -284,7 +284,8 @@ std::optional<Produto> Venda::produtoPorCod(int cod) {
 }
 
 void Venda::procuraCodigo() {
-    if (codCaixa() == 0) {
+    const int caixa = codCaixa();
+    if (caixa == 0) {
         avisos_.aviso(VendaAvisos::Tipo::Informacao, QStringLiteral("Caixa Fechado"),
                       QStringLiteral("Caixa Fechado, Abrir Caixa para Continuar!"));
         return;
@@ -329,7 +330,7 @@ void Venda::procuraCodigo() {
         }
         totalEtiqueta_.reset();
     }
-    caminhoProduto(formaCodigo, normalizado);
+    caminhoProduto(formaCodigo, normalizado, caixa);
 }
 
 QString Venda::DadosEtiqueta(const QString& codigo) {
@@ -362,7 +363,7 @@ QString Venda::DadosEtiqueta(const QString& codigo) {
     return QString();
 }
 
-void Venda::caminhoProduto(bool formaCodigo, const QString& normalizado) {
+void Venda::caminhoProduto(bool formaCodigo, const QString& normalizado, int caixa) {
     const Produto p = *produto_;
     painel_.descricao = p.NOME;
     auto termina = [this] {
@@ -400,7 +401,7 @@ void Venda::caminhoProduto(bool formaCodigo, const QString& normalizado) {
     const QString codigo = (formaCodigo || varejo) ? normalizado : QString();
     if (varejo) VendaAtacado = false;
     try {
-        insere(p, codigo, QuantidadeAtual, totalEtiqueta_);
+        insere(p, codigo, QuantidadeAtual, totalEtiqueta_, caixa);
     } catch (...) {
         if (varejo) VendaAtacado = true;
         termina();
@@ -440,12 +441,11 @@ bool Venda::InserirItem(const Produto& produto, const QString& codigo, const QSt
         avisos_.aviso(VendaAvisos::Tipo::Erro, {}, notANumber(quantidade));
         return false;
     }
-    return insere(produto, codigo, *q, std::nullopt);
+    return insere(produto, codigo, *q, std::nullopt, codCaixa());
 }
 
 bool Venda::insere(const Produto& p, const QString& codigo, Currency quant,
-                   std::optional<Currency> totalEtiqueta) {
-    const int caixa = codCaixa();
+                   std::optional<Currency> totalEtiqueta, int caixa) {
     if (caixa == 0) {
         avisos_.aviso(VendaAvisos::Tipo::Informacao, QStringLiteral("Caixa Fechado"),
                       QStringLiteral("Caixa Fechado, Abrir Caixa para Continuar!"));

@@ -157,10 +157,10 @@ public:
 
 private:
     void procuraCodigo();
-    void caminhoProduto(bool formaCodigo, const QString& codigoNormalizado);
+    void caminhoProduto(bool formaCodigo, const QString& codigoNormalizado, int caixa);
     bool pesa();
     bool insere(const Produto& produto, const QString& codigo, text::Currency quantidade,
-                std::optional<text::Currency> totalEtiqueta);
+                std::optional<text::Currency> totalEtiqueta, int caixa);
     std::optional<Produto> procura(const db::Sql& where, const QVariant& valor);
     void carregaItens();
     void limpaCaptions();
