@@ -174,6 +174,7 @@ int main(int argc, char** argv) {
 
     QRandomGenerator rng(20260310);
     std::vector<double> entry, floor, handler;
+    handler.reserve(items);
     entry.reserve(items);
     floor.reserve(items);
     QElapsedTimer t;
@@ -219,12 +220,12 @@ int main(int argc, char** argv) {
         QCoreApplication::processEvents();
         t.start();
         QTest::keyClick(pdv, Qt::Key_Return);
-        const double handler = t.nsecsElapsed() / 1e6;
-        QCoreApplication::processEvents(); // the screen repaints what changed
+        handler.push_back(t.nsecsElapsed() / 1e6); // committed, the widgets hold the new state
+        QCoreApplication::processEvents();         // the screen repaints what changed
         entry.push_back(t.nsecsElapsed() / 1e6);
         bare(i);
         if (trace)
-            std::fprintf(stderr, "entry %.3f (handler %.3f) floor %.3f\n", entry.back(), handler,
+            std::fprintf(stderr, "entry %.3f (handler %.3f) floor %.3f\n", entry.back(), handler.back(),
                          floor.back());
     }
     const qint64 written = [&] {
