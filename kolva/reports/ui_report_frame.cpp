@@ -174,13 +174,13 @@ void ReportFrame::btImprimeNormalClick(QAbstractButton* sender) {
     if (caption == QLatin1String("Térmica")) {
         auto* termica = App::instance().form<TfrmRelatorioTermicoGeral>();
         if (!termica) return;
-        Visualizar();
+        if (!prepareOutput()) return;
         termica->setWindowState(termica->windowState() & ~Qt::WindowMinimized);
         termica->showForm();
         GeraCupomTermico();
         return;
     }
-    Visualizar();
+    if (!prepareOutput()) return;
     if (caption == QLatin1String("Tradicional")) {
         const std::unique_ptr<PageReport> page = makeReport();
         report::ReportPreview::preview(page->report, texts().caption);

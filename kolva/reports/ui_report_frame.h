@@ -66,6 +66,11 @@ protected:
     virtual std::unique_ptr<PageReport> pageReport() = 0; // the page report over the current data
     virtual bool hasRows() const = 0;                     // the main query has rows
     virtual void GeraCupomTermico() {}                    // the thermal text, into frmRelatorioTermicoGeral
+    // Readies the data before an output (by default re-runs "Visualizar"); false stops the output.
+    virtual bool prepareOutput() {
+        Visualizar();
+        return true;
+    }
     virtual QDate periodIni() const;
     virtual QDate periodFim() const;
     // Dispatch shows the export panel (cash, products consumed, movement) or hides both panels.
