@@ -8,6 +8,7 @@
 #include "kolva/shell/TfrmInicial.h"
 #include "kolva/shell/TfrmPermissoes.h"
 #include "kolva/shell/TfrmUsuarios.h"
+#include "kolva/shell/TfrmVerificaUsuario.h"
 
 namespace kolva {
 
@@ -24,6 +25,7 @@ const std::vector<StartupWindow>& startupWindows() {
         window<TfrmConfig>("TfrmConfig", 57),
         window<TfrmPermissoes>("TfrmPermissoes", 70),
         window<TfrmUsuarios>("TfrmUsuarios", 73),
+        window<TfrmVerificaUsuario>("TfrmVerificaUsuario", 92),
         window<TfrmCadEmail>("TfrmCadEmail", -1),
         window<TfrmCupomNaoFiscal>("TfrmCupomNaoFiscal", -1),
         window<TfrmEmail>("TfrmEmail", -1),
