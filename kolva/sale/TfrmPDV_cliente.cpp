@@ -48,6 +48,7 @@ void TfrmPDV::criaPainelCliente() {
     clientes_->setHorizontalHeaderLabels(titulos);
     gridListaClientes = ui::makeGrid(panelCliente, "gridListaClientes", clientes_);
     gridListaClientes->setFocusPolicy(Qt::NoFocus);
+    panelCliente->setMinimumSize(940, 460);
     btConfirmaCliente = ui::makeButton(panelCliente, "btConfirmaCliente", QStringLiteral("Confirmar"));
 
     auto* tipos = new QHBoxLayout;
@@ -87,11 +88,14 @@ void TfrmPDV::abreCliente() {
             QString t = v.toString();
             if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate)
                 t = text::formatDateTime(QStringLiteral("dd/mm/yyyy"), v.toDateTime());
+            else if (!v.isNull() && (qstrcmp(c[1], "MONETARIO") == 0 || qstrcmp(c[1], "LIMITECREDITO") == 0))
+                t = text::formatFloat(QStringLiteral("#,##0.00"), text::Currency(v.toDouble()));
             linha << new QStandardItem(t);
         }
         linha[0]->setData(q.toInt("COD"), Qt::UserRole);
         clientes_->appendRow(linha);
     }
+    gridListaClientes->resizeColumnsToContents();
     if (clientes_->rowCount() > 0) gridListaClientes->selectRow(0);
 }
 

@@ -64,8 +64,7 @@ void TfrmPDV::criaPaineisPreVenda() {
         g->setFocusPolicy(Qt::NoFocus);
         g->horizontalHeader()->setStretchLastSection(true);
     }
-    gridPreVendas->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    gridDetPreVendas->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    panelPreVendas->setMinimumSize(940, 460);
     auto* titulo = [](QWidget* p, const QString& t) {
         auto* l = new QLabel(t, p);
         l->setStyleSheet(QStringLiteral("font-weight: bold;"));
@@ -128,6 +127,7 @@ void TfrmPDV::carregaPreVendas() {
         preVendas_->appendRow({cod, celula(text::formatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss"),
                                                                 q.value("DATAHORA").toDateTime()))});
     }
+    gridPreVendas->resizeColumnsToContents();
     if (preVendas_->rowCount() > 0) gridPreVendas->selectRow(0);
 }
 
@@ -148,6 +148,7 @@ void TfrmPDV::carregaDetPreVenda() {
              celula(text::floatToStr(text::Currency(q.toDouble("QUANT"))), Qt::AlignRight),
              celula(dinheiro(q.value("PRECO")), Qt::AlignRight),
              celula(dinheiro(q.value("PRECOPROD")), Qt::AlignRight)});
+    gridDetPreVendas->resizeColumnsToContents();
 }
 
 void TfrmPDV::abrePreVendas() {
