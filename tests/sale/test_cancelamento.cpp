@@ -20,7 +20,8 @@ const QDateTime agora(QDate(2026, 3, 10), QTime(9, 30));
 
 // One station: its connection, session, sale and what the sale showed and printed.
 struct Estacao {
-    Estacao(db::Connection& c, const QString& maquina, int usuario = 1) : banco(c), relogio(agora) {
+    Estacao(db::Connection& c, const QString& maquina, int usuario = 1)
+        : banco(c), settings(dir.path()), relogio(agora) {
         sessao = sessaoAdmin(c);
         db::Query u(c, "select * from senhas where COD=:C");
         u.bind("C", usuario).exec();
@@ -28,8 +29,11 @@ struct Estacao {
         sessao.MaquinaAtual = maquina;
         sessao.ControleEstoque = true;
         venda = std::make_unique<Venda>(c, sessao, relogio, balanca, avisos);
+        venda->abreTela(settings);
     }
     db::Connection& banco;
+    QTemporaryDir dir;
+    settings::StationSettings settings;
     sys::FixedClock relogio;
     scale::Scale balanca;
     AvisosGravados avisos;
