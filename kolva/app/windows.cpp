@@ -1,8 +1,10 @@
 #include "kolva/app/windows.h"
 #include "kolva/app/app.h"
 #include "kolva/reports/TfrmRelatorioTermicoGeral.h"
+#include "kolva/sale/TfrmConsultaPreco.h"
 #include "kolva/sale/TfrmCupomNaoFiscal.h"
 #include "kolva/sale/TfrmPDV.h"
+#include "kolva/sale/TfrmPrecoProduto.h"
 #include "kolva/shell/TfrmCadEmail.h"
 #include "kolva/shell/TfrmConfig.h"
 #include "kolva/shell/TfrmEmail.h"
@@ -31,6 +33,8 @@ const std::vector<StartupWindow>& startupWindows() {
         window<TfrmCadEmail>("TfrmCadEmail", -1),
         window<TfrmCupomNaoFiscal>("TfrmCupomNaoFiscal", -1),
         window<TfrmEmail>("TfrmEmail", -1),
+        window<TfrmPrecoProduto>("TfrmPrecoProduto", -1),
+        window<TfrmConsultaPreco>("TfrmConsultaPreco", -1),
     };
     return table;
 }

@@ -113,6 +113,7 @@ public:
     void rbCNPJClick();
     void edDadosChange();
     void btConfirmaClienteClick();
+    void abreConsultaPreco();
     QLabel* lbNumeroPreVenda = nullptr;
     QTableView* gridPreVendas = nullptr;
     QTableView* gridDetPreVendas = nullptr;

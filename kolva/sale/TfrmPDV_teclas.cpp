@@ -124,6 +124,9 @@ void TfrmPDV::executa(Acao acao) {
     case Acao::ImportaPreVendas:
         abrePreVendas();
         return;
+    case Acao::ConsultaPreco:
+        abreConsultaPreco();
+        return;
     case Acao::PreVendasProcura:
         edNumPreVendaEnter();
         return;
