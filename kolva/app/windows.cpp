@@ -1,5 +1,7 @@
 #include "kolva/app/windows.h"
 #include "kolva/app/app.h"
+#include "kolva/reports/TfrmRelCaixas.h"
+#include "kolva/reports/TfrmRelMovimento.h"
 #include "kolva/reports/TfrmRelatorioTermicoGeral.h"
 #include "kolva/sale/TfrmConsultaPreco.h"
 #include "kolva/sale/TfrmCupomNaoFiscal.h"
@@ -28,6 +30,8 @@ const std::vector<StartupWindow>& startupWindows() {
         window<TfrmConfig>("TfrmConfig", 57),
         window<TfrmPermissoes>("TfrmPermissoes", 70),
         window<TfrmUsuarios>("TfrmUsuarios", 73),
+        window<TfrmRelCaixas>("TfrmRelCaixas", 75),
+        window<TfrmRelMovimento>("TfrmRelMovimento", 80),
         window<TfrmRelatorioTermicoGeral>("TfrmRelatorioTermicoGeral", -1),
         window<TfrmVerificaUsuario>("TfrmVerificaUsuario", 92),
         window<TfrmCadEmail>("TfrmCadEmail", -1),

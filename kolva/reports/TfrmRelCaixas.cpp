@@ -6,6 +6,7 @@
 #include "kolva/reports/report_rows.h"
 
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QRadioButton>

@@ -5,10 +5,13 @@
 #include "kolva/platform/ui/widgets.h"
 #include "kolva/reports/TfrmRelatorioTermicoGeral.h"
 #include "kolva/reports/report_rows.h"
+#include "kolva/sale/TfrmPDV.h"
 #include "kolva/sale/caixa_totais.h"
+#include "kolva/sale/venda.h"
 #include "kolva/shell/TfrmInicial.h"
 
 #include <QAction>
+#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -187,6 +190,12 @@ void TfrmRelMovimento::CancelarMovimento1Click() {
     dados_.lista = MovimentoDados::ler(App::instance().db(), dataIni_, dataFim_).lista;
     mostraLista();
     ui::dialogs().information(Caption, QStringLiteral("Movimento estornado com sucesso!"));
+}
+
+bool TfrmRelMovimento::estornaMovimento(int cod) {
+    auto* pdv = App::instance().form<TfrmPDV>();
+    if (!pdv) return false;
+    return pdv->venda().CancelarPedido(cod);
 }
 
 } // namespace kolva

@@ -1,7 +1,7 @@
 #pragma once
 #include "kolva/platform/db/connection.h"
+#include "kolva/reports/page_report.h"
 #include "kolva/reports/thermal_report.h"
-#include "kolva/reports/ui_report_frame.h"
 #include "kolva/sale/caixa_totais.h"
 #include <QImage>
 #include <memory>

@@ -1,7 +1,8 @@
 #pragma once
 #include "kolva/platform/db/connection.h"
+#include "kolva/platform/text/currency.h"
+#include "kolva/reports/page_report.h"
 #include "kolva/reports/thermal_report.h"
-#include "kolva/reports/ui_report_frame.h"
 #include <QImage>
 #include <memory>
 
