@@ -171,7 +171,7 @@ void ReportFrame::btImprimeNormalClick(QAbstractButton* sender) {
     panelImpressora->hide();
     panelExport->setVisible(showExportOnOutput());
     const QString caption = sender->text();
-    if (caption == QLatin1String("Térmica")) {
+    if (caption == QStringLiteral("Térmica")) {
         auto* termica = App::instance().form<TfrmRelatorioTermicoGeral>();
         if (!termica) return;
         if (!prepareOutput()) return;
