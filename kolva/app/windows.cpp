@@ -2,6 +2,7 @@
 #include "kolva/app/app.h"
 #include "kolva/reports/TfrmRelCaixas.h"
 #include "kolva/reports/TfrmRelMovimento.h"
+#include "kolva/reports/TfrmRelTotalProdConsumidos.h"
 #include "kolva/reports/TfrmRelatorioTermicoGeral.h"
 #include "kolva/sale/TfrmConsultaPreco.h"
 #include "kolva/sale/TfrmCupomNaoFiscal.h"
@@ -32,6 +33,7 @@ const std::vector<StartupWindow>& startupWindows() {
         window<TfrmUsuarios>("TfrmUsuarios", 73),
         window<TfrmRelCaixas>("TfrmRelCaixas", 75),
         window<TfrmRelMovimento>("TfrmRelMovimento", 80),
+        window<TfrmRelTotalProdConsumidos>("TfrmRelTotalProdConsumidos", 83),
         window<TfrmRelatorioTermicoGeral>("TfrmRelatorioTermicoGeral", -1),
         window<TfrmVerificaUsuario>("TfrmVerificaUsuario", 92),
         window<TfrmCadEmail>("TfrmCadEmail", -1),

@@ -5,6 +5,7 @@
 #include "kolva/platform/ui/widgets.h"
 #include "kolva/reports/TfrmRelatorioTermicoGeral.h"
 #include "kolva/reports/report_rows.h"
+#include "kolva/reports/ui_hour_edits.h"
 #include "kolva/sale/TfrmPDV.h"
 #include "kolva/sale/caixa_totais.h"
 #include "kolva/sale/venda.h"
@@ -38,21 +39,8 @@ QString horaOr(const QString& text, const QString& fallback) {
 
 TfrmRelMovimento::TfrmRelMovimento(QWidget* parent) : ReportFrame(parent) {
     setWindowTitle(QStringLiteral("Realatório de Movimentação"));
-    for (QLabel* l : findChildren<QLabel*>()) {
-        if (l->text() == QLatin1String("Data Inicial:")) l->setText(QStringLiteral("Data/Hora Inicial:"));
-        if (l->text() == QLatin1String("Data Final:")) l->setText(QStringLiteral("Data/Hora Final:"));
-    }
-    edHoraIni = ui::makeEdit(this, "edHoraIni", 5);
-    edHoraFim = ui::makeEdit(this, "edHoraFim", 5);
-    for (QLineEdit* e : {edHoraIni, edHoraFim}) {
-        e->setInputMask(QStringLiteral("99:99"));
-        e->setMaximumWidth(60);
-    }
-    // Each hour edit goes right after its date.
-    if (auto* period = qobject_cast<QHBoxLayout*>(static_cast<QVBoxLayout*>(layout())->itemAt(0)->layout())) {
-        period->insertWidget(period->indexOf(cboDataIni) + 1, edHoraIni);
-        period->insertWidget(period->indexOf(cboDataFim) + 1, edHoraFim);
-    }
+    addHourEdits(*this, edHoraIni, edHoraFim, QStringLiteral("Data/Hora Inicial:"),
+                 QStringLiteral("Data/Hora Final:"));
 
     model_ = new QStandardItemModel(0, 8, this);
     model_->setHorizontalHeaderLabels({QStringLiteral("Cód."), QStringLiteral("Cliente"),
