@@ -1,6 +1,8 @@
 #include "kolva/app/windows.h"
 #include "kolva/app/app.h"
 #include "kolva/reports/TfrmRelCaixas.h"
+#include "kolva/reports/TfrmRelEntradaProdutos.h"
+#include "kolva/reports/TfrmRelEstoqueMinimo.h"
 #include "kolva/reports/TfrmRelMovimento.h"
 #include "kolva/reports/TfrmRelTotalProdConsumidos.h"
 #include "kolva/reports/TfrmRelatorioTermicoGeral.h"
@@ -39,6 +41,8 @@ const std::vector<StartupWindow>& startupWindows() {
         window<TfrmCadEmail>("TfrmCadEmail", -1),
         window<TfrmCupomNaoFiscal>("TfrmCupomNaoFiscal", -1),
         window<TfrmEmail>("TfrmEmail", -1),
+        window<TfrmRelEntradaProdutos>("TfrmRelEntradaProdutos", -1),
+        window<TfrmRelEstoqueMinimo>("TfrmRelEstoqueMinimo", -1),
         window<TfrmPrecoProduto>("TfrmPrecoProduto", -1),
         window<TfrmConsultaPreco>("TfrmConsultaPreco", -1),
     };
