@@ -1,6 +1,7 @@
 #include "kolva/app/windows.h"
 #include "kolva/app/app.h"
 #include "kolva/reports/TfrmRelCaixas.h"
+#include "kolva/reports/TfrmRelCancelamentos.h"
 #include "kolva/reports/TfrmRelEntradaProdutos.h"
 #include "kolva/reports/TfrmRelEstoqueMinimo.h"
 #include "kolva/reports/TfrmRelMovimento.h"
@@ -34,6 +35,7 @@ const std::vector<StartupWindow>& startupWindows() {
         window<TfrmPermissoes>("TfrmPermissoes", 70),
         window<TfrmUsuarios>("TfrmUsuarios", 73),
         window<TfrmRelCaixas>("TfrmRelCaixas", 75),
+        window<TfrmRelCancelamentos>("TfrmRelCancelamentos", 77),
         window<TfrmRelMovimento>("TfrmRelMovimento", 80),
         window<TfrmRelTotalProdConsumidos>("TfrmRelTotalProdConsumidos", 83),
         window<TfrmRelatorioTermicoGeral>("TfrmRelatorioTermicoGeral", -1),

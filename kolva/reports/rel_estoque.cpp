@@ -60,8 +60,8 @@ std::unique_ptr<report::TableData> lerEstoqueMinimo(db::Connection& c, bool todo
                                   "ON produtosforncedores.CODPROD = produtos.COD \nINNER JOIN fornecedores \n"
                                   "ON fornecedores.COD = produtosforncedores.CODFORN \n";
     const db::Sql abaixo = "where (produtos.QUANT<=COALESCE(produtos.ESTOQUEMINIMO, 0)) \n";
-    const db::Sql end =
-        "and (produtos.DEL='N') \norder by COALESCE(produtos.ESTOQUEMINIMO, 0), produtos.NOME, fornecedores.NOME";
+    const db::Sql end = "and (produtos.DEL='N') \norder by COALESCE(produtos.ESTOQUEMINIMO, 0), "
+                        "produtos.NOME, fornecedores.NOME";
     const bool porFornecedor = !todos && !fornecedor.isNull();
     const bool porCategoria = !todos && !categoria.isNull();
     db::Sql sql = head;
