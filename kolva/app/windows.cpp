@@ -5,6 +5,7 @@
 #include "kolva/reports/TfrmRelEntradaProdutos.h"
 #include "kolva/reports/TfrmRelEstoqueMinimo.h"
 #include "kolva/reports/TfrmRelMovimento.h"
+#include "kolva/reports/TfrmRelProdutosMaisVendidos.h"
 #include "kolva/reports/TfrmRelTotalProdConsumidos.h"
 #include "kolva/reports/TfrmRelatorioTermicoGeral.h"
 #include "kolva/sale/TfrmConsultaPreco.h"
@@ -36,6 +37,7 @@ const std::vector<StartupWindow>& startupWindows() {
         window<TfrmUsuarios>("TfrmUsuarios", 73),
         window<TfrmRelCaixas>("TfrmRelCaixas", 75),
         window<TfrmRelCancelamentos>("TfrmRelCancelamentos", 77),
+        window<TfrmRelProdutosMaisVendidos>("TfrmRelProdutosMaisVendidos", -1),
         window<TfrmRelMovimento>("TfrmRelMovimento", 80),
         window<TfrmRelTotalProdConsumidos>("TfrmRelTotalProdConsumidos", 83),
         window<TfrmRelatorioTermicoGeral>("TfrmRelatorioTermicoGeral", -1),

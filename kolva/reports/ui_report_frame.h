@@ -43,7 +43,7 @@ public:
     QPushButton* btSair;
 
     void btNovoClick();
-    void btImprimirClick();
+    virtual void btImprimirClick();
     void btExportarClick();
     void btImprimeNormalClick(QAbstractButton* sender);
     bool mailing() const { return mailing_; }
