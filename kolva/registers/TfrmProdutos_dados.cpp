@@ -44,7 +44,7 @@ ui::NumberEdit* numero(QWidget* parent, const char* name) {
 }
 
 QString dinheiro(const QVariant& v) {
-    return v.isNull() ? QString() : text::formatFloat(QStringLiteral("#,##0.00"), v.toDouble());
+    return text::formatFloat(QStringLiteral("#,##0.00"), v.toDouble()); // NULL shows "0,00"
 }
 
 // The item that begins with `prefix` + its separator, or -1.
