@@ -2,7 +2,6 @@
 #include "kolva/app/app.h"
 #include "kolva/platform/ui/widgets.h"
 #include "kolva/registers/categorias.h"
-#include "kolva/shell/TfrmSplash.h"
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -21,8 +20,7 @@ std::vector<ui::GridColumn> colunas() {
 }
 } // namespace
 
-TfrmCategoriaProdutos::TfrmCategoriaProdutos(db::Connection* banco, QWidget* parent)
-    : ui::Form(parent), banco_(banco), lista_(colunas()) {
+TfrmCategoriaProdutos::TfrmCategoriaProdutos(QWidget* parent) : ui::Form(parent), lista_(colunas()) {
     setObjectName(QStringLiteral("frmCategoriaProdutos"));
     setWindowTitle(QStringLiteral("Categoria de Produtos"));
     setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -82,7 +80,7 @@ TfrmCategoriaProdutos::TfrmCategoriaProdutos(db::Connection* banco, QWidget* par
 }
 
 db::Connection& TfrmCategoriaProdutos::banco() {
-    return banco_ ? *banco_ : App::instance().frmSplash()->banco;
+    return App::instance().db();
 }
 
 int TfrmCategoriaProdutos::linhaAtual() const {

@@ -14,8 +14,7 @@ namespace kolva {
 class TfrmCategoriaProdutos : public ui::Form {
     Q_OBJECT
 public:
-    // Works on `banco` when given, otherwise on the program's connection.
-    explicit TfrmCategoriaProdutos(db::Connection* banco = nullptr, QWidget* parent = nullptr);
+    explicit TfrmCategoriaProdutos(QWidget* parent = nullptr);
 
     enum Coluna { colAtivo, colNome };
 
@@ -49,7 +48,6 @@ private:
     int linhaAtual() const;
     void mostraLinha(int row);
 
-    db::Connection* banco_;
     ui::RowTableModel lista_;
     int codCarregado_ = 0; // the category that "ALTERAR" renames
     QString nomeCarregado_;

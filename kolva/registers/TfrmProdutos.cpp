@@ -2,7 +2,6 @@
 #include "kolva/app/app.h"
 #include "kolva/platform/ui/picture.h"
 #include "kolva/platform/ui/widgets.h"
-#include "kolva/shell/TfrmSplash.h"
 #include <QApplication>
 #include <QFile>
 #include <QHBoxLayout>
@@ -12,10 +11,6 @@
 namespace kolva {
 
 namespace {
-db::Connection& conexao(db::Connection* banco) {
-    return banco ? *banco : App::instance().frmSplash()->banco;
-}
-
 std::vector<ui::GridColumn> colunasLista() {
     using C = ui::GridColumn;
     const QString dinheiro = QStringLiteral("#,##0.00");
@@ -39,9 +34,8 @@ std::vector<ui::GridColumn> colunasLinks() {
 }
 } // namespace
 
-TfrmProdutos::TfrmProdutos(db::Connection* banco, QWidget* parent)
-    : ui::Form(parent), banco_(banco), controller_(conexao(banco)), lista_(colunasLista()),
-      links_(colunasLinks()),
+TfrmProdutos::TfrmProdutos(QWidget* parent)
+    : ui::Form(parent), controller_(App::instance().db()), lista_(colunasLista()), links_(colunasLinks()),
       ibpt_({ui::GridColumn::text("NCM", "NCM"), ui::GridColumn::text("DESCRICAO", "Descrição"),
              ui::GridColumn::number("NACIONAL", "Aliq. Nac.", QStringLiteral("#,##0.00"))}),
       cest_({ui::GridColumn::text("CEST", "CEST"), ui::GridColumn::text("NCM", "NCM"),
@@ -105,7 +99,7 @@ TfrmProdutos::TfrmProdutos(db::Connection* banco, QWidget* parent)
 }
 
 db::Connection& TfrmProdutos::banco() {
-    return conexao(banco_);
+    return App::instance().db();
 }
 
 void TfrmProdutos::ligaSinais() {

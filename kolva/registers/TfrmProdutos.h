@@ -24,8 +24,7 @@ namespace kolva {
 class TfrmProdutos : public ui::Form {
     Q_OBJECT
 public:
-    // Works on `banco` when given, otherwise on the program's connection.
-    explicit TfrmProdutos(db::Connection* banco = nullptr, QWidget* parent = nullptr);
+    explicit TfrmProdutos(QWidget* parent = nullptr);
 
     enum ColunaLista {
         colCodBarras,
@@ -141,7 +140,6 @@ private:
     void mostraSeletor(QGroupBox* panel, QLineEdit* busca);
     bool proximoCampo(QWidget* atual);
 
-    db::Connection* banco_;
     produtos::ProdutosController controller_;
     ui::RowTableModel lista_;
     ui::RowTableModel links_;

@@ -3,6 +3,7 @@
 #include "kolva/platform/db/query.h"
 #include "kolva/registers/TfrmProdutos.h"
 #include "tests/support/fake_dialogs.h"
+#include "tests/support/test_app.h"
 #include "tests/support/testdb.h"
 #include <QBuffer>
 #include <QImage>
@@ -66,7 +67,8 @@ protected:
         TestDatabase::instance().reset();
         logo = pngBytes(Qt::blue);
         db::Query(testDb(), "update config set LOGOTIPO=:L").bind("L", logo).exec();
-        form = std::make_unique<TfrmProdutos>(&testDb());
+        app = std::make_unique<TestApp>();
+        form = std::make_unique<TfrmProdutos>();
     }
     void TearDown() override { dialogs.expectAllUsed(); }
 
@@ -99,6 +101,7 @@ protected:
     }
 
     FakeDialogs dialogs;
+    std::unique_ptr<TestApp> app;
     std::unique_ptr<TfrmProdutos> form;
     QByteArray logo;
     QTemporaryDir dir;

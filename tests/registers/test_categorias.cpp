@@ -4,6 +4,7 @@
 #include "kolva/registers/TfrmCategoriaProdutos.h"
 #include "kolva/registers/categorias.h"
 #include "tests/support/fake_dialogs.h"
+#include "tests/support/test_app.h"
 #include "tests/support/testdb.h"
 #include <QTest>
 #include <QThread>
@@ -40,7 +41,8 @@ protected:
         kolva::test::TestDatabase::instance().reset();
         bebidas = addCategoria("BEBIDAS");
         antiga = addCategoria("ANTIGA", "S");
-        form = std::make_unique<TfrmCategoriaProdutos>(&testDb());
+        app = std::make_unique<kolva::test::TestApp>();
+        form = std::make_unique<TfrmCategoriaProdutos>();
         form->showForm();
     }
     void TearDown() override { dialogs.expectAllUsed(); }
@@ -57,6 +59,7 @@ protected:
     }
 
     kolva::test::FakeDialogs dialogs;
+    std::unique_ptr<kolva::test::TestApp> app;
     std::unique_ptr<TfrmCategoriaProdutos> form;
     int bebidas = 0;
     int antiga = 0;
