@@ -72,7 +72,11 @@ protected:
     }
     void TearDown() override { dialogs.expectAllUsed(); }
 
-    void mostra() { form->showForm(); }
+    void mostra() {
+        form->showForm();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    }
     void clica(int cod) {
         const int row = form->lista().rowOfKey(cod);
         ASSERT_GE(row, 0);
