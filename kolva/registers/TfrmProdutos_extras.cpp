@@ -72,6 +72,9 @@ void TfrmProdutos::criaSeletores() {
     rbDescricaoCEST = new QRadioButton(QStringLiteral("Descrição"));
     panelCEST = seletor(this, QStringLiteral("Lista de CEST's"), "panelCEST", edBuscaCEST, GridCEST, &cest_,
                         btOKCEST, btCancelCEST, {rbCEST, rbNCMCest, rbDescricaoCEST});
+    GridNCM->horizontalHeader()->setStretchLastSection(false);
+    GridNCM->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    GridNCM->setWordWrap(false);
     rbNCM->setChecked(true);
     rbCEST->setChecked(true);
 }
