@@ -1,6 +1,9 @@
 #include "kolva/app/windows.h"
 #include "kolva/app/app.h"
 #include "kolva/registers/TfrmCategoriaProdutos.h"
+#include "kolva/registers/TfrmClientes.h"
+#include "kolva/registers/TfrmClientesFones.h"
+#include "kolva/registers/TfrmFornecedores.h"
 #include "kolva/registers/TfrmProdutos.h"
 #include "kolva/sale/TfrmCupomNaoFiscal.h"
 #include "kolva/shell/TfrmCadEmail.h"
@@ -22,6 +25,8 @@ const std::vector<StartupWindow>& startupWindows() {
     static const std::vector<StartupWindow> table = {
         window<TfrmInicial>("TfrmInicial", 15),
         window<TfrmProdutos>("TfrmProdutos", 35),
+        window<TfrmClientes>("TfrmClientes", 50),
+        window<TfrmClientesFones>("TfrmClientesFones", -1),
         window<TfrmCategoriaProdutos>("TfrmCategoriaProdutos", -1),
         window<TfrmConfig>("TfrmConfig", 57),
         window<TfrmPermissoes>("TfrmPermissoes", 70),
@@ -29,6 +34,7 @@ const std::vector<StartupWindow>& startupWindows() {
         window<TfrmCadEmail>("TfrmCadEmail", -1),
         window<TfrmCupomNaoFiscal>("TfrmCupomNaoFiscal", -1),
         window<TfrmEmail>("TfrmEmail", -1),
+        window<TfrmFornecedores>("TfrmFornecedores", -1),
     };
     return table;
 }
