@@ -42,7 +42,7 @@ std::vector<ui::GridColumn> colunas() {
 
 std::vector<ui::GridColumn> colunasEnderecos() {
     using C = ui::GridColumn;
-    return {C::text("END", "Endereço"), C::text("NUM", "Num."), C::text("COMPL", "Complemento"),
+    return {C::text("END", "Endereço"),  C::text("NUM", "Num."),      C::text("COMPL", "Complemento"),
             C::text("BAIRRO", "Bairro"), C::text("CIDADE", "Cidade"), C::text("UF", "UF"),
             C::text("CEP", "CEP")};
 }
@@ -381,8 +381,10 @@ void TfrmClientes::btNovoClick() {
     codCarregado_ = 0;
     foneCarregado_ = {};
     TotalClientes();
-    if (rbFisica->isChecked()) edCpf->setFocus();
-    else edCnpj->setFocus();
+    if (rbFisica->isChecked())
+        edCpf->setFocus();
+    else
+        edCnpj->setFocus();
 }
 
 void TfrmClientes::rbFisicaClick() {
@@ -450,16 +452,20 @@ void TfrmClientes::gridClientesDblClick() {
     Modo = ModoAlterar;
     codCarregado_ = lista_.key(row);
     const QString pessoa = v("PESSOA").toString();
-    if (pessoa == clientes::Fisica) rbFisicaClick();
-    else if (pessoa == clientes::Juridica) rbJuridicaClick();
+    if (pessoa == clientes::Fisica)
+        rbFisicaClick();
+    else if (pessoa == clientes::Juridica)
+        rbJuridicaClick();
     ui::poeTexto(edCpf, v("CPF").toString());
     edRg->setText(v("RG").toString());
     ui::poeTexto(edCnpj, v("CNPJ").toString());
     edIE->setText(v("IE").toString());
     edNome->setText(v("NOME").toString());
     const QDate nasc = v("DATANASC").toDate();
-    if (nasc.isValid()) edDataNasc->setText(text::formatDate(nasc));
-    else edDataNasc->clear();
+    if (nasc.isValid())
+        edDataNasc->setText(text::formatDate(nasc));
+    else
+        edDataNasc->clear();
     edEmail->setText(v("EMAIL").toString());
     memoObs->setPlainText(v("OBS").toString());
     edLimiteCredito->setText(
@@ -542,13 +548,15 @@ void TfrmClientes::btCadCliClick() {
             d.warning(cadastro, QStringLiteral("TELEFONE existente no banco de dados!"));
             return;
         }
-        if (!d.question(QStringLiteral("Cadastro de Cliente"), QStringLiteral("Deseja Confirmar a Inclusão?"))) return;
+        if (!d.question(QStringLiteral("Cadastro de Cliente"),
+                        QStringLiteral("Deseja Confirmar a Inclusão?")))
+            return;
         if (!c.FOTOCLIENTE) c.FOTOCLIENTE = fotoPadrao();
         std::optional<clientes::Endereco> endereco;
         if (!edEndereco->text().isEmpty())
-            endereco = clientes::Endereco{edEndereco->text(), edComplemento->text(),         edBairro->text(),
-                                          edNumero->text(),   edUF->text(),                  edCidade->text(),
-                                          edCEP->text(),      memoReferencia->toPlainText()};
+            endereco = clientes::Endereco{
+                edEndereco->text(), edComplemento->text(), edBairro->text(), edNumero->text(),
+                edUF->text(),       edCidade->text(),      edCEP->text(),    memoReferencia->toPlainText()};
         std::optional<clientes::Fone> novoFone;
         if (!fone.isEmpty()) novoFone = clientes::Fone{0, edDDD->text(), fone};
         clientes::inclui(banco, c, App::instance().clock().now().date(), endereco, novoFone);
@@ -558,7 +566,8 @@ void TfrmClientes::btCadCliClick() {
     }
     if (Modo != ModoAlterar || codCarregado_ <= 0) return;
     if (fone != foneCarregado_.FONE && !fone.isEmpty() && clientes::foneExiste(banco, fone)) {
-        d.warning(QStringLiteral("Alteração de Cadastro"), QStringLiteral("TELEFONE existente no banco de dados!"));
+        d.warning(QStringLiteral("Alteração de Cadastro"),
+                  QStringLiteral("TELEFONE existente no banco de dados!"));
         return;
     }
     if (!d.confirm(QStringLiteral("Deseja Confirmar a Alteração?"))) return;
@@ -574,12 +583,14 @@ void TfrmClientes::btExcluirClick() {
     if (row < 0) return;
     const int cod = lista_.key(row);
     if (lista_.value(row, QStringLiteral("MONETARIO")).toDouble() < 0) {
-        ui::dialogs().information(QStringLiteral("Exclusão de Cliente"),
-                                  QStringLiteral("Cliente não pode ser excluído pois existem débitos em seu nome!"));
+        ui::dialogs().information(
+            QStringLiteral("Exclusão de Cliente"),
+            QStringLiteral("Cliente não pode ser excluído pois existem débitos em seu nome!"));
         return;
     }
     const QString nome = lista_.value(row, QStringLiteral("NOME")).toString();
-    if (!ui::dialogs().confirm(QStringLiteral("Deseja Realmente Excluir o(a) Cliente ") + nome + u'?')) return;
+    if (!ui::dialogs().confirm(QStringLiteral("Deseja Realmente Excluir o(a) Cliente ") + nome + u'?'))
+        return;
     clientes::exclui(App::instance().db(), cod);
     ui::dialogs().message(QStringLiteral("Deletado com Sucesso"));
     btNovoClick();

@@ -122,9 +122,9 @@ private:
     ui::RowTableModel enderecos_;
     ui::RowTableModel produtos_;
     ui::RowTableModel precos_;
-    int codCarregado_ = 0;   // customer loaded for "ALTERAR"
+    int codCarregado_ = 0; // customer loaded for "ALTERAR"
     clientes::Fone foneCarregado_;
-    int codListas_ = 0;      // customer whose addresses and special prices are shown
+    int codListas_ = 0; // customer whose addresses and special prices are shown
     int codEnderecoCarregado_ = 0;
     QString fotoEscolhida_;
 };

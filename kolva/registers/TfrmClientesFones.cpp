@@ -12,7 +12,8 @@
 namespace kolva {
 
 TfrmClientesFones::TfrmClientesFones(QWidget* parent)
-    : ui::Form(parent), telefones_({ui::GridColumn::text(QStringLiteral("FONE"), QStringLiteral("Telefone"))}) {
+    : ui::Form(parent),
+      telefones_({ui::GridColumn::text(QStringLiteral("FONE"), QStringLiteral("Telefone"))}) {
     setObjectName(QStringLiteral("frmClientesFones"));
     setWindowTitle(QStringLiteral("frmClientesFones"));
     setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -52,13 +53,16 @@ TfrmClientesFones::TfrmClientesFones(QWidget* parent)
     onClick(btExcluir, [this] { btExcluirClick(); });
     onClick(btFecharJanela, [this] { btFecharJanelaClick(); });
     connect(edFone, &QLineEdit::textEdited, this, [this] { edFoneKeyUp(); });
-    connect(edFone, &QLineEdit::returnPressed, this, [this] { ui::guarded([this] { btAdicionarFonesClick(); }); });
+    connect(edFone, &QLineEdit::returnPressed, this,
+            [this] { ui::guarded([this] { btAdicionarFonesClick(); }); });
 }
 
 void TfrmClientesFones::mostra(int codCli) {
     codCli_ = codCli;
-    if (isVisible()) FormShow();
-    else showForm();
+    if (isVisible())
+        FormShow();
+    else
+        showForm();
 }
 
 void TfrmClientesFones::FormShow() {

@@ -34,7 +34,8 @@ QWidget* TfrmClientes::criaPaginaEnderecos() {
     grdEnderecos = ui::makeGrid(page, "grdEnderecos", &enderecos_);
     grdEnderecos->setContextMenuPolicy(Qt::CustomContextMenu);
     btConfirmaEndereco = ui::makeButton(page, "btConfirmaEndereco", CaptionIncluir);
-    btCancelarEndereco = ui::makeButton(page, "btCancelarEndereco", QStringLiteral("(F12) Cancelar Operação"));
+    btCancelarEndereco =
+        ui::makeButton(page, "btCancelarEndereco", QStringLiteral("(F12) Cancelar Operação"));
 
     auto* g = new QGridLayout;
     const auto add = [&](int row, int col, const QString& rotulo, QWidget* w, int span = 1) {
@@ -221,18 +222,22 @@ void TfrmClientes::btConfirmaEnderecoClick() {
         d.warning(QStringLiteral("Cadastro de Endereço"), QStringLiteral("Endereço inválido!"));
         return;
     }
-    const clientes::Endereco e{edEndereco->text(), edComplemento->text(), edBairro->text(),
-                               edNumero->text(),   edUF->text(),          edCidade->text(),
-                               edCEP->text(),      memoReferencia->toPlainText()};
+    const clientes::Endereco e{
+        edEndereco->text(), edComplemento->text(), edBairro->text(), edNumero->text(),
+        edUF->text(),       edCidade->text(),      edCEP->text(),    memoReferencia->toPlainText()};
     auto& banco = App::instance().db();
     if (btConfirmaEndereco->text() != CaptionIncluir && codEnderecoCarregado_ > 0) {
-        if (d.question(QStringLiteral("Alteração de Endereços"), QStringLiteral("Confirmar a alteração de endereço?"))) {
+        if (d.question(QStringLiteral("Alteração de Endereços"),
+                       QStringLiteral("Confirmar a alteração de endereço?"))) {
             clientes::alteraEndereco(banco, codEnderecoCarregado_, e);
-            d.information(QStringLiteral("Alteração de Endereço"), QStringLiteral("Endereço alterado com sucesso!"));
+            d.information(QStringLiteral("Alteração de Endereço"),
+                          QStringLiteral("Endereço alterado com sucesso!"));
         }
-    } else if (d.question(QStringLiteral("Cadastro de Endereços"), QStringLiteral("Confirmar a inclusão de endereço?"))) {
+    } else if (d.question(QStringLiteral("Cadastro de Endereços"),
+                          QStringLiteral("Confirmar a inclusão de endereço?"))) {
         clientes::incluiEndereco(banco, codListas_, e);
-        d.information(QStringLiteral("Cadastro de Endereço"), QStringLiteral("Endereço cadastrado com sucesso!"));
+        d.information(QStringLiteral("Cadastro de Endereço"),
+                      QStringLiteral("Endereço cadastrado com sucesso!"));
     }
     btNovoClick();
 }
@@ -245,7 +250,8 @@ void TfrmClientes::popExcluirEnderecoSelecionadoClick() {
     if (!ui::dialogs().confirm(QStringLiteral("Deseja realmente excluir o Endereço ") + rua + u'?')) return;
     clientes::excluiEndereco(App::instance().db(), enderecos_.key(i.row()));
     enderecos_.load(App::instance().db(), clientes::EnderecosSql, {{QStringLiteral("CodCli"), codListas_}});
-    ui::dialogs().information(QStringLiteral("Exclusão de Endereço"), QStringLiteral("Endereço deletado com sucesso!"));
+    ui::dialogs().information(QStringLiteral("Exclusão de Endereço"),
+                              QStringLiteral("Endereço deletado com sucesso!"));
 }
 
 void TfrmClientes::edProcuraProdutoChange() {

@@ -37,25 +37,28 @@ void bindEndereco(db::Query& q, const Endereco& e) {
 }
 } // namespace
 
-int inclui(db::Connection& banco, const Cliente& c, const QDate& hoje, const std::optional<Endereco>& endereco,
-           const std::optional<Fone>& fone) {
+int inclui(db::Connection& banco, const Cliente& c, const QDate& hoje,
+           const std::optional<Endereco>& endereco, const std::optional<Fone>& fone) {
     db::Transaction t(banco);
     const db::Sql colunas = c.PESSOA == Fisica ? db::Sql("CPF, RG") : db::Sql("CNPJ, IE");
-    db::Query q(banco, "insert into clientes (PESSOA, " + colunas +
-                           ", NOME, DATANASC, DATA_CADASTRO, EMAIL, OBS, LIMITECREDITO, DEL, FOTOCLIENTE, "
-                           "CONTABLOQ, MOTIVOBLOQ) values (:PESSOA, :D1, :D2, :NOME, :DATANASC, :HOJE, :EMAIL, "
-                           ":OBS, :LIMITECREDITO, 'N', :FOTO, :CONTABLOQ, :MOTIVOBLOQ)");
+    db::Query q(banco,
+                "insert into clientes (PESSOA, " + colunas +
+                    ", NOME, DATANASC, DATA_CADASTRO, EMAIL, OBS, LIMITECREDITO, DEL, FOTOCLIENTE, "
+                    "CONTABLOQ, MOTIVOBLOQ) values (:PESSOA, :D1, :D2, :NOME, :DATANASC, :HOJE, :EMAIL, "
+                    ":OBS, :LIMITECREDITO, 'N', :FOTO, :CONTABLOQ, :MOTIVOBLOQ)");
     bindCliente(q, c);
-    q.bind(QStringLiteral("DATANASC"), c.DATANASC ? QVariant(*c.DATANASC) : QVariant(QMetaType(QMetaType::QDate)))
+    q.bind(QStringLiteral("DATANASC"),
+           c.DATANASC ? QVariant(*c.DATANASC) : QVariant(QMetaType(QMetaType::QDate)))
         .bind(QStringLiteral("HOJE"), hoje)
         .bind(QStringLiteral("FOTO"),
               c.FOTOCLIENTE ? QVariant(*c.FOTOCLIENTE) : QVariant(QMetaType(QMetaType::QByteArray)))
         .exec();
     const int cod = static_cast<int>(q.lastInsertId());
     if (endereco) {
-        db::Query e(banco, "insert into detclientes (`END`, COMPL, BAIRRO, NUM, UF, CIDADE, CEP, CODCLI, TMP, "
-                           "REFERENCIA) values (:END, :COMPL, :BAIRRO, :NUM, :UF, :CIDADE, :CEP, :CODCLI, 'N', "
-                           ":REFERENCIA)");
+        db::Query e(banco,
+                    "insert into detclientes (`END`, COMPL, BAIRRO, NUM, UF, CIDADE, CEP, CODCLI, TMP, "
+                    "REFERENCIA) values (:END, :COMPL, :BAIRRO, :NUM, :UF, :CIDADE, :CEP, :CODCLI, 'N', "
+                    ":REFERENCIA)");
         bindEndereco(e, *endereco);
         e.bind(QStringLiteral("CODCLI"), cod).exec();
     }
@@ -138,8 +141,9 @@ std::optional<text::Currency> limiteCredito(const QString& texto) {
 }
 
 int incluiEndereco(db::Connection& banco, int codCli, const Endereco& e) {
-    db::Query q(banco, "insert into detclientes (`END`, COMPL, BAIRRO, NUM, UF, CIDADE, CEP, REFERENCIA, CODCLI, "
-                       "TMP) values (:END, :COMPL, :BAIRRO, :NUM, :UF, :CIDADE, :CEP, :REFERENCIA, :CODCLI, 'N')");
+    db::Query q(banco,
+                "insert into detclientes (`END`, COMPL, BAIRRO, NUM, UF, CIDADE, CEP, REFERENCIA, CODCLI, "
+                "TMP) values (:END, :COMPL, :BAIRRO, :NUM, :UF, :CIDADE, :CEP, :REFERENCIA, :CODCLI, 'N')");
     bindEndereco(q, e);
     q.bind(QStringLiteral("CODCLI"), codCli).exec();
     return static_cast<int>(q.lastInsertId());
@@ -171,7 +175,9 @@ void excluiPreco(db::Connection& banco, int cod) {
 
 void incluiFone(db::Connection& banco, int codCli, const QString& ddd, const QString& fone) {
     db::Query q(banco, "INSERT INTO TELEFONES (CODCLI,DDD,FONE) VALUES (:CODCLI, :DDD, :FONE)");
-    q.bind(QStringLiteral("CODCLI"), codCli).bind(QStringLiteral("DDD"), ddd).bind(QStringLiteral("FONE"), fone);
+    q.bind(QStringLiteral("CODCLI"), codCli)
+        .bind(QStringLiteral("DDD"), ddd)
+        .bind(QStringLiteral("FONE"), fone);
     q.exec();
 }
 

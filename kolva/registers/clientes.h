@@ -12,18 +12,21 @@ namespace kolva::clientes {
 inline const db::Sql ListaSql = "select COD, NOME, PESSOA, CPF, RG, CNPJ, IE, FONE, EMAIL, MONETARIO, "
                                 "LIMITECREDITO, DEL, OBS, DATANASC, CONTABLOQ, MOTIVOBLOQ, DATA_CADASTRO "
                                 "from clientes where (DEL='N') AND (NOME<>'CONSUMIDOR FINAL') order by COD";
-inline const db::Sql EnderecosSql = "select COD, CODCLI, `END`, NUM, COMPL, BAIRRO, CIDADE, UF, CEP, REFERENCIA "
-                                    "from detclientes where (CODCLI=:CodCli) and (TMP='N') and (DEL='N')";
+inline const db::Sql EnderecosSql =
+    "select COD, CODCLI, `END`, NUM, COMPL, BAIRRO, CIDADE, UF, CEP, REFERENCIA "
+    "from detclientes where (CODCLI=:CodCli) and (TMP='N') and (DEL='N')";
 inline const db::Sql ProdutosSql = "select COD, NOME, PRECO from produtos where (TIPO='P') AND (DEL='N') "
                                    "order by NOME";
-inline const db::Sql ProdutosClienteSql = "SELECT produtosclientes.COD, produtosclientes.VALOR, produtos.NOME "
-                                          "FROM produtosclientes INNER JOIN produtos "
-                                          "ON produtosclientes.CODPROD = produtos.COD "
-                                          "where produtosclientes.CODCLI=:CodCli order by produtosclientes.COD";
+inline const db::Sql ProdutosClienteSql =
+    "SELECT produtosclientes.COD, produtosclientes.VALOR, produtos.NOME "
+    "FROM produtosclientes INNER JOIN produtos "
+    "ON produtosclientes.CODPROD = produtos.COD "
+    "where produtosclientes.CODCLI=:CodCli order by produtosclientes.COD";
 inline const db::Sql ValorProdutoClienteSql = "update produtosclientes set VALOR=:VALOR where COD=:COD";
-inline const db::Sql TelefonesSql = "SELECT TELEFONES.COD, TELEFONES.CODCLI, TELEFONES.DDD, TELEFONES.FONE "
-                                    "FROM TELEFONES INNER JOIN clientes ON (TELEFONES.CODCLI = clientes.COD) "
-                                    "WHERE (clientes.DEL='N') AND (clientes.COD=:CodCli) order by TELEFONES.COD";
+inline const db::Sql TelefonesSql =
+    "SELECT TELEFONES.COD, TELEFONES.CODCLI, TELEFONES.DDD, TELEFONES.FONE "
+    "FROM TELEFONES INNER JOIN clientes ON (TELEFONES.CODCLI = clientes.COD) "
+    "WHERE (clientes.DEL='N') AND (clientes.COD=:CodCli) order by TELEFONES.COD";
 
 inline const QString Fisica = QStringLiteral("FISICA");
 inline const QString Juridica = QStringLiteral("JURÍDICA");
@@ -49,8 +52,8 @@ struct Fone {
 };
 
 // A new customer with its first address and first phone, all or nothing. Answers its COD.
-int inclui(db::Connection& banco, const Cliente& c, const QDate& hoje, const std::optional<Endereco>& endereco,
-           const std::optional<Fone>& fone);
+int inclui(db::Connection& banco, const Cliente& c, const QDate& hoje,
+           const std::optional<Endereco>& endereco, const std::optional<Fone>& fone);
 // Rewrites customer `cod`; a phone given is written to its row (fone.COD) or added when the
 // customer had none. One transaction.
 void altera(db::Connection& banco, int cod, const Cliente& c, const std::optional<Fone>& fone);
