@@ -2,8 +2,8 @@
 // long the list takes: the window's show (list, categories, logo) and a search in memory.
 #include "kolva/app/app.h"
 #include "kolva/platform/db/query.h"
-#include "kolva/registers/TfrmProdutos.h"
 #include "kolva/platform/ui/dialogs.h"
+#include "kolva/registers/TfrmProdutos.h"
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -48,8 +48,9 @@ int main(int argc, char** argv) {
 
     QFile schema(QStringLiteral(KOLVA_SOURCE_DIR "/kolva/schema/pdv.sql"));
     if (!schema.open(QIODevice::ReadOnly)) return 2;
-    mariadb(host, port, "DROP DATABASE IF EXISTS " + database.toLatin1() + "; CREATE DATABASE " + database.toLatin1() +
-                            " CHARACTER SET utf8mb4; USE " + database.toLatin1() + ";\n" + schema.readAll());
+    mariadb(host, port,
+            "DROP DATABASE IF EXISTS " + database.toLatin1() + "; CREATE DATABASE " + database.toLatin1() +
+                " CHARACTER SET utf8mb4; USE " + database.toLatin1() + ";\n" + schema.readAll());
 
     ui::QtDialogs dialogs;
     ui::setDialogs(&dialogs);
@@ -63,11 +64,12 @@ int main(int argc, char** argv) {
         QElapsedTimer fill;
         fill.start();
         for (int from = 1; from <= rows; from += 2000) {
-            db::Query q(app.db(), "insert into produtos (NOME, COD_BARRAS, CODPERS, PRECO, PRECOCOMPRA, MARGEMLUCRO, "
-                                  "UNIDADE, QUANT, ESTOQUEMINIMO, ICMS, IMAGE) "
-                                  "select concat('PRODUTO ', seq), lpad(seq, 13, '0'), seq, 10, 5, 100, 'UN', 3, 1, "
-                                  "18, repeat(char(65 + seq % 26), :BYTES) from seq_1_to_1000000 "
-                                  "where seq between :A and :B");
+            db::Query q(app.db(),
+                        "insert into produtos (NOME, COD_BARRAS, CODPERS, PRECO, PRECOCOMPRA, MARGEMLUCRO, "
+                        "UNIDADE, QUANT, ESTOQUEMINIMO, ICMS, IMAGE) "
+                        "select concat('PRODUTO ', seq), lpad(seq, 13, '0'), seq, 10, 5, 100, 'UN', 3, 1, "
+                        "18, repeat(char(65 + seq % 26), :BYTES) from seq_1_to_1000000 "
+                        "where seq between :A and :B");
             q.bind("BYTES", pictureKb * 1024).bind("A", from).bind("B", std::min(rows, from + 1999)).exec();
         }
         std::fprintf(stderr, "filled %d products in %.1f s\n", rows, ms(fill) / 1000);
@@ -81,14 +83,21 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "list holds %d rows, expected %d\n", form->lista().rowCount(), rows);
             rc = 1;
         }
+        // The list alone, as the filter, the sort and every write reopen it.
+        QElapsedTimer reload;
+        reload.start();
+        form->lista().load(app.db(), form->controller().listaSql(), form->controller().listaParams());
+        const double reloadMs = ms(reload);
         QElapsedTimer search;
         search.start();
-        const int found = form->lista().findPrefix(QStringLiteral("NOME"), QStringLiteral("PRODUTO %1").arg(rows));
+        const int found =
+            form->lista().findPrefix(QStringLiteral("NOME"), QStringLiteral("PRODUTO %1").arg(rows));
         const double searchMs = ms(search);
         if (found < 0) rc = 1;
         form->hide();
-        std::printf("products rows=%d picture_kb=%d list_open_ms=%.0f search_last_ms=%.1f\n", rows, pictureKb, openMs,
-                    searchMs);
+        std::printf(
+            "products rows=%d picture_kb=%d list_open_ms=%.0f list_reload_ms=%.0f search_last_ms=%.1f\n",
+            rows, pictureKb, openMs, reloadMs, searchMs);
     }
     mariadb(host, port, "DROP DATABASE IF EXISTS " + database.toLatin1() + ";");
     ui::setDialogs(nullptr);
