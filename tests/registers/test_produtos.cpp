@@ -357,3 +357,22 @@ TEST(ProdutosDuasEstacoes, OnlyOneOfTwoStationsAddingOneNameWritesIt) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Produtos, EnterMovesAlongTheFormAcrossBothPages) {
+    mostra();
+    form->edPrecoAtacado->setFocus();
+    QTest::keyClick(form->edPrecoAtacado, Qt::Key_Return);
+    EXPECT_EQ(form->PageControl2->currentIndex(), 1);
+    EXPECT_EQ(form->focusWidget(), form->edICMS);
+    QTest::keyClick(form->edICMS, Qt::Key_Return);
+    EXPECT_EQ(form->PageControl2->currentIndex(), 0);
+    EXPECT_EQ(form->focusWidget(), form->edQuant);
+    QTest::keyClick(form->edQuant, Qt::Key_Return);
+    QTest::keyClick(form->edQuantMinAtacado, Qt::Key_Return);
+    EXPECT_EQ(form->focusWidget(), form->btCadCli); // focused, not pressed
+    EXPECT_TRUE(dialogs.shown().empty());
+}
+
+} // namespace

@@ -63,6 +63,9 @@ public:
     void clear();
 
     QVariant value(int row, const QString& field) const;
+    // Fields by position, for readers that look a field up once (-1 when missing).
+    int fieldIndex(const QString& field) const;
+    const QVariant& fieldValue(int row, int fieldIdx) const { return cell(row, fieldIdx); }
     int key(int row) const;
     int rowOfKey(int key) const;
     // The first row whose field begins with (or equals) the text, letter case ignored; -1 if none.
@@ -79,7 +82,6 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
 private:
-    int fieldIndex(const QString& field) const;
     const QVariant& cell(int row, int fieldIdx) const { return cells_[row * fields_.size() + fieldIdx]; }
     int find(const QString& field, const QString& text, bool prefix) const;
 
