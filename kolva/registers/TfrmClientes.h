@@ -96,6 +96,7 @@ public:
     void DBAdvGrid2DblClickCell(int row);
     void btConsultaCepClick();
     void btExportarClick();
+    void btExportExcelClick(bool pdf);
 
     // The placeholder picture stored for a customer saved without one (PNG, 88 by 88).
     static QByteArray fotoPadrao();

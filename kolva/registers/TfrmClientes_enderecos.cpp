@@ -4,6 +4,7 @@
 #include "kolva/platform/ui/widgets.h"
 #include "kolva/registers/TfrmClientes.h"
 #include "kolva/registers/cep.h"
+#include "kolva/registers/clientes_relatorio.h"
 #include "kolva/registers/documentos.h"
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -118,6 +119,8 @@ void TfrmClientes::ligaEnderecos() {
             [this] { ui::guarded([this] { DBAdvGrid1DblClick(); }); });
     connect(DBAdvGrid2, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& i) { ui::guarded([this, i] { DBAdvGrid2DblClickCell(i.row()); }); });
+    onClick(btExportExcel, [this] { btExportExcelClick(false); });
+    onClick(btExportPDF, [this] { btExportExcelClick(true); });
 }
 
 void TfrmClientes::limpaEnderecos() {
@@ -284,6 +287,23 @@ void TfrmClientes::DBAdvGrid2DblClickCell(int row) {
 
 void TfrmClientes::btExportarClick() {
     panelExport->show();
+}
+
+void TfrmClientes::btExportExcelClick(bool pdf) {
+    App& app = App::instance();
+    gridClientes->hide();
+    try {
+        clientes::exportaClientes(app.db(), app.programFolder(), app.clock().now(),
+                                  pdf ? reports::ExportKind::Pdf : reports::ExportKind::Xls);
+    } catch (...) {
+        gridClientes->show();
+        throw;
+    }
+    gridClientes->show();
+    ui::dialogs().information(QStringLiteral("Exportação Relatório"),
+                              QStringLiteral("Relatório exportado com sucesso!\rObs: O mesmo encontra-se no "
+                                             "diretório do programa Kolva"));
+    panelExport->hide();
 }
 
 } // namespace kolva
