@@ -69,6 +69,7 @@ TfrmFornecedores::TfrmFornecedores(QWidget* parent) : ui::Form(parent), lista_(c
     ui::mascara(edCep, ui::MascaraCep);
     btConsultaCep = ui::makeButton(dados, "btConsultaCep", QStringLiteral("Consultar CEP"));
     edUF = ui::makeEdit<ui::UpperEdit>(dados, "edUF", 2);
+    edUF->setMaximumWidth(60);
     edFone = ui::makeEdit(dados, "edFone", 32767);
     ui::mascara(edFone, ui::MascaraFoneFornecedor);
     edFone2 = ui::makeEdit(dados, "edFone2", 32767);
