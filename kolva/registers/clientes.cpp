@@ -1,7 +1,6 @@
 #include "kolva/registers/clientes.h"
 #include "kolva/platform/db/query.h"
 #include "kolva/platform/text/format.h"
-#include "kolva/registers/registros.h"
 #include "kolva/shell/helpers.h"
 
 namespace kolva::clientes {
@@ -78,7 +77,7 @@ void altera(db::Connection& banco, int cod, const Cliente& c, const std::optiona
             db::Query f(banco, "UPDATE TELEFONES SET DDD=:DDD, FONE=:FONE WHERE COD=:COD");
             f.bind(QStringLiteral("DDD"), fone->DDD).bind(QStringLiteral("FONE"), fone->FONE);
             f.bind(QStringLiteral("COD"), fone->COD);
-            registros::execUm(banco, f, "TELEFONES", fone->COD);
+            f.execOne();
         } else {
             incluiFone(banco, cod, fone->DDD, fone->FONE);
         }
@@ -94,7 +93,7 @@ void altera(db::Connection& banco, int cod, const Cliente& c, const std::optiona
     if (c.DATANASC) q.bind(QStringLiteral("DATANASC"), *c.DATANASC);
     if (c.FOTOCLIENTE) q.bind(QStringLiteral("FOTO"), *c.FOTOCLIENTE);
     q.bind(QStringLiteral("COD"), cod);
-    registros::execUm(banco, q, "clientes", cod);
+    q.execOne();
     t.commit();
 }
 
@@ -104,7 +103,7 @@ void exclui(db::Connection& banco, int cod) {
     f.bind(QStringLiteral("COD"), cod).exec();
     db::Query q(banco, "update clientes set DEL='S' where COD=:COD");
     q.bind(QStringLiteral("COD"), cod);
-    registros::execUm(banco, q, "clientes", cod);
+    q.execOne();
     t.commit();
 }
 
@@ -154,12 +153,12 @@ void alteraEndereco(db::Connection& banco, int cod, const Endereco& e) {
                        "CIDADE=:CIDADE, CEP=:CEP, REFERENCIA=:REFERENCIA where COD=:COD");
     bindEndereco(q, e);
     q.bind(QStringLiteral("COD"), cod);
-    registros::execUm(banco, q, "detclientes", cod);
+    q.execOne();
 }
 
 void excluiEndereco(db::Connection& banco, int cod) {
     db::Query q(banco, "Update detclientes set DEL='S' where COD=:COD");
-    q.bind(QStringLiteral("COD"), cod).exec();
+    q.bind(QStringLiteral("COD"), cod).execOne();
 }
 
 void incluiPreco(db::Connection& banco, int codCli, int codProd) {
@@ -184,7 +183,7 @@ void incluiFone(db::Connection& banco, int codCli, const QString& ddd, const QSt
 void alteraFone(db::Connection& banco, int cod, const QString& fone) {
     db::Query q(banco, "update TELEFONES set FONE=:FONE where COD=:COD");
     q.bind(QStringLiteral("FONE"), fone).bind(QStringLiteral("COD"), cod);
-    registros::execUm(banco, q, "TELEFONES", cod);
+    q.execOne();
 }
 
 void excluiFone(db::Connection& banco, int cod) {

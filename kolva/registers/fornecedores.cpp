@@ -1,6 +1,5 @@
 #include "kolva/registers/fornecedores.h"
 #include "kolva/platform/db/query.h"
-#include "kolva/registers/registros.h"
 #include <stdexcept>
 
 namespace kolva::fornecedores {
@@ -52,13 +51,13 @@ void altera(db::Connection& banco, int cod, const Fornecedor& f) {
                 "EMAIL=:EMAIL where COD=:COD");
     bindAll(q, f);
     q.bind(QStringLiteral("COD"), cod);
-    registros::execUm(banco, q, "fornecedores", cod);
+    q.execOne();
 }
 
 void exclui(db::Connection& banco, int cod) {
     db::Query q(banco, "update fornecedores set DEL='S' where COD=:COD");
     q.bind(QStringLiteral("COD"), cod);
-    registros::execUm(banco, q, "fornecedores", cod);
+    q.execOne();
 }
 
 } // namespace kolva::fornecedores

@@ -1,6 +1,8 @@
 // The customers window: the list, the save checks, the golden new customer with its address
 // and phone all or nothing, writes to the loaded customer, the delete rules and the phone mask.
 #include "tests/registers/clientes_fixture.h"
+#include <QFile>
+#include <QImage>
 
 using namespace kolva;
 using namespace kolva::test;
@@ -229,6 +231,44 @@ TEST_F(Clientes, TheLoadedCustomerAndItsPhoneAreWrittenNotTheRowTheListMovedTo) 
                   .toInt(),
               1);
     EXPECT_EQ(valor("select FOTOCLIENTE from clientes where COD=:COD", semFone).toByteArray(), "abc");
+}
+
+TEST_F(Clientes, AnEditOfACustomerGoneElsewhereWritesNothing) {
+    const int a = addCliente("ANA");
+    const int foneA = addFone(a, "1111-2222");
+    abre();
+    carrega(a);
+    digita(form->edFone, "55556666");
+    digita(form->edNome, "ANA MARIA");
+    testDb().execute("delete from clientes");
+    dialogs.answer(true);
+    form->btCadCli->click();
+    EXPECT_EQ(dialogs.last().kind, DialogKind::Error);
+    EXPECT_TRUE(dialogs.last().text.contains("não existe mais")) << dialogs.last().text.toStdString();
+    EXPECT_EQ(valor("select FONE from TELEFONES where COD=:COD", foneA).toString(), "1111-2222");
+}
+
+TEST_F(Clientes, AChosenPictureBelongsToOneSaveOnly) {
+    QImage img(10, 10, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    const QString arquivo = app->dir.path() + "/foto.png";
+    ASSERT_TRUE(img.save(arquivo));
+    QFile f(arquivo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    abre();
+    dialogs.nextFile(arquivo);
+    form->btCaptura->click();
+    EXPECT_FALSE(form->SemFoto->isVisibleTo(form.get()));
+    digita(form->edNome, "ANA");
+    dialogs.answer(true);
+    form->btCadCli->click();
+    digita(form->edNome, "BRUNO");
+    dialogs.answer(true);
+    form->btCadCli->click();
+    EXPECT_EQ(scalar(testDb(), "select FOTOCLIENTE from clientes where NOME='ANA'").toByteArray(), bytes);
+    EXPECT_EQ(scalar(testDb(), "select FOTOCLIENTE from clientes where NOME='BRUNO'").toByteArray(),
+              TfrmClientes::fotoPadrao());
 }
 
 TEST_F(Clientes, DeleteRulesAsATable) {
