@@ -2,6 +2,7 @@
 #include "kolva/app/app.h"
 #include "kolva/registers/TfrmCategoriaProdutos.h"
 #include "kolva/registers/TfrmProdutos.h"
+#include "kolva/reports/TfrmRelatorioTermicoGeral.h"
 #include "kolva/sale/TfrmCupomNaoFiscal.h"
 #include "kolva/shell/TfrmCadEmail.h"
 #include "kolva/shell/TfrmConfig.h"
@@ -26,6 +27,7 @@ const std::vector<StartupWindow>& startupWindows() {
         window<TfrmConfig>("TfrmConfig", 57),
         window<TfrmPermissoes>("TfrmPermissoes", 70),
         window<TfrmUsuarios>("TfrmUsuarios", 73),
+        window<TfrmRelatorioTermicoGeral>("TfrmRelatorioTermicoGeral", -1),
         window<TfrmCadEmail>("TfrmCadEmail", -1),
         window<TfrmCupomNaoFiscal>("TfrmCupomNaoFiscal", -1),
         window<TfrmEmail>("TfrmEmail", -1),
