@@ -149,6 +149,22 @@ TEST_F(CupsPrinting, TheReceiptGoesAsTwoJobsTextThenTheCutAlone) {
     EXPECT_TRUE(dialogs.shown().empty()) << dialogs.texts().join("|").toStdString();
 }
 
+// Needs no scheduler: nothing listens on the socket.
+TEST(CupsWithoutScheduler, PrintingSaysThatThePrintServerCannotBeReached) {
+    QTemporaryDir dir;
+    print::CupsSink::useServer(dir.filePath("cups.sock"));
+    settings::StationSettings settings{dir.path()};
+    settings.write("ATIVARIMPRESSORA", "S");
+    settings.write("FABIMPRESSORA", "EPSON");
+    const QString expected = "Erro : " + print::noPrintServerText();
+    for (const char* setting : {"0", "-1"}) {
+        settings.write("IMPRESSORA", setting);
+        EXPECT_EQ(sale::RawPrintJob(settings, "T", true).message, expected) << setting;
+    }
+    EXPECT_EQ(sale::rawJobOn("TESTE", "T").message, expected);
+    print::CupsSink::useServer({});
+}
+
 TEST_F(CupsPrinting, AMissingQueueIsReportedAndPrintsNothing) {
     const sale::PrintResult result = sale::rawJobOn("NAOEXISTE", "X");
     EXPECT_EQ(result.status, sale::PrintResult::Failed);

@@ -111,6 +111,23 @@ TEST_F(CounterPrinting, APrinterProblemIsShownAndNeverThrown) {
     EXPECT_EQ(dialogs.shown().size(), 1u);
 }
 
+TEST_F(CounterPrinting, WithThePrintServerDownEveryPrinterSettingSaysTheServerCannotBeReached) {
+    sink.setReachable(false);
+    const QString expected = "Erro : " + print::noPrintServerText();
+    for (const char* setting : {"0", "2", "-1"}) {
+        settings.write("IMPRESSORA", setting);
+        const PrintResult result = RawPrintJob(settings, "T", true);
+        EXPECT_EQ(result.status, PrintResult::Failed) << setting;
+        EXPECT_EQ(result.message, expected) << setting;
+    }
+    // A position beyond a list that the server did give is still the setting's fault.
+    sink.setReachable(true);
+    settings.write("IMPRESSORA", "3");
+    EXPECT_EQ(RawPrintJob(settings, "T", true).message,
+              "Erro : impressora 3 não está na lista de impressoras");
+    EXPECT_TRUE(sink.jobs().empty());
+}
+
 TEST_F(CounterPrinting, BlocksPrintAtOnceAndOnlyTheClosingOnesCutThePaper) {
     struct Case {
         const char* block;

@@ -103,8 +103,13 @@ TEST_F(ConfigTests, TheTestPrintFallsBackToTheDefaultPrinterAndReportsFailures) 
     print::CaptureSink empty{{}};
     show();
     frm->btTestarImpressora->click();
-    EXPECT_TRUE(dialogs.last().text.startsWith("Erro : "));
+    EXPECT_EQ(dialogs.last().text, "Erro : nenhuma impressora instalada");
     EXPECT_TRUE(empty.jobs().isEmpty());
+
+    empty.setReachable(false);
+    show();
+    frm->btTestarImpressora->click();
+    EXPECT_EQ(dialogs.last().text, "Erro : " + print::noPrintServerText());
 }
 
 TEST_F(ConfigTests, TheScaleTestShowsTheWeightInGrams) {
