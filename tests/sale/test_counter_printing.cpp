@@ -160,6 +160,8 @@ TEST_F(CounterPrinting, AnUnsetPrinterWarnsOpensTheSettingsAndStillPrintsAt42Col
     setOpenPrinterSettings([&] { ++opened; });
     BlockInputs in = sale();
     in.session.ImprimeItemAtivo = false;
+    dialogs.expectBox(ui::DialogKind::Warning, "Impressora Balcão desconfigurada");
+    dialogs.expectBox(ui::DialogKind::Warning, "Impressora Balcão desconfigurada");
     EXPECT_FALSE(ImprimeCupom(settings, "ADDITEM", in).has_value()); // the warning comes before the gate
     EXPECT_EQ(opened, 1);
     const std::optional<QString> text = ImprimeCupom(settings, "NUMERO", in);
@@ -174,6 +176,8 @@ TEST_F(CounterPrinting, AnUnsetPrinterWarnsOpensTheSettingsAndStillPrintsAt42Col
 }
 
 TEST_F(CounterPrinting, ABadWidthSettingIsShownAndPrintsNothing) {
+    dialogs.expectBox(ui::DialogKind::Error);
+    dialogs.expectBox(ui::DialogKind::Error);
     settings.write("LINHASRODAPEIMPRESSORA", "");
     EXPECT_FALSE(ImprimeCupom(settings, "NUMERO", sale()).has_value());
     settings.write("LINHASRODAPEIMPRESSORA", "1");

@@ -154,6 +154,7 @@ TEST_F(ConfigTests, TheScaleTestReportsAScaleThatIsOffSilentOrMisconfigured) {
         dialogs.clear();
         frm->cbPortaBalanca->setEditText(k.port);
         frm->cbVelocidadeBalanca->setEditText(k.baud);
+        if (k.kind == ui::DialogKind::Warning) dialogs.expectBox(k.kind, k.text);
         frm->btTestarBalanca->click();
         ASSERT_EQ(dialogs.shown().size(), 1u) << k.port.toStdString();
         EXPECT_EQ(dialogs.last().kind, k.kind);

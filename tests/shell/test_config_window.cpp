@@ -4,8 +4,8 @@
 #include "kolva/platform/print/print_sink.h"
 #include "kolva/sale/ui_counter_print.h"
 #include "kolva/shell/TfrmConfig.h"
-#include "tests/support/fake_dialogs.h"
 #include "tests/support/config_rows.h"
+#include "tests/support/fake_dialogs.h"
 #include "tests/support/testdb.h"
 #include <QApplication>
 #include <QFile>
@@ -252,6 +252,7 @@ TEST_F(ConfigWindow, ABaudRateThatIsNotAWholeNumberIsRefusedBeforeTheQuestion) {
     show();
     frm->cbBalancas->setEditText("balToledo");
     frm->cbVelocidadeBalanca->setEditText("96OO");
+    dialogs.expectBox(ui::DialogKind::Warning);
     confirmar(ConfigPage::Balancas);
     ASSERT_EQ(dialogs.shown().size(), 1u);
     EXPECT_EQ(dialogs.last().kind, ui::DialogKind::Warning);
@@ -266,8 +267,8 @@ TEST_F(ConfigWindow, AFailedSaveShowsTheErrorAndNeitherSuccessNorStationChanges)
     frm->seNumDias->setValue(33);
     frm->cbZerarContador->setCurrentIndex(0);
     dialogs.answer(true);
+    dialogs.expectBox(ui::DialogKind::Error, "Unknown column 'AUDITORIAAUTOM' in 'SET'");
     confirmar(ConfigPage::Geral);
-    EXPECT_EQ(dialogs.last().kind, ui::DialogKind::Error);
     EXPECT_FALSE(dialogs.texts().contains("Alterado com Sucesso"));
     EXPECT_EQ(station().read("NUMDIASCONTA"), "");
     EXPECT_FALSE(session.ZerarContadorAtivo);
@@ -356,8 +357,9 @@ TEST_F(ConfigWindow, PicturesAreStoredAsTheirFilesAfterTheQuestion) {
     EXPECT_FALSE(frm->imgFundo->pixmap().isNull());
 
     dialogs.nextFile(broken);
+    dialogs.expectBox(ui::DialogKind::Error);
     frm->btCapturarFundo->click();
-    EXPECT_EQ(dialogs.last().kind, ui::DialogKind::Error);
+    EXPECT_TRUE(dialogs.last().text.contains("quebrada.jpg")) << dialogs.last().text.toStdString();
     EXPECT_TRUE(configRow()["FOTOINI"].isNull());
 
     frm->btCapturarFundo->click(); // the file dialog cancelled
@@ -411,6 +413,7 @@ TEST_F(ConfigWindow, EnterWalksThePageDadosToConfirmar) {
 
 TEST_F(ConfigWindow, CounterPrintingWithAnUnconfiguredPrinterOpensThePrinterPage) {
     frm->hide();
+    dialogs.expectBox(ui::DialogKind::Warning, "Impressora Balcão desconfigurada");
     const auto frame = sale::counterFrame(station());
     ASSERT_TRUE(frame);
     EXPECT_EQ(dialogs.last().text, "Impressora Balcão desconfigurada");

@@ -243,6 +243,7 @@ TEST_F(RegisterOpening, AnInitialAmountOpensTheRegisterWithOneLinePerOrdinaryPay
 }
 
 TEST_F(RegisterOpening, BadAmountsAndOtherUsersAreRefused) {
+    dialogs.expectBox(ui::DialogKind::Warning, "Senha Inválida!");
     relogin("ADMIN", "124");
     EXPECT_EQ(dialogs.last().caption, "Livro Caixa");
     EXPECT_EQ(dialogs.last().text, "Senha Inválida!");
@@ -250,8 +251,8 @@ TEST_F(RegisterOpening, BadAmountsAndOtherUsersAreRefused) {
     shell->inicial->btCancelCaixa->click();
 
     addUser(testDb(), "OUTRO", "123", "FUNC", nullptr);
+    dialogs.expectBox(ui::DialogKind::Warning, "Usuário diferente do logado no sistema!");
     relogin("OUTRO", "123");
-    EXPECT_EQ(dialogs.last().kind, ui::DialogKind::Warning);
     EXPECT_EQ(dialogs.last().text, "Usuário diferente do logado no sistema!");
     EXPECT_FALSE(shell->inicial->panelAbrirCaixa->isVisible());
     shell->inicial->btCancelCaixa->click();
@@ -259,6 +260,7 @@ TEST_F(RegisterOpening, BadAmountsAndOtherUsersAreRefused) {
     relogin("ADMIN", "123");
     for (const char* amount : {"abc", "", "1.000,00", "12,5x", "100000000000", "-100000000000,00"}) {
         dialogs.clear();
+        dialogs.expectBox(ui::DialogKind::Warning, "Valor Inicial de Caixa Inválido!");
         typeAmount(QString::fromLatin1(amount));
         EXPECT_EQ(dialogs.last().caption, "Abrir Caixa") << amount;
         EXPECT_EQ(dialogs.last().text, "Valor Inicial de Caixa Inválido!") << amount;
@@ -278,6 +280,7 @@ TEST_F(RegisterOpening, AnotherUsersOpenRegisterOnThisStationBlocksTheOpening) {
     shell->splash->session.permissoes = shell::CarregaPermissoes(testDb(), 1); // let the entry through
     shell->inicial->AplicaPermissoes();
     relogin("BETO", "2");
+    dialogs.expectBox(ui::DialogKind::Warning, "Não é possível abrir outro caixa pois já existe um aberto!");
     typeAmount("10");
     EXPECT_EQ(dialogs.last().text, "Não é possível abrir outro caixa pois já existe um aberto!");
     EXPECT_EQ(registers(), 1);

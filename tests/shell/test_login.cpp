@@ -264,8 +264,8 @@ TEST_F(Login, TheStartPictureComesFromConfig) {
     EXPECT_EQ(shell->splash->imgInicial->pixmap().size(), QSize(8, 6));
     shell->splash->hide();
     db::Query(testDb(), "update config set TIPOIMAGE='BMP', FOTOINI='xx'").exec();
+    dialogs.expectBox(ui::DialogKind::Error, "Imagem inicial inválida.");
     shell->splash->show();
-    EXPECT_EQ(dialogs.last().kind, ui::DialogKind::Error);
 }
 
 TEST_F(Login, TheLoginButtonFollowsTheEditsAndCancelAsksFirst) {

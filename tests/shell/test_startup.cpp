@@ -76,6 +76,7 @@ TEST_F(Startup, EndsWithTheDatabaseServiceMessagesOnce) {
         if (c.dropDatabase) dropPdv();
         writeSetup(home.path(), c.server);
         dialogs.clear();
+        dialogs.expectBox(ui::DialogKind::Warning);
         {
             App app(home.path(), clock);
             EXPECT_FALSE(startProgram(app));
@@ -97,6 +98,7 @@ TEST_F(Startup, OtherConnectionFailuresShowTheServersText) {
         "ALTER USER IF EXISTS 'morvik'@'%' IDENTIFIED BY '{P}', 'morvik'@'127.0.0.1' "
         "IDENTIFIED BY '{P}', 'morvik'@'localhost' IDENTIFIED BY '{P}';";
     test::runSqlAsRoot(QString(), QByteArray(setPassword).replace("{P}", "outra"));
+    dialogs.expectBox(ui::DialogKind::Error);
     {
         App app(home.path(), clock);
         EXPECT_FALSE(startProgram(app));
@@ -112,6 +114,9 @@ TEST_F(Startup, AStationSettingThatCannotBeWrittenIsReportedAndTheStartGoesOn) {
     createPdv();
     writeSetup(home.path(), test::testServer().toLatin1());
     ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("Registro.ini"))); // the settings cannot be written
+    // The station defaults at the login form's creation, then the digits default of the settings window.
+    dialogs.expectBox(ui::DialogKind::Error);
+    dialogs.expectBox(ui::DialogKind::Error);
     App app(home.path(), clock);
     bool started = false;
     EXPECT_NO_THROW(started = startProgram(app));
@@ -128,6 +133,7 @@ TEST_F(Startup, AStationSettingThatCannotBeWrittenIsReportedAndTheStartGoesOn) {
 }
 
 TEST_F(Startup, MissingSetupIniEndsBeforeAnyConnection) {
+    dialogs.expectBox(ui::DialogKind::Error);
     App app(home.path(), clock);
     EXPECT_FALSE(startProgram(app));
     ASSERT_EQ(dialogs.shown().size(), 1u);
@@ -152,12 +158,12 @@ TEST_F(Startup, ASecondCopyIsRefusedWhileTheFirstRuns) {
     ASSERT_TRUE(QFile::exists(home.filePath(QStringLiteral("Registro.ini"))));
     EXPECT_EQ(first.state(), QProcess::Running);
 
+    dialogs.expectBox(ui::DialogKind::Warning);
     {
         App app(home.path(), clock);
         EXPECT_FALSE(startProgram(app));
     }
     ASSERT_EQ(dialogs.shown().size(), 1u);
-    EXPECT_EQ(dialogs.last().kind, ui::DialogKind::Warning);
     EXPECT_EQ(dialogs.last().caption, QStringLiteral("Sistema Kolva"));
     EXPECT_EQ(
         dialogs.last().text,
