@@ -20,10 +20,17 @@ namespace {
 
 using test::EpsonCut;
 
+// Only a machine that was told so (KOLVA_TEST_NO_CUPS=1) runs without a scheduler; anywhere
+// else a scheduler that cannot start fails the suite.
+bool noSchedulerAllowed() {
+    return qEnvironmentVariable("KOLVA_TEST_NO_CUPS") == QLatin1String("1");
+}
+
 // One scheduler for the whole program: starting cupsd takes a moment.
 class CupsPrinting : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        if (noSchedulerAllowed()) return;
         scheduler = new test::CupsScheduler;
         if (!scheduler->failure().isEmpty()) return;
         peer = new test::PrinterPeer;
@@ -40,8 +47,10 @@ protected:
     }
 
     void SetUp() override {
-        if (!scheduler->failure().isEmpty())
-            GTEST_SKIP() << "CUPS scheduler could not start: " << scheduler->failure().toStdString();
+        if (noSchedulerAllowed()) GTEST_SKIP() << "KOLVA_TEST_NO_CUPS=1: no print scheduler may run here";
+        ASSERT_TRUE(scheduler->failure().isEmpty())
+            << "the CUPS scheduler could not start (KOLVA_TEST_NO_CUPS=1 where none may run): "
+            << scheduler->failure().toStdString();
         ASSERT_TRUE(queueError.isEmpty()) << queueError.toStdString() << scheduler->log().toStdString();
         first = peer->jobs().size();
         settings.write("ATIVARIMPRESSORA", "S");
