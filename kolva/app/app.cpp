@@ -1,4 +1,5 @@
 #include "kolva/app/app.h"
+#include "kolva/shell/TfrmInicial.h"
 #include <cassert>
 
 namespace kolva {
@@ -8,14 +9,16 @@ App* g_app = nullptr;
 }
 
 App::App(QString programFolder, sys::Clock& clock)
-    : programFolder_(std::move(programFolder)), settings_(programFolder_), clock_(&clock) {
+    : programFolder_(std::move(programFolder)), settings_(programFolder_), clock_(&clock),
+      db_(QStringLiteral("banco")) {
     g_app = this;
 }
 
 App::~App() {
-    // Windows go before the login form and its connection.
+    // Windows go before the connection they use.
     while (!owned_.empty())
         owned_.pop_back();
+    forms_.clear();
     if (g_app == this) g_app = nullptr;
 }
 
@@ -33,6 +36,16 @@ std::vector<ui::Form*> App::forms() const {
     for (const auto& f : owned_)
         out.push_back(f.get());
     return out;
+}
+
+ui::Form* App::mainWindow() const {
+    return form<TfrmInicial>();
+}
+
+void App::centreOnMainWindow(QWidget& window) const {
+    ui::Form* main = mainWindow();
+    if (main && main != &window && main->isVisible())
+        window.move(main->geometry().center() - window.rect().center());
 }
 
 } // namespace kolva

@@ -1,7 +1,10 @@
 #pragma once
+#include "kolva/platform/db/connection.h"
 #include "kolva/platform/settings/station_settings.h"
 #include "kolva/platform/system/system.h"
+#include "kolva/platform/ui/dialogs.h"
 #include "kolva/platform/ui/form.h"
+#include "kolva/shell/session.h"
 #include <QString>
 #include <memory>
 #include <typeindex>
@@ -10,10 +13,17 @@
 
 namespace kolva {
 
-class TfrmSplash;
+// What the start reads once: the program's version and the values of "Setup.ini".
+struct StartupValues {
+    QString VersaoSistema;
+    QString IniCaminhoCupomFiscal;
+    QString IniModeloFiscal;
+    QString IniTipoF;
+};
 
-// The application context: what every window reaches (the station settings, the clock,
-// the program folder) and the windows themselves, each created once and kept for the run.
+// The application context, the one way every window reaches what it shares: the connection
+// `banco`, the session, the station settings, the dialogs, the clock, the program folder and
+// the windows themselves, each created once and kept for the run.
 class App {
 public:
     App(QString programFolder, sys::Clock& clock);
@@ -24,14 +34,14 @@ public:
     static App& instance();
     static bool exists();
 
+    db::Connection& db() { return db_; }
+    shell::Session& session() { return session_; }
+    StartupValues& startup() { return startup_; }
     const QString& programFolder() const { return programFolder_; }
     settings::StationSettings& settings() { return settings_; }
     sys::Clock& clock() { return *clock_; }
     void setClock(sys::Clock& clock) { clock_ = &clock; }
-
-    // The login form holds the connection `banco` and the session.
-    TfrmSplash* frmSplash() const { return splash_; }
-    void setSplash(TfrmSplash* splash) { splash_ = splash; }
+    ui::Dialogs& dialogs() const { return ui::dialogs(); }
 
     // Windows by type; nullptr when the window does not exist.
     template <typename T> T* form() const {
@@ -47,11 +57,18 @@ public:
     // Windows in creation order.
     std::vector<ui::Form*> forms() const;
 
+    // The main window; nullptr until it exists.
+    ui::Form* mainWindow() const;
+    // Centres the window on the main window when that one is shown.
+    void centreOnMainWindow(QWidget& window) const;
+
 private:
     QString programFolder_;
     settings::StationSettings settings_;
     sys::Clock* clock_;
-    TfrmSplash* splash_ = nullptr;
+    db::Connection db_;
+    shell::Session session_;
+    StartupValues startup_;
     std::unordered_map<std::type_index, ui::Form*> forms_;
     std::vector<std::unique_ptr<ui::Form>> owned_;
 };

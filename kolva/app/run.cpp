@@ -24,9 +24,7 @@ void centre(QWidget* w) {
 } // namespace
 
 bool startProgram(App& app) {
-    auto splashOwned = std::make_unique<TfrmSplash>();
-    TfrmSplash* splash = app.addForm(std::move(splashOwned));
-    app.setSplash(splash);
+    TfrmSplash* splash = app.addForm(std::make_unique<TfrmSplash>());
     splash->FormCreate();
     splash->setProgress(0);
     if (!splash->BancoPronto) return false;
@@ -49,9 +47,7 @@ bool startProgram(App& app) {
     splash->lbCarregando->setText(QStringLiteral("Programa Carregado"));
     repaint(splash);
 
-    const auto forms = app.forms();
-    if (forms.size() > 1) {
-        ui::Form* main = forms[1]; // the first window after the login form is the main window
+    if (ui::Form* main = app.mainWindow()) {
         main->showForm();
         main->setEnabled(false);
         splash->raise();

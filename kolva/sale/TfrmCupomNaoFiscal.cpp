@@ -4,7 +4,6 @@
 #include "kolva/platform/ui/widgets.h"
 #include "kolva/sale/non_fiscal_receipt.h"
 #include "kolva/sale/ui_counter_print.h"
-#include "kolva/shell/TfrmSplash.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -19,6 +18,10 @@ std::optional<qint64> parseCode(const QString& code) {
     bool ok = false;
     const qint64 value = code.trimmed().toLongLong(&ok);
     return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+sale::ReceiptSession receiptSession(const shell::Session& s) {
+    return {s.login(), s.ZerarContadorAtivo, s.ImprimeItemAtivo};
 }
 } // namespace
 
@@ -55,24 +58,6 @@ TfrmCupomNaoFiscal::TfrmCupomNaoFiscal(QWidget* parent) : ui::Form(parent) {
     onClick(btSair, [this] { closeForm(); });
 }
 
-CupomContext TfrmCupomNaoFiscal::context() const {
-    if (context_) return context_();
-    CupomContext c;
-    App& app = App::instance();
-    c.settings = &app.settings();
-    c.clock = &app.clock();
-    if (TfrmSplash* splash = app.frmSplash()) {
-        c.banco = &splash->banco;
-        c.config = sale::readReceiptConfig(*c.banco);
-        const shell::Session& s = splash->session;
-        c.session.login = s.login();
-        c.session.ZerarContadorAtivo = s.ZerarContadorAtivo;
-        c.session.ImprimeItemAtivo = s.ImprimeItemAtivo;
-        c.ImprimeAutoAtivo = s.ImprimeAutoAtivo;
-    }
-    return c;
-}
-
 void TfrmCupomNaoFiscal::setText(const QString& text) {
     text_ = text;
     QString shown = text;
@@ -80,21 +65,21 @@ void TfrmCupomNaoFiscal::setText(const QString& text) {
 }
 
 void TfrmCupomNaoFiscal::GeraCupomNaoFiscal(const QString& code) {
-    const CupomContext c = context();
+    App& app = App::instance();
     // A receipt that cannot be built leaves no older receipt behind to be printed by mistake.
     setText({});
-    const std::optional<sale::ThermalTextFrame> frame = sale::counterFrame(*c.settings);
+    const std::optional<sale::ThermalTextFrame> frame = sale::counterFrame(app.settings());
     if (!frame) return;
-    if (!c.banco) throw std::logic_error("Cupom Não Fiscal sem conexão com o banco de dados");
     const std::optional<qint64> cod = parseCode(code);
-    const sale::ReceiptSale sold = cod ? sale::loadReceiptSale(*c.banco, *cod) : sale::ReceiptSale{};
+    const sale::ReceiptSale sold = cod ? sale::loadReceiptSale(app.db(), *cod) : sale::ReceiptSale{};
     if (!sold.found) {
         ui::dialogs().warning(QStringLiteral("Cupom Não Fiscal"),
                               QStringLiteral("Venda %1 não encontrada.").arg(code));
         return;
     }
-    const sale::ReceiptInputs in{*frame, c.config, c.session,
-                                 c.settings->read(QStringLiteral("LIMITARDIGITOSPEDIDO")), c.clock->now()};
+    const sale::ReceiptInputs in{*frame, sale::readReceiptConfig(app.db()), receiptSession(app.session()),
+                                 app.settings().read(QStringLiteral("LIMITARDIGITOSPEDIDO")),
+                                 app.clock().now()};
     try {
         setText(sale::nonFiscalReceipt(sold, in));
     } catch (const sale::FrameError& e) {
@@ -103,24 +88,23 @@ void TfrmCupomNaoFiscal::GeraCupomNaoFiscal(const QString& code) {
 }
 
 void TfrmCupomNaoFiscal::GeraEntradaSaidaCaixa(const QString& code, const QString& kind) {
-    const CupomContext c = context();
+    App& app = App::instance();
     setText({});
-    const std::optional<sale::ThermalTextFrame> frame = sale::counterFrame(*c.settings);
+    const std::optional<sale::ThermalTextFrame> frame = sale::counterFrame(app.settings());
     if (!frame) return;
-    if (!c.banco) throw std::logic_error("Cupom Não Fiscal sem conexão com o banco de dados");
     const std::optional<qint64> cod = parseCode(code);
-    sale::CashOperation op = cod ? sale::loadCashOperation(*c.banco, *cod) : sale::CashOperation{};
+    sale::CashOperation op = cod ? sale::loadCashOperation(app.db(), *cod) : sale::CashOperation{};
     if (!op.found) {
         ui::dialogs().warning(QStringLiteral("Cupom Não Fiscal"),
                               QStringLiteral("Operação de caixa %1 não encontrada.").arg(code));
         return;
     }
     if (op.TIPO.isEmpty()) op.TIPO = kind;
-    setText(sale::cashOperationSlip(op, *frame, c.config));
+    setText(sale::cashOperationSlip(op, *frame, sale::readReceiptConfig(app.db())));
 }
 
 void TfrmCupomNaoFiscal::CupomFimDeVenda(const QString& code) {
-    if (context().ImprimeAutoAtivo) {
+    if (App::instance().session().ImprimeAutoAtivo) {
         GeraCupomNaoFiscal(code);
         Imprimir();
         return;
@@ -131,7 +115,7 @@ void TfrmCupomNaoFiscal::CupomFimDeVenda(const QString& code) {
 
 void TfrmCupomNaoFiscal::Imprimir() {
     if (text_.isEmpty()) return;
-    settings::StationSettings& settings = *context().settings;
+    settings::StationSettings& settings = App::instance().settings();
     sale::printCounter(settings, text_, false);
     sale::printCounter(settings, QString(), true);
 }

@@ -1,35 +1,18 @@
 #pragma once
-#include "kolva/platform/db/connection.h"
-#include "kolva/platform/settings/station_settings.h"
-#include "kolva/platform/system/system.h"
 #include "kolva/platform/ui/form.h"
 #include "kolva/sale/receipt_blocks.h"
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <functional>
 
 namespace kolva {
 
-// What the receipt window reads when it builds a receipt; the program fills it from the session.
-struct CupomContext {
-    db::Connection* banco = nullptr;
-    settings::StationSettings* settings = nullptr;
-    sys::Clock* clock = nullptr;
-    sale::ReceiptConfig config;   // the `config` row as the main window holds it
-    sale::ReceiptSession session; // LOGIN, ZerarContadorAtivo
-    bool ImprimeAutoAtivo = false;
-};
-
 // The non-fiscal receipt: built into the text area `Cupom`, which is its preview; "Imprimir"
-// (or Enter) prints it, "Sair" (or Esc) hides the window.
+// (or Enter) prints it, "Sair" (or Esc) hides the window. The `config` row, the session and
+// the station settings are read anew for every receipt.
 class TfrmCupomNaoFiscal : public ui::Form {
     Q_OBJECT
 public:
     explicit TfrmCupomNaoFiscal(QWidget* parent = nullptr);
-
-    // Where the window takes its inputs from, asked anew for every receipt. Without it, the
-    // App's settings, clock and connection and the `config` row read from the database.
-    void setContext(std::function<CupomContext()> context) { context_ = std::move(context); }
 
     // Builds the receipt of the sale (movimento.COD as decimal text); prints and shows nothing.
     void GeraCupomNaoFiscal(const QString& code);
@@ -52,10 +35,8 @@ protected:
     bool FormKeyDown(QKeyEvent* event) override;
 
 private:
-    CupomContext context() const;
     void setText(const QString& text);
 
-    std::function<CupomContext()> context_;
     QString text_;
 };
 

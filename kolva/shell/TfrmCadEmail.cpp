@@ -4,7 +4,6 @@
 #include "kolva/platform/ui/widgets.h"
 #include "kolva/shell/TfrmEmail.h"
 #include "kolva/shell/TfrmInicial.h"
-#include "kolva/shell/TfrmSplash.h"
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFormLayout>
@@ -112,7 +111,7 @@ TfrmCadEmail::TfrmCadEmail(QWidget* parent) : ui::Form(parent) {
 TfrmCadEmail::~TfrmCadEmail() = default;
 
 db::Connection& TfrmCadEmail::banco() {
-    return banco_ ? *banco_ : App::instance().frmSplash()->banco;
+    return App::instance().db();
 }
 
 EmailSender& TfrmCadEmail::sender() {

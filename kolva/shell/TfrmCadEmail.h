@@ -24,7 +24,6 @@ public:
 
     // What the window works with; each falls back to the program's own when not set: the
     // connection `banco`, a sender that reads `config` on every send, the notice window.
-    void setConnection(db::Connection* conn) { banco_ = conn; }
     void setSender(EmailSender* sender) { sender_ = sender; }
     void setNotice(TfrmEmail* notice) { notice_ = notice; }
     // Run after the settings are saved; without it the main window re-reads its copy of `config`.
@@ -67,7 +66,6 @@ private:
     TfrmEmail& notice();
     void pausa();
 
-    db::Connection* banco_ = nullptr;
     EmailSender* sender_ = nullptr;
     TfrmEmail* notice_ = nullptr;
     std::unique_ptr<EmailSender> ownSender_;

@@ -1,7 +1,6 @@
 #include "kolva/shell/TfrmConfig.h"
 #include "kolva/app/app.h"
 #include "kolva/sale/ui_counter_print.h"
-#include "kolva/shell/TfrmSplash.h"
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -116,7 +115,7 @@ void TfrmConfig::MostraImpressoras() {
 }
 
 db::Connection& TfrmConfig::conn() {
-    return connection_ ? *connection_ : App::instance().frmSplash()->banco;
+    return App::instance().db();
 }
 
 void TfrmConfig::enterTo(QLineEdit* from, QWidget* to) {

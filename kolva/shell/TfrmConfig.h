@@ -24,10 +24,6 @@ public:
     explicit TfrmConfig(QWidget* parent = nullptr);
     ~TfrmConfig() override;
 
-    // The connection (the login form's `banco` unless one was given) and the session whose
-    // switches a save changes (none: only the database and the station settings change).
-    void setConnection(db::Connection* connection) { connection_ = connection; }
-    void setSession(shell::Session* session) { session_ = session; }
     // Called after a page was saved with what the other windows refresh.
     std::function<void(const shell::ConfigRefresh&)> AoSalvar;
 
@@ -120,13 +116,11 @@ private:
     void refreshCounters();
     void applyPreset(const shell::DigitosEtiqueta& preset);
     void saved(const shell::ConfigRefresh& refresh);
-    // The session whose switches a save changes: the one given, else the logged-in one.
+    // The session whose switches a save changes: the application's.
     shell::Session* sessao() const;
     // Re-reads the municipalities of a state.
     void fillMunicipios(const QString& uf);
 
-    db::Connection* connection_ = nullptr;
-    shell::Session* session_ = nullptr;
     QByteArray fundoFile_; // the picture last chosen for a capture, as read from its file
 };
 

@@ -2,7 +2,6 @@
 #include "kolva/app/app.h"
 #include "kolva/shell/TfrmConfig.h"
 #include "kolva/shell/TfrmInicial.h"
-#include "kolva/shell/TfrmSplash.h"
 #include <QFile>
 #include <QImage>
 #include <QPixmap>
@@ -102,10 +101,7 @@ void TfrmConfig::btCadCliClick() {
 }
 
 shell::Session* TfrmConfig::sessao() const {
-    if (session_) return session_;
-    if (App::exists())
-        if (TfrmSplash* splash = App::instance().frmSplash()) return &splash->session;
-    return nullptr;
+    return &App::instance().session();
 }
 
 void TfrmConfig::saved(const shell::ConfigRefresh& refresh) {

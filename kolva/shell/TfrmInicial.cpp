@@ -1,7 +1,6 @@
 #include "kolva/shell/TfrmInicial.h"
 #include "kolva/app/app.h"
 #include "kolva/platform/ui/widgets.h"
-#include "kolva/shell/TfrmSplash.h"
 #include "kolva/shell/TfrmUsuarios.h"
 #include "kolva/shell/emissor.h"
 #include <QApplication>
@@ -45,8 +44,8 @@ TfrmInicial::TfrmInicial(QWidget* parent)
     ui::guarded([this] {
         TituloPrograma();
         CarregaProcessos();
-        if (TfrmSplash* splash = App::instance().frmSplash())
-            EmissorIniciado = shell::IniciaEmissorFiscal(splash->IniCaminhoCupomFiscal, Processos);
+        EmissorIniciado =
+            shell::IniciaEmissorFiscal(App::instance().startup().IniCaminhoCupomFiscal, Processos);
     });
     atualizaEntradas();
 }
@@ -54,11 +53,11 @@ TfrmInicial::TfrmInicial(QWidget* parent)
 TfrmInicial::~TfrmInicial() = default;
 
 shell::Session& TfrmInicial::session() const {
-    return App::instance().frmSplash()->session;
+    return App::instance().session();
 }
 
 db::Connection& TfrmInicial::banco() const {
-    return App::instance().frmSplash()->banco;
+    return App::instance().db();
 }
 
 QAction* TfrmInicial::entrada(QMenu* menu, const char* name, const QString& caption, const char* window) {
@@ -224,10 +223,8 @@ bool TfrmInicial::eventFilter(QObject* watched, QEvent* event) {
 
 void TfrmInicial::TituloPrograma() {
     QueryConfig.reload(banco());
-    TfrmSplash* splash = App::instance().frmSplash();
-    setWindowTitle(QStringLiteral("Kolva - Sistema de PDV V-") +
-                   (splash ? splash->VersaoSistema : QString()) + QStringLiteral(" - ") +
-                   QueryConfig.str(QStringLiteral("EMPRESA")));
+    setWindowTitle(QStringLiteral("Kolva - Sistema de PDV V-") + App::instance().startup().VersaoSistema +
+                   QStringLiteral(" - ") + QueryConfig.str(QStringLiteral("EMPRESA")));
 }
 
 void TfrmInicial::CarregaProcessos() {

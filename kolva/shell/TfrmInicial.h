@@ -30,7 +30,7 @@ public:
     shell::ConfigRow QueryConfig;
     // Mail sending of the whole program (`EnviaEmail`, the attachment list `memoAnexos`).
     EmailSender Email;
-    // The session (held by the login form).
+    // The application's session and connection.
     shell::Session& session() const;
     db::Connection& banco() const;
 

@@ -60,7 +60,7 @@ void TfrmInicial::IniciaSessao() {
 }
 
 void TfrmInicial::menuTrocaUsuarioClick() {
-    TfrmSplash* splash = App::instance().frmSplash();
+    TfrmSplash* splash = App::instance().form<TfrmSplash>();
     splash->showForm();
     setEnabled(false);
     splash->edLogin->clear();

@@ -1,7 +1,6 @@
 #include "kolva/shell/TfrmPermissoes.h"
 #include "kolva/app/app.h"
 #include "kolva/platform/ui/widgets.h"
-#include "kolva/shell/TfrmSplash.h"
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -18,7 +17,7 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption) {
 }
 } // namespace
 
-TfrmPermissoes::TfrmPermissoes(db::Connection* banco, QWidget* parent) : ui::Form(parent), banco_(banco) {
+TfrmPermissoes::TfrmPermissoes(QWidget* parent) : ui::Form(parent) {
     setObjectName(QStringLiteral("frmPermissoes"));
     setWindowTitle(QStringLiteral("Permissões de Usuários do Sistema"));
     setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -61,7 +60,7 @@ TfrmPermissoes::TfrmPermissoes(db::Connection* banco, QWidget* parent) : ui::For
 }
 
 db::Connection& TfrmPermissoes::banco() {
-    return banco_ ? *banco_ : App::instance().frmSplash()->banco;
+    return App::instance().db();
 }
 
 void TfrmPermissoes::leLista(int manterCod) {
@@ -89,11 +88,7 @@ void TfrmPermissoes::linhaMudou() {
 }
 
 void TfrmPermissoes::FormShow() {
-    if (App::exists() && !App::instance().forms().empty()) {
-        QWidget* principal = App::instance().forms().front();
-        if (principal != this && principal->isVisible())
-            move(principal->geometry().center() - rect().center());
-    }
+    App::instance().centreOnMainWindow(*this);
     leLista();
 }
 

@@ -14,7 +14,7 @@ class TfrmPermissoes : public ui::Form {
     Q_OBJECT
 public:
     // Works on `banco` when given, otherwise on the login form's connection.
-    explicit TfrmPermissoes(db::Connection* banco = nullptr, QWidget* parent = nullptr);
+    explicit TfrmPermissoes(QWidget* parent = nullptr);
 
     QTableView* DBGrid1;
     std::array<QCheckBox*, permissoes::NumCaixas> caixas{};
@@ -40,7 +40,6 @@ private:
     void leLista(int manterCod = 0);
     void linhaMudou();
 
-    db::Connection* banco_;
     permissoes::PermissoesModel model_;
     int codCarregado_ = 0; // permissoes.COD of the row the boxes show
 };

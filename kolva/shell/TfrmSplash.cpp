@@ -15,7 +15,7 @@
 
 namespace kolva {
 
-TfrmSplash::TfrmSplash(QWidget* parent) : ui::Form(parent), banco(QStringLiteral("banco")) {
+TfrmSplash::TfrmSplash(QWidget* parent) : ui::Form(parent) {
     setObjectName(QStringLiteral("frmSplash"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setWindowTitle(QStringLiteral("Kolva"));
@@ -99,20 +99,23 @@ void TfrmSplash::FormCreate() {
         return;
     }
 
-    VersaoSistema = QString::fromLatin1(shell::VersaoSistemaAtual);
-    lbVersao->setText(QStringLiteral("V-") + VersaoSistema);
+    App& app = App::instance();
+    StartupValues& startup = app.startup();
+    startup.VersaoSistema = QString::fromLatin1(shell::VersaoSistemaAtual);
+    lbVersao->setText(QStringLiteral("V-") + startup.VersaoSistema);
 
     QString error;
-    const auto ini = shell::readSetupIni(App::instance().programFolder(), &error);
+    const auto ini = shell::readSetupIni(app.programFolder(), &error);
     if (!ini) {
         ui::dialogs().error(QStringLiteral("Kolva"), error);
         BancoPronto = false;
         return;
     }
-    IniCaminhoCupomFiscal = ini->caminhoCupomFiscal;
-    IniModeloFiscal = ini->modeloFiscal;
-    IniTipoF = ini->tipoF;
+    startup.IniCaminhoCupomFiscal = ini->caminhoCupomFiscal;
+    startup.IniModeloFiscal = ini->modeloFiscal;
+    startup.IniTipoF = ini->tipoF;
 
+    db::Connection& banco = app.db();
     banco.setErrorHandler([this](const db::DbError& e) { bancoError(e); });
     BancoPronto = true;
     try {
@@ -129,15 +132,15 @@ void TfrmSplash::FormCreate() {
     }
 
     // A value that cannot be written is reported; the start goes on.
-    ui::guarded([] { shell::writeRegistryDefaults(App::instance().settings()); });
+    ui::guarded([&app] { shell::writeRegistryDefaults(app.settings()); });
 }
 
 void TfrmSplash::FormShow() {
-    if (banco.isOpen()) CarregaImagemInicial();
+    if (App::instance().db().isOpen()) CarregaImagemInicial();
 }
 
 void TfrmSplash::CarregaImagemInicial() {
-    db::Query q(banco, "select TIPOIMAGE,FOTOINI from config;");
+    db::Query q(App::instance().db(), "select TIPOIMAGE,FOTOINI from config;");
     q.exec();
     if (q.isEmpty()) return;
     const QString tipo = q.str(QStringLiteral("TIPOIMAGE"));
@@ -166,24 +169,25 @@ bool TfrmSplash::eventFilter(QObject* watched, QEvent* event) {
 
 void TfrmSplash::btLogarClick() {
     if (ProgressBar1->value() != 100) return;
-    session.PodeAbrirCaixa = true;
-    const auto usuario = shell::ProcuraUsuario(banco, edLogin->text(), edSenha->text());
+    App& app = App::instance();
+    app.session().PodeAbrirCaixa = true;
+    const auto usuario = shell::ProcuraUsuario(app.db(), edLogin->text(), edSenha->text());
     if (!usuario) {
         ui::dialogs().message(QStringLiteral("Usuario ou Senha Incorretos, por favor tente novamente"));
         edLogin->setFocus();
         return;
     }
-    session = shell::AbreSessao(banco, *usuario, sys::computerName());
+    app.session() = shell::AbreSessao(app.db(), *usuario, sys::computerName());
     hide();
     Teclado->hide();
-    if (auto* inicial = App::instance().form<TfrmInicial>()) inicial->IniciaSessao();
+    if (auto* inicial = app.form<TfrmInicial>()) inicial->IniciaSessao();
 }
 
 void TfrmSplash::btCancelarClick() {
     if (!ui::dialogs().question(QStringLiteral("Fechamento Sistema"),
                                 QStringLiteral("Deseja realmente fechar o Programa?")))
         return;
-    banco.close();
+    App::instance().db().close();
     QCoreApplication::exit(0);
 }
 

@@ -4,7 +4,6 @@
 #include "kolva/platform/ui/form.h"
 #include "kolva/platform/ui/keyboard.h"
 #include "kolva/platform/ui/upper_edit.h"
-#include "kolva/shell/session.h"
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -12,7 +11,8 @@
 
 namespace kolva {
 
-// The login form: created first, holds the connection and the start-up values.
+// The login form: created first; opens the application's connection and reads the start-up
+// values into the application context.
 class TfrmSplash : public ui::Form {
     Q_OBJECT
 public:
@@ -23,12 +23,7 @@ public:
     // station defaults. BancoPronto tells whether the start may go on.
     void FormCreate();
 
-    db::Connection banco;
     bool BancoPronto = false;
-    QString VersaoSistema;
-    QString IniCaminhoCupomFiscal;
-    QString IniModeloFiscal;
-    QString IniTipoF;
 
     ui::UpperEdit* edLogin;
     ui::UpperEdit* edSenha;
@@ -42,9 +37,6 @@ public:
 
     // Progress of the start; the login waits for 100.
     void setProgress(int value);
-
-    // The logged-in user and the station's switches.
-    shell::Session session;
 
     void btLogarClick();
     void btCancelarClick();

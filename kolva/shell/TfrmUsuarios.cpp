@@ -2,7 +2,6 @@
 #include "kolva/app/app.h"
 #include "kolva/platform/ui/picture.h"
 #include "kolva/platform/ui/widgets.h"
-#include "kolva/shell/TfrmSplash.h"
 #include <QFile>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -26,7 +25,7 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption) {
 }
 } // namespace
 
-TfrmUsuarios::TfrmUsuarios(db::Connection* banco, QWidget* parent) : ui::Form(parent), banco_(banco) {
+TfrmUsuarios::TfrmUsuarios(QWidget* parent) : ui::Form(parent) {
     setObjectName(QStringLiteral("frmUsuarios"));
     setWindowTitle(QStringLiteral("Cadastro de Usuários do Sistema"));
     setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -118,7 +117,7 @@ TfrmUsuarios::TfrmUsuarios(db::Connection* banco, QWidget* parent) : ui::Form(pa
 }
 
 db::Connection& TfrmUsuarios::banco() {
-    return banco_ ? *banco_ : App::instance().frmSplash()->banco;
+    return App::instance().db();
 }
 
 void TfrmUsuarios::MostraTotalCadastrado() {
@@ -153,11 +152,7 @@ void TfrmUsuarios::linhaMudou() {
 }
 
 void TfrmUsuarios::FormShow() {
-    if (App::exists() && !App::instance().forms().empty()) {
-        QWidget* principal = App::instance().forms().front();
-        if (principal != this && principal->isVisible())
-            move(principal->geometry().center() - rect().center());
-    }
+    App::instance().centreOnMainWindow(*this);
     lbSenhaAtual->hide();
     edSenhaAtual->hide();
     lbSenha->setText(QStringLiteral("Senha:"));

@@ -17,7 +17,7 @@ class TfrmUsuarios : public ui::Form {
     Q_OBJECT
 public:
     // Works on `banco` when given, otherwise on the login form's connection.
-    explicit TfrmUsuarios(db::Connection* banco = nullptr, QWidget* parent = nullptr);
+    explicit TfrmUsuarios(QWidget* parent = nullptr);
 
     // Writes "Total Cadastrado(a)s: " and the number of listed users into the status bar.
     void MostraTotalCadastrado();
@@ -64,7 +64,6 @@ private:
     void confirmaInclusao(const usuarios::DadosUsuario& dados);
     void confirmaAlteracao(const usuarios::DadosUsuario& dados);
 
-    db::Connection* banco_;
     usuarios::UsuariosModel model_;
     QString arquivoFoto_; // the PNG chosen for the user being edited; forgotten on a new row
     // The user loaded by "Editar": the row that "ALTERACAO" writes.

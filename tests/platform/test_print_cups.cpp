@@ -8,6 +8,7 @@
 #include "tests/support/cups_scheduler.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/qt_print.h"
+#include "tests/support/test_app.h"
 #include "tests/support/testdb.h"
 
 #include "tests/support/receipt_text.h"
@@ -137,15 +138,17 @@ TEST_F(CupsPrinting, TheReceiptGoesAsTwoJobsTextThenTheCutAlone) {
     db::Query(banco, "INSERT INTO pagamentos (CODMOV, FORMA, VALOR, VALORPAGO) VALUES (7, 'Dinheiro', 9, 10)")
         .exec();
 
+    db::Query(banco, "UPDATE config SET MSGCABECALHOCUPOM='', EXIBIRNOMEEMPRESACUPOM='S', EMPRESA='MERCADO', "
+                     "CUPOMRESUMIDO='N', MSGRODAPECUPOM='VOLTE SEMPRE'")
+        .exec();
+
     sys::FixedClock clock(QDateTime(QDate(2026, 3, 5), QTime(18, 30)));
-    QTemporaryDir appDir;
-    App app(appDir.path(), clock);
+    App app(dir.path(), clock); // the station settings written above
+    test::TestDatabase::instance().openOn(app.db());
+    test::setSessionLogin(app.session(), "ADMIN");
+    app.session().ImprimeItemAtivo = true;
+    app.session().ImprimeAutoAtivo = true;
     TfrmCupomNaoFiscal frm;
-    frm.setContext([&] {
-        return CupomContext{
-            &banco, &settings, &clock, {"", "S", "MERCADO", "N", "VOLTE SEMPRE"}, {"ADMIN", false, true},
-            true};
-    });
     frm.CupomFimDeVenda("7");
     ASSERT_FALSE(frm.text().isEmpty());
     const QList<QByteArray> jobs = received(2);

@@ -6,6 +6,7 @@
 #include "kolva/sale/ui_counter_print.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/qt_print.h"
+#include "tests/support/test_app.h"
 #include "tests/support/testdb.h"
 
 #include "tests/support/receipt_text.h"
@@ -66,10 +67,12 @@ protected:
         settings().write("RETRAIRIMPRESSORA", "0");
         settings().write("LINHASRODAPEIMPRESSORA", "1");
         settings().write("LIMITARDIGITOSPEDIDO", "0");
-        config = {"", "S", "PADARIA SÃO JOÃO", "N", "VOLTE SEMPRE"};
-        frm.setContext([this] {
-            return CupomContext{&testDb(), &settings(), &clock, config, {"ADMIN", false, true}, autoPrint};
-        });
+        test::TestDatabase::instance().openOn(app.db());
+        db::Query(testDb(), "UPDATE config SET MSGCABECALHOCUPOM='', EXIBIRNOMEEMPRESACUPOM='S', "
+                            "EMPRESA='PADARIA SÃO JOÃO', CUPOMRESUMIDO='N', MSGRODAPECUPOM='VOLTE SEMPRE'")
+            .exec();
+        test::setSessionLogin(app.session(), "ADMIN");
+        app.session().ImprimeItemAtivo = true;
         const qint64 coca = product("COCA-COLA 350ML", "UN");
         const qint64 queijo = product("QUEIJO PRATO", "KG");
         sale(1234, 19.42, 0, 20, 0.58);
@@ -89,8 +92,6 @@ protected:
     App app;
     print::CaptureSink sink;
     test::FakeDialogs dialogs;
-    sale::ReceiptConfig config;
-    bool autoPrint = false;
     TfrmCupomNaoFiscal frm;
 };
 
@@ -159,8 +160,7 @@ TEST_F(NonFiscalReceipt, ReceiptTextsByteForByte) {
     settings().write("RETRAIRIMPRESSORA", "2");
     settings().write("LINHASRODAPEIMPRESSORA", "0");
     settings().write("LIMITARDIGITOSPEDIDO", "3");
-    config.CUPOMRESUMIDO = "S";
-    config.MSGRODAPECUPOM = "";
+    db::Query(testDb(), "UPDATE config SET CUPOMRESUMIDO='S', MSGRODAPECUPOM=''").exec();
     frm.GeraCupomNaoFiscal("98765");
     EXPECT_EQ(frm.text(), TwoPaymentsRetracted);
     EXPECT_TRUE(dialogs.shown().empty());
@@ -188,7 +188,7 @@ TEST_F(NonFiscalReceipt, PrintingSendsTheReceiptAndThenTheCutAloneAsTwoJobs) {
 }
 
 TEST_F(NonFiscalReceipt, AutomaticPrintingPrintsWithoutShowingTheWindow) {
-    autoPrint = true;
+    app.session().ImprimeAutoAtivo = true;
     frm.CupomFimDeVenda("1234");
     EXPECT_FALSE(frm.isVisible());
     ASSERT_EQ(sink.jobs().size(), 2);

@@ -45,7 +45,7 @@ TEST_F(ConfigInProgram, SavingGeralSwitchesTheLoggedInSessionAndTheDaysField) {
     frm->cbZerarContador->setCurrentIndex(frm->cbZerarContador->findText(QStringLiteral("SIM")));
     frm->seNumDias->setValue(25);
     confirmar();
-    const shell::Session& s = shell.splash->session;
+    const shell::Session& s = shell.session();
     EXPECT_TRUE(s.ControleEstoque);
     EXPECT_TRUE(s.ZerarContadorAtivo);
     EXPECT_EQ(shell.inicial->edQuantDias->text(), QStringLiteral("25"));

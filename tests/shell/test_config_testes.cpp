@@ -27,8 +27,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(home.isValid());
         app = std::make_unique<App>(home.path(), clock);
+        test::TestDatabase::instance().openOn(app->db());
         frm = std::make_unique<TfrmConfig>();
-        frm->setConnection(&test::testDb());
     }
     void TearDown() override { dialogs.expectAllUsed(); }
     settings::StationSettings& station() { return app->settings(); }

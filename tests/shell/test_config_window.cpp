@@ -34,9 +34,8 @@ protected:
         test::TestDatabase::instance().reset();
         ASSERT_TRUE(home.isValid());
         app = std::make_unique<App>(home.path(), clock);
+        test::TestDatabase::instance().openOn(app->db());
         frm = std::make_unique<TfrmConfig>();
-        frm->setConnection(&test::testDb());
-        frm->setSession(&session);
         frm->AoSalvar = [this](const shell::ConfigRefresh& r) { refreshes.push_back(r); };
     }
     void TearDown() override { dialogs.expectAllUsed(); }
@@ -63,7 +62,6 @@ protected:
     sys::FixedClock clock{QDateTime(QDate(2024, 5, 6), QTime(10, 0))};
     test::FakeDialogs dialogs;
     print::CaptureSink sink{{QStringLiteral("BALCAO"), QStringLiteral("COZINHA")}};
-    shell::Session session;
     std::vector<shell::ConfigRefresh> refreshes;
     std::unique_ptr<App> app;
     std::unique_ptr<TfrmConfig> frm;
@@ -204,8 +202,8 @@ TEST_F(ConfigWindow, ConfirmarSavesThePageInFrontWithItsQuestion) {
         ASSERT_EQ(refreshes.size(), 1u);
         EXPECT_EQ(refreshes[0].page, k.page);
     }
-    EXPECT_TRUE(session.ControleEstoque);
-    EXPECT_TRUE(session.ImprimeItemAtivo);
+    EXPECT_TRUE(app->session().ControleEstoque);
+    EXPECT_TRUE(app->session().ImprimeItemAtivo);
 }
 
 TEST_F(ConfigWindow, CancelOrNoWritesNothingAndShowsNothingMore) {
@@ -271,7 +269,7 @@ TEST_F(ConfigWindow, AFailedSaveShowsTheErrorAndNeitherSuccessNorStationChanges)
     confirmar(ConfigPage::Geral);
     EXPECT_FALSE(dialogs.texts().contains("Alterado com Sucesso"));
     EXPECT_EQ(station().read("NUMDIASCONTA"), "");
-    EXPECT_FALSE(session.ZerarContadorAtivo);
+    EXPECT_FALSE(app->session().ZerarContadorAtivo);
     EXPECT_TRUE(refreshes.empty());
 }
 

@@ -4,6 +4,7 @@
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/shell_app.h"
 #include "tests/support/smtp_peer.h"
+#include "tests/support/test_app.h"
 #include "tests/support/testdb.h"
 #include <QTest>
 #include <QTimer>
@@ -39,42 +40,44 @@ class EmailWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         kolva::test::TestDatabase::instance().reset();
-        form.setConnection(&testDb());
-        form.setNotice(&notice);
-        form.pausaMs = 0;
-        form.showForm();
+        app = std::make_unique<kolva::test::TestApp>();
+        form = std::make_unique<TfrmCadEmail>();
+        form->setNotice(&notice);
+        form->pausaMs = 0;
+        form->showForm();
     }
     void TearDown() override { dialogs.expectAllUsed(); }
     kolva::test::FakeDialogs dialogs;
     TfrmEmail notice;
-    TfrmCadEmail form;
+    std::unique_ptr<kolva::test::TestApp> app;
+    std::unique_ptr<TfrmCadEmail> form;
 };
 
 } // namespace
 
 TEST_F(EmailWindow, SavesTheServerAccountOnlyWithAValidPortAndAYes) {
     int refreshed = 0;
-    form.onConfigSaved = [&] { ++refreshed; };
-    form.txtHost->setText("smtp.d'ouro.test");
-    form.txtUserName->setText("o'neil");
-    form.txtPassword->setText("se'nha\"");
-    form.txtNomeSender->setText("D'OURO");
-    form.txtEmailSender->setText("o'neil@x.test");
-    form.cbAutenticar->setChecked(true);
+    form->onConfigSaved = [&] { ++refreshed; };
+    form->txtHost->setText("smtp.d'ouro.test");
+    form->txtUserName->setText("o'neil");
+    form->txtPassword->setText("se'nha\"");
+    form->txtNomeSender->setText("D'OURO");
+    form->txtEmailSender->setText("o'neil@x.test");
+    form->cbAutenticar->setChecked(true);
 
     for (const char* bad : {"25a", "", "0", "70000"}) {
-        form.edPorta->setText(bad);
-        form.btOKConfig->click();
+        form->edPorta->setText(bad);
+        form->btOKConfig->click();
         EXPECT_EQ(dialogs.last().text, "Porta Inválida!") << bad;
         EXPECT_EQ(dialogs.last().caption, "Configuração de E-mails");
     }
-    form.edPorta->setText("587");
+    form->edPorta->setText("587");
     dialogs.answer(false);
-    form.btOKConfig->click();
+    form->btOKConfig->click();
     EXPECT_TRUE(scalar(testDb(), "select HOSTMAIL from config").toString().isEmpty());
 
     dialogs.answer(true);
-    form.btOKConfig->click();
+    form->btOKConfig->click();
     EXPECT_EQ(dialogs.last().text, "Configurações realizadas com sucesso!");
     EXPECT_EQ(refreshed, 1);
     const MailSettings s = readMailSettings(testDb());
@@ -87,43 +90,43 @@ TEST_F(EmailWindow, SavesTheServerAccountOnlyWithAValidPortAndAYes) {
     EXPECT_EQ(s.AUTENTMAIL, "S");
 
     // "Novo" shows the stored values again.
-    form.txtHost->clear();
-    form.cbAutenticar->setChecked(false);
-    form.btNovo->click();
-    EXPECT_EQ(form.txtHost->text(), "smtp.d'ouro.test");
-    EXPECT_TRUE(form.cbAutenticar->isChecked());
+    form->txtHost->clear();
+    form->cbAutenticar->setChecked(false);
+    form->btNovo->click();
+    EXPECT_EQ(form->txtHost->text(), "smtp.d'ouro.test");
+    EXPECT_TRUE(form->cbAutenticar->isChecked());
 }
 
 TEST_F(EmailWindow, AddsAndRemovesRecipients) {
-    QTest::keyClicks(form.txtEmail, "O'Neil@X.Test");
-    EXPECT_EQ(form.txtEmail->text(), "o'neil@x.test");
-    form.cboOperacao->setCurrentText("CAIXA");
-    form.chkPrincipal->setChecked(true);
+    QTest::keyClicks(form->txtEmail, "O'Neil@X.Test");
+    EXPECT_EQ(form->txtEmail->text(), "o'neil@x.test");
+    form->cboOperacao->setCurrentText("CAIXA");
+    form->chkPrincipal->setChecked(true);
     dialogs.answer(true);
-    form.btConfirmar->click();
+    form->btConfirmar->click();
     EXPECT_EQ(dialogs.last().text, "E-Mail cadastrado com sucesso!");
     EXPECT_EQ(scalar(testDb(), "select PRINCIPAL from EMAIL where EMAIL=:E", {{"E", "o'neil@x.test"}}), "S");
-    EXPECT_TRUE(form.txtEmail->text().isEmpty());
-    EXPECT_EQ(form.cboOperacao->currentIndex(), -1);
+    EXPECT_TRUE(form->txtEmail->text().isEmpty());
+    EXPECT_EQ(form->cboOperacao->currentIndex(), -1);
 
-    form.txtEmail->setText("ana@x.test");
-    form.cboOperacao->setCurrentText("ESTOQUE");
+    form->txtEmail->setText("ana@x.test");
+    form->cboOperacao->setCurrentText("ESTOQUE");
     dialogs.answer(true);
-    form.btConfirmar->click();
-    ASSERT_EQ(form.grdMov->rowCount(), 2);
-    EXPECT_EQ(form.grdMov->item(1, 1)->text(), "ESTOQUE");
-    EXPECT_EQ(form.grdMov->item(1, 2)->text(), "N");
+    form->btConfirmar->click();
+    ASSERT_EQ(form->grdMov->rowCount(), 2);
+    EXPECT_EQ(form->grdMov->item(1, 1)->text(), "ESTOQUE");
+    EXPECT_EQ(form->grdMov->item(1, 2)->text(), "N");
 
-    form.grdMov->setCurrentCell(0, 0);
+    form->grdMov->setCurrentCell(0, 0);
     dialogs.answer(false);
-    form.grdMovDblClick();
+    form->grdMovDblClick();
     EXPECT_EQ(recipients("o'neil@x.test"), 1);
     dialogs.answer(true);
-    form.grdMovDblClick();
+    form->grdMovDblClick();
     EXPECT_EQ(dialogs.last().text, "E-Mail excluido com sucesso!");
     EXPECT_EQ(recipients("o'neil@x.test"), 0);
     EXPECT_EQ(recipients("ana@x.test"), 1);
-    EXPECT_EQ(form.grdMov->rowCount(), 1);
+    EXPECT_EQ(form->grdMov->rowCount(), 1);
 }
 
 TEST_F(EmailWindow, TheTestMailGoesToEveryCaixaRecipientAndDropsARefusedAddress) {
@@ -134,15 +137,15 @@ TEST_F(EmailWindow, TheTestMailGoesToEveryCaixaRecipientAndDropsARefusedAddress)
     insertRecipient(testDb(), "bia@x.test", false, "CAIXA");
     insertRecipient(testDb(), "caio@x.test", false, "ESTOQUE");
     insertRecipient(testDb(), "davi@x.test", false, "CAIXA");
-    form.AtualizaGrade();
+    form->AtualizaGrade();
 
-    form.btTeste->click();
+    form->btTeste->click();
     EXPECT_EQ(notice.lbMsgMail1->text(), "E-Mail(s) Enviado(s)");
     EXPECT_EQ(notice.lbMsgMail2->text(), "com sucesso...");
     EXPECT_FALSE(notice.isVisible());
     EXPECT_EQ(recipients("bia@x.test"), 0);
     EXPECT_EQ(recipients("ana@x.test"), 1);
-    EXPECT_EQ(form.grdMov->rowCount(), 3);
+    EXPECT_EQ(form->grdMov->rowCount(), 3);
 
     const QList<QByteArray> messages = peer.messages();
     ASSERT_EQ(messages.size(), 2);
@@ -166,7 +169,7 @@ TEST_F(EmailWindow, TheTestMailStopsAtASettingsOrServerError) {
     insertRecipient(testDb(), "ana@x.test", true, "CAIXA");
     for (const Case& c : cases) {
         setMailConfig(c.host, c.port, "N");
-        form.btTeste->click();
+        form->btTeste->click();
         EXPECT_EQ(notice.lbMsgMail1->text(), c.line1);
         EXPECT_EQ(notice.lbMsgMail2->text(), "servidor de E-Mail!");
         EXPECT_FALSE(notice.isVisible());
@@ -216,7 +219,7 @@ TEST_F(EmailWindow, WithoutCaixaRecipientsTheTestMailEndsAtOnce) {
     SmtpPeer peer;
     setMailConfig("127.0.0.1", peer.port(), "N");
     insertRecipient(testDb(), "caio@x.test", false, "ESTOQUE");
-    form.btTeste->click();
+    form->btTeste->click();
     EXPECT_EQ(notice.lbMsgMail1->text(), "E-Mail(s) Enviado(s)");
     EXPECT_EQ(peer.connections(), 0);
 }

@@ -54,7 +54,7 @@ const char* const ClosedText = "Caixa Fechado, Abrir Caixa para Continuar!";
 
 TEST_F(MainWindow, TitleAtlasPanelAndPlacementOnResize) {
     db::Query(testDb(), "update config set EMPRESA='MERCADO SÃO JOSÉ'").exec();
-    shell->splash->VersaoSistema = "2017.08.01";
+    shell->app->startup().VersaoSistema = "2017.08.01";
     auto* w = start();
     EXPECT_EQ(w->windowTitle(), "Kolva - Sistema de PDV V-2017.08.01 - MERCADO SÃO JOSÉ");
     EXPECT_EQ(w->panelAtalhos->title(), "Atalhos");
@@ -118,7 +118,7 @@ TEST_F(MainWindow, SaleEntriesNeedAnOpenRegisterOfTheUserOnAnyStation) {
     EXPECT_TRUE(dialogs.shown().empty()) << dialogs.texts().join("|").toStdString();
 
     // Without a station name the sale screen is refused.
-    shell->splash->session.MaquinaAtual.clear();
+    shell->session().MaquinaAtual.clear();
     press(Qt::Key_F4);
     EXPECT_EQ(dialogs.last().caption, "Nome Máquina");
     EXPECT_EQ(dialogs.last().text, "Nome da máquina inválido!");
@@ -276,8 +276,8 @@ TEST_F(RegisterOpening, AnotherUsersOpenRegisterOnThisStationBlocksTheOpening) {
     openRegister(ana, "CAIXA01");
     shell->inicial->menuTrocaUsuario->trigger();
     shell->login("BETO", "2");
-    ASSERT_FALSE(shell->splash->session.PodeAbrirCaixa);
-    shell->splash->session.permissoes = shell::CarregaPermissoes(testDb(), 1); // let the entry through
+    ASSERT_FALSE(shell->session().PodeAbrirCaixa);
+    shell->session().permissoes = shell::CarregaPermissoes(testDb(), 1); // let the entry through
     shell->inicial->AplicaPermissoes();
     relogin("BETO", "2");
     dialogs.expectBox(ui::DialogKind::Warning, "Não é possível abrir outro caixa pois já existe um aberto!");
@@ -338,7 +338,7 @@ bool appears(const QString& path) {
 
 TEST_F(MainWindow, TheEmitterStartsWhenItsFileExistsAndGwExeIsNotRunning) {
     const QString folder = shell->dir.path();
-    shell->splash->IniCaminhoCupomFiscal = standIn(folder);
+    shell->app->startup().IniCaminhoCupomFiscal = standIn(folder);
     start();
     EXPECT_TRUE(shell->inicial->EmissorIniciado);
     EXPECT_TRUE(appears(folder + "/iniciado.txt"));
@@ -361,7 +361,7 @@ TEST_F(MainWindow, TheEmitterIsNotStartedWhileAProcessGwExeRuns) {
     ASSERT_TRUE(running.waitForStarted());
 
     EXPECT_TRUE(sys::processRunning(sys::runningProcesses(), "gw.exe"));
-    shell->splash->IniCaminhoCupomFiscal = standIn(folder);
+    shell->app->startup().IniCaminhoCupomFiscal = standIn(folder);
     start();
     EXPECT_FALSE(shell->inicial->EmissorIniciado);
     QTest::qWait(300);

@@ -48,7 +48,7 @@ TEST_F(Login, TheSeededAdminLogsInWithEveryEntryAndTheSessionFilled) {
     ASSERT_TRUE(loggedIn()) << dialogs.texts().join("|").toStdString();
     EXPECT_TRUE(dialogs.shown().empty());
 
-    const shell::Session& s = shell->splash->session;
+    const shell::Session& s = shell->session();
     EXPECT_EQ(s.cod(), 1);
     EXPECT_EQ(s.login(), "ADMIN");
     EXPECT_EQ(s.nivel(), "ADMIN");
@@ -84,7 +84,7 @@ TEST_F(Login, RefusedLogins) {
         dialogs.clear();
         shell->login(QString::fromUtf8(c.login), QString::fromUtf8(c.senha));
         expectRefused();
-        EXPECT_FALSE(shell->splash->session.logado);
+        EXPECT_FALSE(shell->session().logado);
     }
 }
 
@@ -92,7 +92,7 @@ TEST_F(Login, APasswordWithAnApostropheWorks) {
     addUser(testDb(), "ANA", "A'B", "FUNC", nullptr);
     shell->login("ana", "a'b");
     EXPECT_TRUE(loggedIn());
-    EXPECT_EQ(shell->splash->session.login(), "ANA");
+    EXPECT_EQ(shell->session().login(), "ANA");
 }
 
 TEST_F(Login, LoginWaitsForTheStartToFinish) {
@@ -169,7 +169,7 @@ TEST_F(Login, AnEmployeesPermissionsReachTheMainWindow) {
     EXPECT_FALSE(w->action("menuSistema")->isEnabled());
     EXPECT_FALSE(w->action("menuEstoque")->isEnabled());
     EXPECT_TRUE(w->panelContas->isHidden());
-    EXPECT_TRUE(shell->splash->session.PodeDeixarConta);
+    EXPECT_TRUE(shell->session().PodeDeixarConta);
     // Entries whose window does not exist yet stay off even when allowed.
     EXPECT_FALSE(w->action("menuClientes")->isEnabled());
     EXPECT_TRUE(w->menuTrocaUsuario->isEnabled());
@@ -183,7 +183,7 @@ TEST_F(Login, AnEmployeesPermissionsReachTheMainWindow) {
     EXPECT_FALSE(w->menuLivroCaixa->isEnabled());
     EXPECT_FALSE(w->btPDVCaixa->isEnabled());
     EXPECT_TRUE(w->panelContas->isHidden());
-    EXPECT_FALSE(shell->splash->session.PodeDeixarConta);
+    EXPECT_FALSE(shell->session().PodeDeixarConta);
 }
 
 TEST_F(Login, PodeAbrirCaixaIsFalseWhileAnotherUsersRegisterIsOpenOnThisStation) {
@@ -198,22 +198,22 @@ TEST_F(Login, PodeAbrirCaixaIsFalseWhileAnotherUsersRegisterIsOpenOnThisStation)
 
     shell->login("BETO", "2");
     ASSERT_TRUE(loggedIn());
-    EXPECT_FALSE(shell->splash->session.PodeAbrirCaixa);
+    EXPECT_FALSE(shell->session().PodeAbrirCaixa);
 
     shell->inicial->menuTrocaUsuario->trigger();
     shell->login("ANA", "1");
-    EXPECT_TRUE(shell->splash->session.PodeAbrirCaixa);
+    EXPECT_TRUE(shell->session().PodeAbrirCaixa);
 
     shell->inicial->menuTrocaUsuario->trigger();
     shell->login("CARLA", "3"); // not checked when the permission CAIXA is "N"
-    EXPECT_TRUE(shell->splash->session.PodeAbrirCaixa);
+    EXPECT_TRUE(shell->session().PodeAbrirCaixa);
 
     // On another station B may open a register.
     shell->inicial->menuTrocaUsuario->trigger();
     ShellApp::setStation("CAIXA02");
     shell->login("BETO", "2");
-    EXPECT_EQ(shell->splash->session.MaquinaAtual, "CAIXA02");
-    EXPECT_TRUE(shell->splash->session.PodeAbrirCaixa);
+    EXPECT_EQ(shell->session().MaquinaAtual, "CAIXA02");
+    EXPECT_TRUE(shell->session().PodeAbrirCaixa);
     ShellApp::setStation("CAIXA01");
 }
 
@@ -223,7 +223,7 @@ TEST_F(Login, TheFirstLoginCreatesExactlyOneConsumidorFinal) {
     shell->inicial->menuTrocaUsuario->trigger();
     shell->login("ADMIN", "123");
     EXPECT_EQ(scalar(testDb(), "select count(*) from clientes where NOME='CONSUMIDOR FINAL'").toInt(), 1);
-    EXPECT_EQ(shell->splash->session.CodConsumidorFinal,
+    EXPECT_EQ(shell->session().CodConsumidorFinal,
               scalar(testDb(), "select COD from clientes where NOME='CONSUMIDOR FINAL'").toInt());
 }
 
@@ -237,11 +237,11 @@ TEST_F(Login, LogOffShowsTheEmptyLoginFormAndAnotherUserLogsIn) {
     EXPECT_FALSE(shell->inicial->isEnabled());
     EXPECT_TRUE(shell->splash->edLogin->text().isEmpty());
     EXPECT_TRUE(shell->splash->edSenha->text().isEmpty());
-    EXPECT_EQ(shell->splash->session.login(), "ADMIN"); // kept until the next login
+    EXPECT_EQ(shell->session().login(), "ADMIN"); // kept until the next login
 
     shell->login("BIA", "7");
     ASSERT_TRUE(loggedIn());
-    EXPECT_EQ(shell->splash->session.login(), "BIA");
+    EXPECT_EQ(shell->session().login(), "BIA");
     EXPECT_EQ(shell->inicial->lbUsuarioLogado->text(), "Usuário Logado: BIA");
     EXPECT_FALSE(shell->inicial->btPDVCaixa->isEnabled());
 }
@@ -280,7 +280,7 @@ TEST_F(Login, TheLoginButtonFollowsTheEditsAndCancelAsksFirst) {
     shell->splash->btCancelar->click();
     EXPECT_EQ(dialogs.last().caption, "Fechamento Sistema");
     EXPECT_EQ(dialogs.last().text, "Deseja realmente fechar o Programa?");
-    EXPECT_TRUE(shell->splash->banco.isOpen());
+    EXPECT_TRUE(shell->app->db().isOpen());
 }
 
 TEST_F(Login, TheTouchKeyboardTypesIntoTheLoginEdits) {

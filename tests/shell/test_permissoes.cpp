@@ -3,6 +3,7 @@
 #include "kolva/platform/db/query.h"
 #include "kolva/shell/TfrmPermissoes.h"
 #include "tests/support/fake_dialogs.h"
+#include "tests/support/test_app.h"
 #include "tests/support/testdb.h"
 #include <QSet>
 #include <gtest/gtest.h>
@@ -38,7 +39,8 @@ class Permissoes : public ::testing::Test {
 protected:
     void SetUp() override {
         kolva::test::TestDatabase::instance().reset();
-        form = std::make_unique<TfrmPermissoes>(&testDb());
+        app = std::make_unique<kolva::test::TestApp>();
+        form = std::make_unique<TfrmPermissoes>();
     }
     void TearDown() override { dialogs.expectAllUsed(); }
 
@@ -59,6 +61,7 @@ protected:
     }
 
     kolva::test::FakeDialogs dialogs;
+    std::unique_ptr<kolva::test::TestApp> app;
     std::unique_ptr<TfrmPermissoes> form;
 };
 

@@ -49,15 +49,15 @@ TEST_F(Startup, ReachesTheLoginFormWithTheStationDefaults) {
     writeSetup(home.path(), test::testServer().toLatin1());
     App app(home.path(), clock);
     ASSERT_TRUE(startProgram(app));
-    TfrmSplash* splash = app.frmSplash();
+    TfrmSplash* splash = app.form<TfrmSplash>();
     EXPECT_TRUE(splash->BancoPronto);
     EXPECT_TRUE(splash->isVisible());
     EXPECT_EQ(splash->ProgressBar1->value(), 100);
     EXPECT_EQ(splash->lbCarregando->text(), QStringLiteral("Programa Carregado"));
     EXPECT_EQ(splash->lbVersao->text(), QStringLiteral("V-2017.08.01"));
     EXPECT_TRUE(splash->btLogar->isEnabled());
-    EXPECT_EQ(splash->IniModeloFiscal, QStringLiteral("NFCE"));
-    EXPECT_EQ(splash->IniTipoF, QStringLiteral("2"));
+    EXPECT_EQ(app.startup().IniModeloFiscal, QStringLiteral("NFCE"));
+    EXPECT_EQ(app.startup().IniTipoF, QStringLiteral("2"));
     EXPECT_EQ(app.settings().read(QStringLiteral("NUMDIASCONTA")), QStringLiteral("10"));
     EXPECT_TRUE(dialogs.shown().empty()) << dialogs.texts().join('|').toStdString();
 }
@@ -80,7 +80,7 @@ TEST_F(Startup, EndsWithTheDatabaseServiceMessagesOnce) {
         {
             App app(home.path(), clock);
             EXPECT_FALSE(startProgram(app));
-            EXPECT_FALSE(app.frmSplash()->isVisible());
+            EXPECT_FALSE(app.form<TfrmSplash>()->isVisible());
             EXPECT_EQ(app.forms().size(), 1u) << "no window after the login form";
         }
         ASSERT_EQ(dialogs.shown().size(), 1u) << dialogs.texts().join('|').toStdString();
@@ -121,9 +121,9 @@ TEST_F(Startup, AStationSettingThatCannotBeWrittenIsReportedAndTheStartGoesOn) {
     bool started = false;
     EXPECT_NO_THROW(started = startProgram(app));
     EXPECT_TRUE(started);
-    TfrmSplash* splash = app.frmSplash();
+    TfrmSplash* splash = app.form<TfrmSplash>();
     EXPECT_TRUE(splash->BancoPronto);
-    EXPECT_TRUE(splash->banco.isOpen());
+    EXPECT_TRUE(app.db().isOpen());
     EXPECT_EQ(splash->ProgressBar1->value(), 100);
     ASSERT_FALSE(dialogs.shown().empty());
     for (const auto& shown : dialogs.shown()) {

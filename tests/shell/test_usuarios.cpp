@@ -3,6 +3,7 @@
 #include "kolva/platform/db/query.h"
 #include "kolva/shell/TfrmUsuarios.h"
 #include "tests/support/fake_dialogs.h"
+#include "tests/support/test_app.h"
 #include "tests/support/testdb.h"
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -50,7 +51,8 @@ class Usuarios : public ::testing::Test {
 protected:
     void SetUp() override {
         kolva::test::TestDatabase::instance().reset();
-        form = std::make_unique<TfrmUsuarios>(&testDb());
+        app = std::make_unique<kolva::test::TestApp>();
+        form = std::make_unique<TfrmUsuarios>();
         form->showForm();
     }
     void TearDown() override { dialogs.expectAllUsed(); }
@@ -78,6 +80,7 @@ protected:
     }
 
     kolva::test::FakeDialogs dialogs;
+    std::unique_ptr<kolva::test::TestApp> app;
     std::unique_ptr<TfrmUsuarios> form;
     QTemporaryDir dir;
 };

@@ -54,7 +54,7 @@ TEST(UsersAndLogin, AnEmployeeLogsInWithExactlyTheEntriesGranted) {
     EXPECT_FALSE(permissoes->isVisible()) << "log-off closes the permissions register";
     shell.login(QStringLiteral("JOANA"), QStringLiteral("A'B"));
     ASSERT_TRUE(main->isEnabled());
-    EXPECT_EQ(shell.splash->session.login(), QStringLiteral("JOANA"));
+    EXPECT_EQ(shell.session().login(), QStringLiteral("JOANA"));
 
     EXPECT_TRUE(main->btPDVCaixa->isEnabled());
     EXPECT_TRUE(main->menuLivroCaixa->isEnabled());
@@ -62,6 +62,30 @@ TEST(UsersAndLogin, AnEmployeeLogsInWithExactlyTheEntriesGranted) {
     EXPECT_FALSE(main->action(QStringLiteral("menuSistema"))->isEnabled());
     EXPECT_FALSE(main->action(QStringLiteral("menuCadastro"))->isEnabled());
     EXPECT_FALSE(main->action(QStringLiteral("menuRelatorios"))->isEnabled());
+}
+
+TEST(UsersAndLogin, RegistersOpenCentredOnTheMainWindowNotOnTheLoginForm) {
+    test::TestDatabase::instance().reset();
+    test::FakeDialogs dialogs;
+    test::ShellApp shell;
+    TfrmInicial* main = shell.createMain();
+    auto* usuarios = shell.app->addForm(std::make_unique<TfrmUsuarios>());
+    auto* permissoes = shell.app->addForm(std::make_unique<TfrmPermissoes>());
+    shell.splash->move(0, 0);
+    shell.splash->show();
+    main->setWindowState(Qt::WindowNoState);
+    main->setGeometry(300, 200, 900, 600);
+    main->show();
+    shell.login(QStringLiteral("ADMIN"), QStringLiteral("123"));
+    ASSERT_TRUE(main->isEnabled());
+    EXPECT_EQ(shell.app->mainWindow(), main);
+
+    for (ui::Form* f : {static_cast<ui::Form*>(usuarios), static_cast<ui::Form*>(permissoes)}) {
+        f->showForm();
+        EXPECT_LE((f->geometry().center() - main->geometry().center()).manhattanLength(), 10)
+            << f->metaObject()->className();
+        f->hide();
+    }
 }
 
 } // namespace

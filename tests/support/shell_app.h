@@ -12,17 +12,15 @@
 
 namespace kolva::test {
 
-// The login form (its connection on the test database) and the main window of one station,
-// with the start finished. The station's name comes from KOLVA_COMPUTERNAME.
+// The application (its connection on the test database), the login form and the main window
+// of one station, with the start finished. The station's name comes from KOLVA_COMPUTERNAME.
 struct ShellApp {
     explicit ShellApp(const QString& station = QStringLiteral("CAIXA01"))
         : clock(QDateTime(QDate(2026, 3, 10), QTime(9, 30))) {
         setStation(station);
         app = std::make_unique<App>(dir.path(), clock);
+        TestDatabase::instance().openOn(app->db());
         splash = app->addForm(std::make_unique<TfrmSplash>());
-        app->setSplash(splash);
-        splash->banco.open(
-            {testServer(), TestDatabase::instance().name(), QStringLiteral("root"), QString(), 3});
         splash->BancoPronto = true;
     }
     // Creates the main window (its creation reads `config` and looks at the processes).
@@ -47,6 +45,7 @@ struct ShellApp {
     sys::FixedClock clock;
     std::unique_ptr<App> app;
     TfrmSplash* splash = nullptr;
+    shell::Session& session() { return app->session(); }
     TfrmInicial* inicial = nullptr;
 };
 

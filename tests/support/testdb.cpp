@@ -96,8 +96,12 @@ db::Connection& TestDatabase::connection() {
 
 std::unique_ptr<db::Connection> TestDatabase::openAnother(const QString& connectionName) {
     auto c = std::make_unique<db::Connection>(connectionName);
-    c->open({testServer(), name_, QStringLiteral("root"), QString(), 3});
+    openOn(*c);
     return c;
+}
+
+void TestDatabase::openOn(db::Connection& connection) {
+    connection.open({testServer(), name_, QStringLiteral("root"), QString(), 3});
 }
 
 QVariant scalar(db::Connection& c, const db::Sql& sql, const QVariantMap& params) {

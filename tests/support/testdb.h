@@ -31,6 +31,8 @@ public:
     void reset();
     // Opens another connection on the same database (a second station).
     std::unique_ptr<db::Connection> openAnother(const QString& connectionName);
+    // Opens the given connection (the application's) on this database as root.
+    void openOn(db::Connection& connection);
 
 private:
     TestDatabase();
