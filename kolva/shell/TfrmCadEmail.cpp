@@ -131,6 +131,7 @@ TfrmEmail& TfrmCadEmail::notice() {
 }
 
 void TfrmCadEmail::FormShow() {
+    if (App::exists()) App::instance().centreOnMainWindow(*this);
     ui::guarded([this] {
         Novo();
         AtualizaGrade();

@@ -51,7 +51,10 @@ public:
     QGroupBox* panelContas;
     QLineEdit* edQuantDias;
 
-    // Window entries: the window with that class name, nullptr while it does not exist.
+    // The class name of the sale screen, behind "PDV Caixa", "PDV Pré-Venda", F3 and F4.
+    static constexpr const char* SaleScreen = "TfrmPDV";
+    // Window entries: the window with that class name, nullptr while it does not exist (an
+    // entry is enabled only while its window exists).
     ui::Form* janela(const char* className) const;
     // Shows a window in its normal state; false when it does not exist.
     bool MostraJanela(const char* className, bool normalState = true);
@@ -127,6 +130,7 @@ private:
     QHash<QString, QAction*> actions_;
     QHash<QString, QPushButton*> buttons_;
     std::vector<Entry> entries_;
+    std::vector<std::pair<QLabel*, const char*>> atalhos_; // key hints and the window of each key
 };
 
 } // namespace kolva

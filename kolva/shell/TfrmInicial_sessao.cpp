@@ -38,6 +38,8 @@ void TfrmInicial::atualizaEntradas() {
         if (QAction* a = actions_.value(e.name)) a->setEnabled(on);
         if (QPushButton* b = buttons_.value(e.name)) b->setEnabled(on);
     }
+    for (const auto& [hint, window] : atalhos_)
+        hint->setEnabled(janela(window) != nullptr);
     if (allowed.contains(QString::fromLatin1(shell::DueBillsPanel)))
         panelContas->setVisible(allowed.value(QString::fromLatin1(shell::DueBillsPanel)));
 }
@@ -87,6 +89,7 @@ void TfrmInicial::btPDVPreVendaClick() {
 }
 
 void TfrmInicial::entradaPDV(const QString& modo) {
+    if (!janela(SaleScreen)) return; // its entries stay disabled until the sale screen exists
     const shell::Session& s = session();
     if (shell::VerificaCodCaixa(banco(), s.cod()) == 0) {
         ui::dialogs().information(QStringLiteral("Caixa Fechado"),
@@ -104,7 +107,7 @@ void TfrmInicial::entradaPDV(const QString& modo) {
 // Sets the sale screen's mode ("C" till, "P" pre-sale) and shows it; the sale screen's own
 // code completes this once the window exists.
 void TfrmInicial::AbrePDV(const QString&) {
-    if (ui::Form* pdv = janela("TfrmPDV")) {
+    if (ui::Form* pdv = janela(SaleScreen)) {
         pdv->resize(1014, 735);
         pdv->showMaximized();
     }

@@ -3,6 +3,7 @@
 #include "kolva/shell/login.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/shell_app.h"
+#include "tests/support/stand_ins.h"
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -86,7 +87,39 @@ TEST_F(MainWindow, ClosingAsksFirst) {
     EXPECT_FALSE(w->isVisible());
 }
 
+TEST_F(MainWindow, EntriesWhoseWindowDoesNotExistAreDisabledAndTheirKeysDoNothing) {
+    start();
+    shell->login("ADMIN", "123");
+    auto* w = shell->inicial;
+    ASSERT_TRUE(w->isEnabled());
+    // ADMIN may use everything; only the windows are missing.
+    for (QPushButton* b : {w->btPDVCaixa, w->btPDVPreVenda, w->btCadProdutos, w->btEntradaEstoque})
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    for (const char* a : {"menuPDVCaixa", "menuPDVPreVenda", "menuClientes", "menuRelCaixa"})
+        EXPECT_FALSE(w->action(a)->isEnabled()) << a;
+    EXPECT_TRUE(w->btLivroCaixa->isEnabled());
+    for (int key : {Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F5, Qt::Key_F6})
+        press(key);
+    EXPECT_TRUE(dialogs.shown().empty()) << dialogs.texts().join("|").toStdString();
+    for (QLabel* hint : w->panelAtalhos->findChildren<QLabel*>())
+        EXPECT_FALSE(hint->isEnabled()) << hint->text().toStdString();
+
+    // Once the sale screen exists, its entries, keys and hints follow the permissions again.
+    shell->app->addForm(std::make_unique<TfrmPDV>());
+    w->menuTrocaUsuario->trigger();
+    shell->login("ADMIN", "123");
+    EXPECT_TRUE(w->btPDVCaixa->isEnabled());
+    EXPECT_TRUE(w->action("menuPDVPreVenda")->isEnabled());
+    QStringList enabledHints;
+    for (QLabel* hint : w->panelAtalhos->findChildren<QLabel*>())
+        if (hint->isEnabled()) enabledHints << hint->text();
+    EXPECT_EQ(enabledHints, QStringList({"F3 - PDV Pré-Venda", "F4 - PDV Caixa"}));
+    press(Qt::Key_F4);
+    EXPECT_EQ(dialogs.last().text, ClosedText);
+}
+
 TEST_F(MainWindow, SaleEntriesNeedAnOpenRegisterOfTheUserOnAnyStation) {
+    shell->app->addForm(std::make_unique<TfrmPDV>());
     start();
     shell->login("ADMIN", "123");
     ASSERT_TRUE(shell->inicial->isEnabled());

@@ -1,12 +1,23 @@
 #include "kolva/app/app.h"
 #include "kolva/app/run.h"
+#include "kolva/shell/TfrmCadEmail.h"
+#include "kolva/shell/TfrmConfig.h"
+#include "kolva/shell/TfrmInicial.h"
+#include "kolva/shell/TfrmPermissoes.h"
 #include "kolva/shell/TfrmSplash.h"
+#include "kolva/shell/TfrmUsuarios.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/testdb.h"
+#include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLabel>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -60,6 +71,62 @@ TEST_F(Startup, ReachesTheLoginFormWithTheStationDefaults) {
     EXPECT_EQ(app.startup().IniTipoF, QStringLiteral("2"));
     EXPECT_EQ(app.settings().read(QStringLiteral("NUMDIASCONTA")), QStringLiteral("10"));
     EXPECT_TRUE(dialogs.shown().empty()) << dialogs.texts().join('|').toStdString();
+}
+
+TEST_F(Startup, ANewUserTypesTheLoginAtOnceWithoutClicking) {
+    createPdv();
+    writeSetup(home.path(), test::testServer().toLatin1());
+    App app(home.path(), clock);
+    ASSERT_TRUE(startProgram(app));
+    TfrmSplash* splash = app.form<TfrmSplash>();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(splash));
+    // No widget named: the keys go wherever the keyboard focus is, as a user's typing does.
+    QTest::keyClicks(nullptr, QStringLiteral("admin"));
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Return);
+    QTest::keyClicks(nullptr, QStringLiteral("123"));
+    EXPECT_EQ(splash->edLogin->text(), QStringLiteral("ADMIN"));
+    EXPECT_EQ(splash->edSenha->text(), QStringLiteral("123"));
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Return);
+    EXPECT_TRUE(app.mainWindow()->isEnabled());
+    EXPECT_FALSE(splash->isVisible());
+}
+
+TEST_F(Startup, CaptionsAreExactlyTheWindowsOwn) {
+    createPdv();
+    writeSetup(home.path(), test::testServer().toLatin1());
+    ASSERT_TRUE(configureApplication());
+    // A display name set on the application is what Qt appends to every caption (" — Kolva").
+    const QString name = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(QStringLiteral("sonda"));
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("sonda")) << "a display name is set";
+    QCoreApplication::setApplicationName(name);
+
+    test::runSqlAsRoot(QStringLiteral("pdv"), "update config set EMPRESA='MERCADO SÃO JOSÉ'");
+    App app(home.path(), clock);
+    ASSERT_TRUE(startProgram(app));
+    EXPECT_EQ(app.mainWindow()->windowTitle(),
+              QStringLiteral("Kolva - Sistema de PDV V-2017.08.01 - MERCADO SÃO JOSÉ"));
+    EXPECT_EQ(app.form<TfrmConfig>()->windowTitle(), QStringLiteral("Configurações"));
+    EXPECT_EQ(app.form<TfrmCadEmail>()->windowTitle(), QStringLiteral("Cadastro de E-Mails"));
+    EXPECT_EQ(app.form<TfrmUsuarios>()->windowTitle(), QStringLiteral("Cadastro de Usuários do Sistema"));
+    EXPECT_EQ(app.form<TfrmPermissoes>()->windowTitle(), QStringLiteral("Permissões de Usuários do Sistema"));
+    app.form<TfrmConfig>()->showForm();
+    EXPECT_EQ(app.form<TfrmConfig>()->windowHandle()->title(), QStringLiteral("Configurações"));
+}
+
+TEST(QtTexts, FileDialogsAndStandardButtonsSpeakPortuguese) {
+    ASSERT_TRUE(configureApplication());
+    QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Open);
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Cancelar"));
+    QFileDialog files(nullptr, QStringLiteral("Imagem"));
+    files.setOption(QFileDialog::DontUseNativeDialog);
+    QStringList texts;
+    for (QLabel* label : files.findChildren<QLabel*>())
+        texts << label->text();
+    for (QPushButton* button : files.findChildren<QPushButton*>())
+        texts << button->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Procurar em:"))) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("&Abrir"))) << texts.join('|').toStdString();
 }
 
 TEST_F(Startup, EndsWithTheDatabaseServiceMessagesOnce) {
