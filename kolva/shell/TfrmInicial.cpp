@@ -226,6 +226,8 @@ void TfrmInicial::posiciona() {
     imgLogo->move(w - 269, h - 390);
     panelContas->move(10, h - 382);
     panelBotoes->setGeometry(0, 0, w, 70);
+    for (QWidget* panel : {static_cast<QWidget*>(panelCaixa), static_cast<QWidget*>(panelAbrirCaixa)})
+        if (panel->isVisible()) colocaPainel(panel);
 }
 
 bool TfrmInicial::eventFilter(QObject* watched, QEvent* event) {

@@ -122,6 +122,8 @@ private:
     QAction* entrada(QMenu* menu, const char* name, const QString& caption, const char* window);
     QPushButton* botao(const char* name, const QString& caption, const char* window);
     void posiciona();
+    // A cash-book panel at its place, moved as far as needed to stay whole in the window.
+    void colocaPainel(QWidget* panel);
     void entradaPDV(const QString& modo);
     // Enables each entry when its window exists and the session allows it.
     void atualizaEntradas();

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QImage>
 #include <QSqlRecord>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -244,6 +245,23 @@ TEST_F(ConfigWindow, PrinterSwitchIsWrittenOnEveryClickAndNoPrinterSavesMinusOne
     dialogs.answer(true);
     confirmar(ConfigPage::Impressoras);
     EXPECT_EQ(station().read("IMPRESSORA"), "-1");
+}
+
+TEST_F(ConfigWindow, EveryTabAndWholeMessagesShowOnA1024By768Screen) {
+    show();
+    QTabBar* tabs = frm->PageControl->tabBar();
+    for (int i = 0; i < tabs->count(); ++i)
+        EXPECT_TRUE(tabs->rect().contains(tabs->tabRect(i))) << tabs->tabText(i).toStdString();
+    frm->showPage(ConfigPage::Cupons);
+    QTest::qWait(0);
+    const int forty = frm->fontMetrics().horizontalAdvance(QString(40, 'X'));
+    for (QLineEdit* e : {frm->edMsgCabecalhoCupom, frm->edMsgRodapeCupom}) {
+        EXPECT_EQ(e->maxLength(), 40);
+        EXPECT_GE(e->width(), forty) << e->objectName().toStdString();
+    }
+    // Room left for a title bar and a task bar.
+    EXPECT_LE(frm->width(), 1024);
+    EXPECT_LE(frm->height(), 768 - 80);
 }
 
 TEST_F(ConfigWindow, ABaudRateThatIsNotAWholeNumberIsRefusedBeforeTheQuestion) {

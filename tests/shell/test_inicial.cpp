@@ -218,7 +218,7 @@ protected:
         auto* w = shell->inicial;
         w->btLivroCaixa->click();
         EXPECT_TRUE(w->panelCaixa->isVisible());
-        EXPECT_EQ(w->panelCaixa->pos(), QPoint(250, 86));
+        EXPECT_TRUE(w->panelBotoes->parentWidget()->rect().contains(w->panelCaixa->geometry()));
         QTest::keyClicks(w->edLoginCaixa, login);
         QTest::keyClick(w->edLoginCaixa, Qt::Key_Return);
         QTest::keyClicks(w->edSenhaCaixa, senha);
@@ -233,6 +233,33 @@ protected:
     }
     int registers() { return scalar(testDb(), "select count(*) from caixa").toInt(); }
 };
+
+// 1366x768 and 1024x768 screens, less the title bar and a task bar; and the window's own
+// size when it is not maximised.
+TEST_F(RegisterOpening, TheCashBookPanelsShowWholeOnSmallScreens) {
+    auto* w = shell->inicial;
+    QWidget* client = w->panelBotoes->parentWidget();
+    w->setWindowState(Qt::WindowNoState);
+    for (const QSize size : {QSize(1366, 700), QSize(1024, 700), QSize(1024, 640)}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        w->resize(size);
+        QTest::qWait(0);
+        w->btLivroCaixa->click();
+        ASSERT_TRUE(w->panelCaixa->isVisible());
+        EXPECT_TRUE(client->rect().contains(w->panelCaixa->geometry())) << w->panelCaixa->geometry().right();
+        EXPECT_GE(w->panelCaixa->width(), w->panelCaixa->minimumSizeHint().width());
+        if (size.width() >= 1366) {
+            EXPECT_EQ(w->panelCaixa->pos(), QPoint(250, 86));
+        }
+        w->edLoginCaixa->setText("ADMIN");
+        w->edSenhaCaixa->setText("123");
+        w->btOkCaixa->click();
+        ASSERT_TRUE(w->panelAbrirCaixa->isVisible());
+        EXPECT_TRUE(client->rect().contains(w->panelAbrirCaixa->geometry()));
+        EXPECT_GE(w->panelAbrirCaixa->height(), w->panelAbrirCaixa->minimumSizeHint().height());
+        w->btCancelarAbrirCaixa->click();
+    }
+}
 
 TEST_F(RegisterOpening, AnInitialAmountOpensTheRegisterWithOneLinePerOrdinaryPaymentType) {
     auto& c = testDb();
