@@ -1,4 +1,5 @@
 // Pop-up placement: every pop-up stays inside the screen's available area.
+#include "kolva/platform/ui/form.h"
 #include "kolva/platform/ui/placement.h"
 #include <QGuiApplication>
 #include <QScreen>
@@ -35,5 +36,14 @@ TEST(Placement, PlacingAWindowKeepsItOnItsScreen) {
     kolva::ui::placeWithinScreen(window, available.bottomRight() - QPoint(10, 10));
     EXPECT_TRUE(available.contains(window.frameGeometry()));
     kolva::ui::centreWithinScreen(window, QRect(available.topLeft() - QPoint(400, 400), QSize(200, 200)));
+    EXPECT_TRUE(available.contains(window.frameGeometry()));
+}
+
+TEST(Placement, AWindowShownPartlyOffTheScreenComesBackOnIt) {
+    kolva::ui::Form window;
+    window.resize(300, 200);
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    window.move(available.bottomRight() - QPoint(50, 50));
+    window.show();
     EXPECT_TRUE(available.contains(window.frameGeometry()));
 }
