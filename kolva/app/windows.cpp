@@ -1,5 +1,6 @@
 #include "kolva/app/windows.h"
 #include "kolva/app/app.h"
+#include "kolva/reports/TfrmRelatorioTermicoGeral.h"
 #include "kolva/sale/TfrmCupomNaoFiscal.h"
 #include "kolva/shell/TfrmCadEmail.h"
 #include "kolva/shell/TfrmConfig.h"
@@ -18,9 +19,13 @@ template <typename T> StartupWindow window(const char* name, int progress) {
 
 const std::vector<StartupWindow>& startupWindows() {
     static const std::vector<StartupWindow> table = {
-        window<TfrmInicial>("TfrmInicial", 15),       window<TfrmConfig>("TfrmConfig", 57),
-        window<TfrmPermissoes>("TfrmPermissoes", 70), window<TfrmUsuarios>("TfrmUsuarios", 73),
-        window<TfrmCadEmail>("TfrmCadEmail", -1),     window<TfrmCupomNaoFiscal>("TfrmCupomNaoFiscal", -1),
+        window<TfrmInicial>("TfrmInicial", 15),
+        window<TfrmConfig>("TfrmConfig", 57),
+        window<TfrmPermissoes>("TfrmPermissoes", 70),
+        window<TfrmUsuarios>("TfrmUsuarios", 73),
+        window<TfrmRelatorioTermicoGeral>("TfrmRelatorioTermicoGeral", -1),
+        window<TfrmCadEmail>("TfrmCadEmail", -1),
+        window<TfrmCupomNaoFiscal>("TfrmCupomNaoFiscal", -1),
         window<TfrmEmail>("TfrmEmail", -1),
     };
     return table;
