@@ -2,6 +2,7 @@
 #include "kolva/app/app.h"
 #include "kolva/reports/TfrmRelatorioTermicoGeral.h"
 #include "kolva/sale/TfrmCupomNaoFiscal.h"
+#include "kolva/sale/TfrmPDV.h"
 #include "kolva/shell/TfrmCadEmail.h"
 #include "kolva/shell/TfrmConfig.h"
 #include "kolva/shell/TfrmEmail.h"
@@ -20,6 +21,7 @@ template <typename T> StartupWindow window(const char* name, int progress) {
 const std::vector<StartupWindow>& startupWindows() {
     static const std::vector<StartupWindow> table = {
         window<TfrmInicial>("TfrmInicial", 15),
+        window<TfrmPDV>("TfrmPDV", 25),
         window<TfrmConfig>("TfrmConfig", 57),
         window<TfrmPermissoes>("TfrmPermissoes", 70),
         window<TfrmUsuarios>("TfrmUsuarios", 73),

@@ -8,7 +8,7 @@ FakeDialogs::FakeDialogs() {
 }
 
 FakeDialogs::~FakeDialogs() {
-    ui::setDialogs(nullptr);
+    if (&ui::dialogs() == this) ui::setDialogs(nullptr); // a replacement may have put its own back
     for (const auto& box : boxes_)
         ADD_FAILURE() << "expected box not shown: " << box.text.toStdString();
 }
