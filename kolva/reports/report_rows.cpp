@@ -6,7 +6,9 @@ namespace kolva::reports {
 
 QString periodParam(const QDate& date, const QString& hour) {
     const QTime t = QTime::fromString(hour.trimmed(), QStringLiteral("HH:mm"));
-    if (!t.isValid()) throw HourError(QStringLiteral("'%1' não é uma hora válida").arg(hour));
+    if (!t.isValid())
+        throw HourError(
+            QStringLiteral("Hora inválida: \"%1\". Informe a hora no formato hh:mm.").arg(hour.trimmed()));
     return date.toString(QStringLiteral("yyyy/MM/dd ")) + t.toString(QStringLiteral("HH:mm:ss"));
 }
 

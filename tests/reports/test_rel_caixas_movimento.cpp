@@ -2,7 +2,12 @@
 // the listed period kept for the outputs, sales to the minute, the counter texts, files, and the
 // reversal of a finished sale from the movement list.
 #include "kolva/reports/TfrmRelCaixas.h"
+#include "kolva/reports/TfrmRelCancelamentos.h"
+#include "kolva/reports/TfrmRelEntradaProdutos.h"
+#include "kolva/reports/TfrmRelEstoqueMinimo.h"
 #include "kolva/reports/TfrmRelMovimento.h"
+#include "kolva/reports/TfrmRelProdutosMaisVendidos.h"
+#include "kolva/reports/TfrmRelTotalProdConsumidos.h"
 #include "kolva/reports/TfrmRelatorioTermicoGeral.h"
 #include "kolva/reports/rel_caixas.h"
 #include "kolva/reports/rel_movimento.h"
@@ -293,6 +298,7 @@ TEST_F(RelWindows, MovimentoListsFinishedSalesToTheMinute) {
 
     // a blank hour: said, and the list stays as it was
     mov->edHoraFim->setText("");
+    dialogs.expectBox(ui::DialogKind::Error, "Hora inválida: \":\". Informe a hora no formato hh:mm.");
     mov->btVisualizar->click();
     EXPECT_EQ(dialogs.shown().size(), 1u);
     EXPECT_EQ(mov->dados().lista->rowCount(), 2);
@@ -371,4 +377,36 @@ TEST_F(RelWindows, ReversalFromTheListAndAStaleSecondTry) {
     EXPECT_EQ(scalar(testDb(), "select count(*) from movcancelados").toInt(), 1);
     EXPECT_DOUBLE_EQ(scalar(testDb(), "select QUANT from produtos where COD=:C", {{"C", f.agua}}).toDouble(),
                      estoque + 2);
+}
+
+// Each report window as its user sees it (KOLVA_SCREENSHOTS names the folder; skipped otherwise).
+TEST_F(RelWindows, Screens) {
+    if (qEnvironmentVariableIsEmpty("KOLVA_SCREENSHOTS")) GTEST_SKIP();
+    Caixas f;
+    const QString out = qEnvironmentVariable("KOLVA_SCREENSHOTS");
+    caixas->showForm();
+    caixas->cboDataIni->setDate(Ago1);
+    caixas->cboDataFim->setDate(Ago2);
+    caixas->btVisualizar->click();
+    caixas->btImprimir->click();
+    caixas->grab().save(out + "/relcaixas.png");
+    mov->showForm();
+    mov->cboDataIni->setDate(Ago1);
+    mov->btVisualizar->click();
+    mov->grab().save(out + "/relmovimento.png");
+    std::vector<ReportFrame*> others = {shell->app->addForm(std::make_unique<TfrmRelTotalProdConsumidos>()),
+                                        shell->app->addForm(std::make_unique<TfrmRelEstoqueMinimo>()),
+                                        shell->app->addForm(std::make_unique<TfrmRelEntradaProdutos>()),
+                                        shell->app->addForm(std::make_unique<TfrmRelCancelamentos>()),
+                                        shell->app->addForm(std::make_unique<TfrmRelProdutosMaisVendidos>())};
+    const char* names[] = {"relprodcons", "relestoquemin", "relentradaprod", "relcancelamentos",
+                           "relmaisvendidos"};
+    for (size_t i = 0; i < others.size(); ++i) {
+        others[i]->showForm();
+        others[i]->cboDataIni->setDate(Ago1);
+        others[i]->btVisualizar->click();
+        others[i]->grab().save(out + "/" + names[i] + ".png");
+    }
+    caixas->btTermica->click();
+    termica->grab().save(out + "/relcaixas_termica.png");
 }
