@@ -29,6 +29,8 @@ TfrmRelCaixas::TfrmRelCaixas(QWidget* parent) : ReportFrame(parent) {
     model_->setHorizontalHeaderLabels({"COD", "STATUS", "DATAA", "DATAF", "VALORA", "VALORF", "LOGIN"});
     grdMov = ui::makeGrid(body(), "grdMov", model_);
     grdMov->horizontalHeader()->setStretchLastSection(true);
+    grdMov->setColumnWidth(2, 140);
+    grdMov->setColumnWidth(3, 140);
     auto* layout = new QVBoxLayout(body());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(chkUnificado);

@@ -81,6 +81,7 @@ TfrmRelCancelamentos::TfrmRelCancelamentos(QWidget* parent) : ReportFrame(parent
         g->horizontalHeader()->setStretchLastSection(true);
     lblSomaValorTotal = new QLabel(body());
     lblSomaValorTotal->setObjectName(QStringLiteral("lblSomaValorTotal"));
+    lblSomaValorTotal->setMinimumWidth(120);
     auto* total = new QHBoxLayout;
     total->addStretch();
     total->addWidget(new QLabel(QStringLiteral("Valor Total:"), body()));

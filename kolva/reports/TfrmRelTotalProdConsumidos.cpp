@@ -30,6 +30,7 @@ TfrmRelTotalProdConsumidos::TfrmRelTotalProdConsumidos(QWidget* parent) : Report
     grdMov->horizontalHeader()->setStretchLastSection(true);
     lblSomaValorLucro = new QLabel(body());
     lblSomaValorLucro->setObjectName(QStringLiteral("lblSomaValorLucro"));
+    lblSomaValorLucro->setMinimumWidth(120);
     auto* total = new QHBoxLayout;
     total->addStretch();
     total->addWidget(new QLabel(QStringLiteral("Total Lucro:"), body()));
