@@ -173,6 +173,18 @@ TEST_F(ConsultaPreco, FromTheSaleScreenTheQuantityAddsToTheSale) {
     EXPECT_EQ(pdv->gridClientes->model()->rowCount(), 2);
     EXPECT_EQ(pdv->panelTotalPagar->text(), "64,00");
 
+    // With the register closed meanwhile nothing is added and the lookup stays.
+    db::Query(testDb(), "update caixa set STATUS='F'").exec();
+    key(pdv, Qt::Key_F2);
+    QTest::keyClicks(consulta->edProcuraProd, "AGUA M");
+    key(consulta, Qt::Key_Return);
+    key(consulta, Qt::Key_Return);
+    EXPECT_EQ(dialogs.last().text, QStringLiteral("Caixa Fechado, Abrir Caixa para Continuar!"));
+    EXPECT_TRUE(consulta->isVisible());
+    EXPECT_EQ(count("select count(*) from detmovimento"), 2);
+    key(consulta, Qt::Key_Escape);
+    db::Query(testDb(), "update caixa set STATUS='A'").exec();
+
     // Nothing found: "Produto não selecionado".
     key(pdv, Qt::Key_F2);
     QTest::keyClicks(consulta->edProcuraProd, "ZZZ");
