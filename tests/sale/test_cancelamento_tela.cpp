@@ -139,6 +139,7 @@ TEST_F(CancelamentoTela, TheSupervisorPadAuthorisesTheCancellation) {
     // Wrong password: the pad stays with its text.
     escolheUsuario("ADMIN");
     digitaNoPad("12");
+    dialogs.expectBox(ui::DialogKind::Warning, QStringLiteral("Senha Inválida!"));
     key(pad, Qt::Key_Return);
     EXPECT_EQ(dialogs.last().caption, QStringLiteral("Verifica Usuário"));
     EXPECT_EQ(dialogs.last().text, QStringLiteral("Senha Inválida!"));
@@ -157,6 +158,8 @@ TEST_F(CancelamentoTela, TheSupervisorPadAuthorisesTheCancellation) {
     EXPECT_TRUE(pad->edSenha->text().isEmpty());
     escolheUsuario("OPER");
     QTest::keyClicks(pad->edSenha, "77");
+    dialogs.expectBox(ui::DialogKind::Warning,
+                      QStringLiteral("Usuário não tem permissão para cancelar item!"));
     key(pad, Qt::Key_Return);
     EXPECT_EQ(dialogs.last().caption, QStringLiteral("Cancelamento Item"));
     EXPECT_EQ(dialogs.last().text, QStringLiteral("Usuário não tem permissão para cancelar item!"));
@@ -180,6 +183,8 @@ TEST_F(CancelamentoTela, TheSupervisorPadAuthorisesTheCancellation) {
     EXPECT_EQ(pad->OperacaoPendente, "CANCELARVENDA");
     escolheUsuario("OPER");
     digitaNoPad("77");
+    dialogs.expectBox(ui::DialogKind::Warning,
+                      QStringLiteral("Usuário não tem permissão para cancelar venda!"));
     key(pad, Qt::Key_Return);
     EXPECT_EQ(dialogs.last().caption, QStringLiteral("Cancelamento Venda"));
     EXPECT_EQ(dialogs.last().text, QStringLiteral("Usuário não tem permissão para cancelar venda!"));

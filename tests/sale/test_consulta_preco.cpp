@@ -27,6 +27,10 @@ protected:
         shell->login("ADMIN", "123");
         ASSERT_TRUE(shell->inicial->isEnabled()) << dialogs.texts().join('|').toStdString();
         abreCaixa(testDb());
+        auto& s = shell->app->settings();
+        s.write("ATIVARIMPRESSORA", "N");
+        s.write("RETRAIRIMPRESSORA", "0");
+        s.write("LINHASRODAPEIMPRESSORA", "0");
         agua = addProduto(testDb(), {10, "7890000000017", "AGUA MINERAL", 2.5, 100, "UN", 2.0, 6});
         addProduto(testDb(), {101, "7890000000024", "AGUA TONICA", 4.0});
         queijo = addProduto(testDb(), {12, "7890000000031", "QUEIJO MINAS", 40.0, 3, "KG"});
@@ -139,6 +143,8 @@ TEST_F(ConsultaPreco, FromTheSaleScreenTheQuantityAddsToTheSale) {
     EXPECT_EQ(consulta->focusWidget(), consulta->edQuantProd);
     // More than the stock: refused with the stock message.
     consulta->edQuantProd->setText("3500");
+    dialogs.expectBox(ui::DialogKind::Warning,
+                      QStringLiteral("Não existe produto em estoque!\rEstoque Atual: 3"));
     key(consulta, Qt::Key_Return);
     EXPECT_EQ(dialogs.last().caption, "Estoque Produto");
     EXPECT_EQ(dialogs.last().text, QStringLiteral("Não existe produto em estoque!\rEstoque Atual: 3"));
