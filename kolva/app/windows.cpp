@@ -6,14 +6,17 @@
 #include "kolva/registers/TfrmFornecedores.h"
 #include "kolva/registers/TfrmProdutos.h"
 #include "kolva/reports/TfrmRelatorioTermicoGeral.h"
+#include "kolva/sale/TfrmConsultaPreco.h"
 #include "kolva/sale/TfrmCupomNaoFiscal.h"
 #include "kolva/sale/TfrmPDV.h"
+#include "kolva/sale/TfrmPrecoProduto.h"
 #include "kolva/shell/TfrmCadEmail.h"
 #include "kolva/shell/TfrmConfig.h"
 #include "kolva/shell/TfrmEmail.h"
 #include "kolva/shell/TfrmInicial.h"
 #include "kolva/shell/TfrmPermissoes.h"
 #include "kolva/shell/TfrmUsuarios.h"
+#include "kolva/shell/TfrmVerificaUsuario.h"
 
 namespace kolva {
 
@@ -35,9 +38,12 @@ const std::vector<StartupWindow>& startupWindows() {
         window<TfrmPermissoes>("TfrmPermissoes", 70),
         window<TfrmUsuarios>("TfrmUsuarios", 73),
         window<TfrmRelatorioTermicoGeral>("TfrmRelatorioTermicoGeral", -1),
+        window<TfrmVerificaUsuario>("TfrmVerificaUsuario", 92),
         window<TfrmCadEmail>("TfrmCadEmail", -1),
         window<TfrmCupomNaoFiscal>("TfrmCupomNaoFiscal", -1),
         window<TfrmEmail>("TfrmEmail", -1),
+        window<TfrmPrecoProduto>("TfrmPrecoProduto", -1),
+        window<TfrmConsultaPreco>("TfrmConsultaPreco", -1),
         window<TfrmFornecedores>("TfrmFornecedores", -1),
     };
     return table;
