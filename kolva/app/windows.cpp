@@ -4,6 +4,7 @@
 #include "kolva/registers/TfrmProdutos.h"
 #include "kolva/reports/TfrmRelatorioTermicoGeral.h"
 #include "kolva/sale/TfrmCupomNaoFiscal.h"
+#include "kolva/sale/TfrmPDV.h"
 #include "kolva/shell/TfrmCadEmail.h"
 #include "kolva/shell/TfrmConfig.h"
 #include "kolva/shell/TfrmEmail.h"
@@ -22,6 +23,7 @@ template <typename T> StartupWindow window(const char* name, int progress) {
 const std::vector<StartupWindow>& startupWindows() {
     static const std::vector<StartupWindow> table = {
         window<TfrmInicial>("TfrmInicial", 15),
+        window<TfrmPDV>("TfrmPDV", 25),
         window<TfrmProdutos>("TfrmProdutos", 35),
         window<TfrmCategoriaProdutos>("TfrmCategoriaProdutos", -1),
         window<TfrmConfig>("TfrmConfig", 57),
