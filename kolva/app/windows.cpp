@@ -1,6 +1,9 @@
 #include "kolva/app/windows.h"
 #include "kolva/app/app.h"
+#include "kolva/registers/TfrmCadFavorecidos.h"
+#include "kolva/registers/TfrmCadTiposPagamento.h"
 #include "kolva/registers/TfrmCategoriaProdutos.h"
+#include "kolva/registers/TfrmContasPagarReceber.h"
 #include "kolva/registers/TfrmProdutos.h"
 #include "kolva/reports/TfrmRelatorioTermicoGeral.h"
 #include "kolva/sale/TfrmCupomNaoFiscal.h"
@@ -33,6 +36,9 @@ const std::vector<StartupWindow>& startupWindows() {
         window<TfrmCadEmail>("TfrmCadEmail", -1),
         window<TfrmCupomNaoFiscal>("TfrmCupomNaoFiscal", -1),
         window<TfrmEmail>("TfrmEmail", -1),
+        window<TfrmContasPagarReceber>("TfrmContasPagarReceber", -1),
+        window<TfrmCadTiposPagamento>("TfrmCadTiposPagamento", -1),
+        window<TfrmCadFavorecidos>("TfrmCadFavorecidos", -1),
     };
     return table;
 }
