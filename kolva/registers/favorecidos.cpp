@@ -13,7 +13,7 @@ int incluiFavorecido(db::Connection& banco, const QString& nome, const QString& 
 }
 
 void excluiFavorecido(db::Connection& banco, int cod) {
-    db::Query q(banco, "update FAVORECIDOS set DEL='S' where COD=:COD");
+    db::Query q(banco, "update favorecidos set DEL='S' where COD=:COD");
     q.bind(QStringLiteral("COD"), cod).exec();
 }
 

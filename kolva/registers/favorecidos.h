@@ -6,7 +6,7 @@ namespace kolva::favorecidos {
 
 // Live payees and payers, payees first, each by name.
 inline const db::Sql ListaSql = "select *, if(TIPO='F','Favorecido','Fonte Pagadora') as NOMETIPO"
-                                " from FAVORECIDOS where DEL='N' order by TIPO, NOME";
+                                " from favorecidos where DEL='N' order by TIPO, NOME";
 
 // The calculated type column: "Favorecido" for "F", "Fonte Pagadora" for anything else.
 QString nomeTipo(const QString& tipo);

@@ -11,13 +11,13 @@ QString S(const char* s) {
 }
 
 bool nomeEmUso(db::Connection& banco, const QString& nome, int cod) {
-    db::Query q(banco, "select COD from TIPOSPAGAMENTO where (NOME=:NOME) and (COD<>:COD) for update");
+    db::Query q(banco, "select COD from tipospagamento where (NOME=:NOME) and (COD<>:COD) for update");
     q.bind(S("NOME"), nome).bind(S("COD"), cod).exec();
     return !q.isEmpty();
 }
 
 QString sistemaDe(db::Connection& banco, int cod, QString* nome = nullptr) {
-    db::Query q(banco, "select NOME, SISTEMA from TIPOSPAGAMENTO where COD=:COD");
+    db::Query q(banco, "select NOME, SISTEMA from tipospagamento where COD=:COD");
     q.bind(S("COD"), cod).exec();
     if (nome) *nome = q.str(S("NOME"));
     return q.str(S("SISTEMA"));
@@ -92,7 +92,7 @@ bool rotuloInvalido(const QString& rotulo) {
 }
 
 int proximaOrdem(db::Connection& banco) {
-    db::Query q(banco, "select MAX(ORDEM) As MAX from TIPOSPAGAMENTO");
+    db::Query q(banco, "select MAX(ORDEM) As MAX from tipospagamento");
     q.exec();
     return q.toInt(S("MAX")) + 1;
 }
@@ -101,7 +101,7 @@ Resultado incluiTipo(db::Connection& banco, const TipoPagamento& tipo, const QDa
     db::Transaction t(banco);
     if (nomeEmUso(banco, tipo.nome, 0)) return Resultado::NomeExistente;
     db::Query ins(banco,
-                  "insert into TIPOSPAGAMENTO (NOME, ORDEM, ATALHO, ATALHOREAL, IMAGE, PRAZO, TAXA,"
+                  "insert into tipospagamento (NOME, ORDEM, ATALHO, ATALHOREAL, IMAGE, PRAZO, TAXA,"
                   " CONFIRMAAUTO, CODCONTA, SIGLA, DATAALTER, EXPORTAFISCAL, VINCULADOTEF, TIPOPAGAMENTO,"
                   " BANDEIRA, CNPJ, SISTEMA) values (:NOME, :ORDEM, :ATALHO, :ATALHOREAL, :IMAGE, :PRAZO,"
                   " :TAXA, :CONFIRMAAUTO, :CODCONTA, :SIGLA, :DATAALTER, :EXPORTAFISCAL, :VINCULADOTEF,"
@@ -114,7 +114,7 @@ Resultado incluiTipo(db::Connection& banco, const TipoPagamento& tipo, const QDa
               tipo.bandeira ? QVariant(*tipo.bandeira) : QVariant(QMetaType(QMetaType::QString)))
         .exec();
     db::Query fonte(banco,
-                    "insert into FAVORECIDOS (NOME,PESSOA,TIPO,CODCONTA) values (:NOME,'PJ','P',:CODCONTA)");
+                    "insert into favorecidos (NOME,PESSOA,TIPO,CODCONTA) values (:NOME,'PJ','P',:CODCONTA)");
     fonte.bind(S("NOME"), tipo.nome).bind(S("CODCONTA"), tipo.codConta).exec();
     t.commit();
     if (cod) *cod = static_cast<int>(ins.lastInsertId());
@@ -126,9 +126,9 @@ Resultado alteraTipo(db::Connection& banco, int cod, const TipoPagamento& tipo, 
     QString nomeAntigo;
     if (sistemaDe(banco, cod, &nomeAntigo) == QLatin1String("S")) return Resultado::Sistema;
     if (nomeEmUso(banco, tipo.nome, cod)) return Resultado::NomeExistente;
-    db::Query fonte(banco, "update FAVORECIDOS set NOME=:NOVO where NOME=:ANTIGO");
+    db::Query fonte(banco, "update favorecidos set NOME=:NOVO where NOME=:ANTIGO");
     fonte.bind(S("NOVO"), tipo.nome).bind(S("ANTIGO"), nomeAntigo).exec();
-    db::Sql sql("update TIPOSPAGAMENTO set NOME=:NOME, ORDEM=:ORDEM, ATALHO=:ATALHO, ATALHOREAL=:ATALHOREAL,"
+    db::Sql sql("update tipospagamento set NOME=:NOME, ORDEM=:ORDEM, ATALHO=:ATALHO, ATALHOREAL=:ATALHOREAL,"
                 " PRAZO=:PRAZO, TAXA=:TAXA, CONFIRMAAUTO=:CONFIRMAAUTO, CODCONTA=:CODCONTA, SIGLA=:SIGLA,"
                 " DATAALTER=:DATAALTER, EXPORTAFISCAL=:EXPORTAFISCAL, VINCULADOTEF=:VINCULADOTEF, CNPJ=:CNPJ,"
                 " SISTEMA='N'");
@@ -161,7 +161,7 @@ Resultado excluiTipo(db::Connection& banco, int cod) {
     db::Transaction t(banco);
     const Resultado r = podeExcluir(banco, cod);
     if (r != Resultado::Gravado) return r;
-    db::Query q(banco, "delete from TIPOSPAGAMENTO where COD=:COD");
+    db::Query q(banco, "delete from tipospagamento where COD=:COD");
     q.bind(S("COD"), cod).exec();
     t.commit();
     return Resultado::Gravado;

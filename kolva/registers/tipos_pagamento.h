@@ -9,7 +9,7 @@
 namespace kolva::tipos_pagamento {
 
 // The list of the window: every type, system ones too.
-inline const db::Sql ListaSql = "select * from TIPOSPAGAMENTO order by ORDEM";
+inline const db::Sql ListaSql = "select * from tipospagamento order by ORDEM";
 inline const db::Sql ContasCorrentesSql = "select COD,NOME from contacorrente where DEL='N' order by COD";
 
 // Items of "Cód. Pagamento:" and "Bandeira:".

@@ -27,8 +27,7 @@ class TiposPagamento : public ::testing::Test {
 protected:
     void SetUp() override {
         kolva::test::TestDatabase::instance().reset();
-        testDb().execute(
-            "insert into contacorrente (COD, NOME, DEL) values (1, 'CAIXA', 'N'), (2, 'BANCO', 'N')");
+        testDb().execute("insert into contacorrente (COD, NOME, DEL) values (2, 'BANCO', 'N')");
         dinheiro = addTipo("DINHEIRO", "S", 1);
         app = std::make_unique<kolva::test::TestApp>();
         form = std::make_unique<TfrmCadTiposPagamento>();
@@ -81,11 +80,12 @@ TEST_F(TiposPagamento, ShortcutCapturedFromTheKeyPressed) {
     QTest::keyClick(form->edAtalho, Qt::Key_7, Qt::NoModifier);
     form->btConfirmar->click();
     EXPECT_EQ(dialogs.last().text, "Atalho inválido, não pode ser número!");
-    EXPECT_EQ(scalar(testDb(), "select count(*) from tipospagamento").toInt(), 1);
+    EXPECT_EQ(scalar(testDb(), "select count(*) from tipospagamento").toInt(),
+              4); // the seed's three and ours
 }
 
 TEST_F(TiposPagamento, InsertWritesTheTypeAndItsPayingSourceTogether) {
-    EXPECT_EQ(form->seOrdem->value(), 2);
+    EXPECT_EQ(form->seOrdem->value(), 4);
     EXPECT_EQ(form->cbContaCorrente->key(), 1);
     QTest::keyClicks(form->edNome, "D'OURO CARD");
     QTest::keyClick(form->edAtalho, Qt::Key_F10);
@@ -105,14 +105,14 @@ TEST_F(TiposPagamento, InsertWritesTheTypeAndItsPayingSourceTogether) {
                                " CODCONTA, SIGLA, TIPOPAGAMENTO, BANDEIRA, SISTEMA) from tipospagamento"
                                " where NOME=\"D'OURO CARD\"")
                   .toString(),
-              "2|121|F10|30|2.5000|S|2|DO|3|99|N");
+              "4|121|F10|30|2.5000|S|2|DO|3|99|N");
     EXPECT_EQ(scalar(testDb(), "select concat_ws('|', PESSOA, TIPO, CODCONTA, DEL) from favorecidos"
                                " where NOME=\"D'OURO CARD\"")
                   .toString(),
               "PJ|P|2|N");
     // Back to a new entry.
     EXPECT_EQ(form->btConfirmar->text(), "Confirmar Inclusão");
-    EXPECT_EQ(form->seOrdem->value(), 3);
+    EXPECT_EQ(form->seOrdem->value(), 5);
 
     // Duplicate name: refused, nothing written.
     inclui("D'OURO CARD");
