@@ -63,13 +63,12 @@ int main(int argc, char** argv) {
         c.execute("insert into favorecidos (NOME, PESSOA, TIPO) select concat('FONTE ', seq), 'PJ',"
                   " if(seq % 2, 'F', 'P') from seq_1_to_200");
         const QDate hoje(2026, 3, 10);
-        // Due dates spread over six years up to a year ahead; only the last 0.5% is still open.
+        // Due dates spread over seven years up to a year ahead; one account in 200 is still open.
         for (int from = 1; from <= rows; from += 50000) {
-            db::Query q(
-                c, "insert into contas (TIPO, DATA, NDOCUMENTO, VALOR, CODFONTE, PAGO)"
-                   " select if(seq % 3, 'P', 'R'), date_sub(:FIM, interval (:N - seq) * 2190 div :N day),"
-                   " concat('NF', seq), 10 + seq % 1000, 1 + seq % 200, if(seq > :N * 0.995, 'N', 'S')"
-                   " from seq_1_to_10000000 where seq between :A and :B");
+            db::Query q(c, "insert into contas (TIPO, DATA, NDOCUMENTO, VALOR, CODFONTE, PAGO)"
+                           " select if(seq % 3, 'P', 'R'), date_sub(:FIM, interval seq % 2555 day),"
+                           " concat('NF', seq), 10 + seq % 1000, 1 + seq % 200, if(seq % 200 = 0, 'N', 'S')"
+                           " from seq_1_to_10000000 where seq between :A and :B");
             q.bind("FIM", hoje.addDays(365))
                 .bind("N", rows)
                 .bind("A", from)

@@ -108,7 +108,7 @@ void TfrmContasPagarReceber::criaLado(Lado& l) {
     barra->addStretch();
 
     const QString pat = QStringLiteral("##,###,##0.00");
-    l.lista = std::make_unique<ui::RowTableModel>(std::vector<ui::GridColumn>{
+    l.lista = std::make_unique<RelatorioContasModel>(std::vector<ui::GridColumn>{
         ui::GridColumn::text(QStringLiteral("DATA"),
                              p ? QStringLiteral("Data Vencimento") : QStringLiteral("Data Recebimento")),
         ui::GridColumn::text(QStringLiteral("NDOCUMENTO"), QStringLiteral("N. Documento")),

@@ -25,11 +25,14 @@ class ListaContasView;
 
 namespace kolva {
 
-// The report list, whose date and name headers follow the report type.
+// The account lists: dates shown "dd/mm/yyyy"; the report list's date and name headers follow
+// the report type when set.
 class RelatorioContasModel : public ui::RowTableModel {
 public:
     using ui::RowTableModel::RowTableModel;
     QString cabecalhoData, cabecalhoNome;
+    bool cabecalhosVariaveis = false;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation o, int role = Qt::DisplayRole) const override;
 };
 
@@ -51,7 +54,7 @@ public:
         QPushButton* btEditarConta = nullptr;
         QPushButton* btExcluirConta = nullptr;
         QTableView* grid = nullptr;
-        std::unique_ptr<ui::RowTableModel> lista;
+        std::unique_ptr<RelatorioContasModel> lista;
         QGroupBox* panelConta = nullptr;
         QLineEdit* edNumDocu = nullptr;
         QDateEdit* cboVencimento = nullptr;

@@ -1,6 +1,7 @@
 // The due list ("Próximas Contas") and the account reports ("Relatórios") of the accounts window.
 #include "kolva/app/app.h"
 #include "kolva/platform/report/ui_preview.h"
+#include "kolva/platform/text/format.h"
 #include "kolva/platform/ui/widgets.h"
 #include "kolva/registers/TfrmContasPagarReceber.h"
 #include "kolva/registers/relatorio_contas.h"
@@ -28,8 +29,18 @@ private:
 };
 } // namespace
 
+QVariant RelatorioContasModel::data(const QModelIndex& index, int role) const {
+    if (role == Qt::DisplayRole && index.isValid() && index.row() < rowCount() &&
+        column(index.column()).kind == ui::GridColumn::Text) {
+        const QVariant v = value(index.row(), column(index.column()).field);
+        if (v.typeId() == QMetaType::QDate) return text::formatDate(v.toDate());
+    }
+    return ui::RowTableModel::data(index, role);
+}
+
 QVariant RelatorioContasModel::headerData(int section, Qt::Orientation o, int role) const {
-    if (o == Qt::Horizontal && role == Qt::DisplayRole && (section == 0 || section == 2))
+    if (cabecalhosVariaveis && o == Qt::Horizontal && role == Qt::DisplayRole &&
+        (section == 0 || section == 2))
         return section == 0 ? cabecalhoData : cabecalhoNome;
     return ui::RowTableModel::headerData(section, o, role);
 }
@@ -139,6 +150,7 @@ QWidget* TfrmContasPagarReceber::criaRelatorios() {
         ui::GridColumn::text(QStringLiteral("DESCRICAO"), QStringLiteral("Descricao")),
         ui::GridColumn::number(QStringLiteral("VALOR"), QStringLiteral("Valor a Receber"),
                                QStringLiteral("##,###,##0.00"))});
+    rel_->cabecalhosVariaveis = true;
     grdRel = ui::makeGrid(pagina, "grdRel", rel_.get());
     grdRel->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
     grdRel->setColumnWidth(0, 120);
