@@ -3,7 +3,10 @@
 #include "kolva/registers/TfrmCadFavorecidos.h"
 #include "kolva/registers/TfrmCadTiposPagamento.h"
 #include "kolva/registers/TfrmCategoriaProdutos.h"
+#include "kolva/registers/TfrmClientes.h"
+#include "kolva/registers/TfrmClientesFones.h"
 #include "kolva/registers/TfrmContasPagarReceber.h"
+#include "kolva/registers/TfrmFornecedores.h"
 #include "kolva/registers/TfrmProdutos.h"
 #include "kolva/reports/TfrmRelatorioTermicoGeral.h"
 #include "kolva/sale/TfrmCupomNaoFiscal.h"
@@ -28,6 +31,8 @@ const std::vector<StartupWindow>& startupWindows() {
         window<TfrmInicial>("TfrmInicial", 15),
         window<TfrmPDV>("TfrmPDV", 25),
         window<TfrmProdutos>("TfrmProdutos", 35),
+        window<TfrmClientes>("TfrmClientes", 50),
+        window<TfrmClientesFones>("TfrmClientesFones", -1),
         window<TfrmCategoriaProdutos>("TfrmCategoriaProdutos", -1),
         window<TfrmConfig>("TfrmConfig", 57),
         window<TfrmPermissoes>("TfrmPermissoes", 70),
@@ -39,6 +44,7 @@ const std::vector<StartupWindow>& startupWindows() {
         window<TfrmContasPagarReceber>("TfrmContasPagarReceber", -1),
         window<TfrmCadTiposPagamento>("TfrmCadTiposPagamento", -1),
         window<TfrmCadFavorecidos>("TfrmCadFavorecidos", -1),
+        window<TfrmFornecedores>("TfrmFornecedores", -1),
     };
     return table;
 }
