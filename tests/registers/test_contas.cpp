@@ -138,11 +138,13 @@ TEST_F(Contas, NewAccountRefusesBadValuesAndBindsAmountsAsNumbers) {
     EXPECT_EQ(P().cboFavorecido->count(), 2);
 
     P().edValor->setText("10,00");
+    dialogs.expectBox(ui::DialogKind::Warning, "Favorecido Inválido");
     P().btConfirmar->click();
     EXPECT_EQ(dialogs.last().text, "Favorecido Inválido");
     EXPECT_EQ(dialogs.last().caption, "Contas a Pagar");
     for (const char* ruim : {"1.500,00", "", "12a"}) {
         preenche(luz, ruim);
+        dialogs.expectBox(ui::DialogKind::Warning, "Valor Inválido");
         P().btConfirmar->click();
         EXPECT_EQ(dialogs.last().text, "Valor Inválido") << ruim;
     }
@@ -194,6 +196,7 @@ TEST_F(Contas, EditWritesTheLoadedAccountAndNeverReopensASettledOne) {
     selecionaConta(b);
     P().btEditarConta->click();
     testDb().execute("update contas set PAGO='S'");
+    dialogs.expectBox(ui::DialogKind::Warning);
     P().btConfirmar->click();
     EXPECT_EQ(dialogs.last().kind, ui::DialogKind::Warning);
     EXPECT_EQ(scalar(testDb(), "select count(*) from contas where PAGO='N'").toInt(), 0);
@@ -209,16 +212,20 @@ TEST_F(Contas, ReplicationWritesTheSeriesFromTodayAllOrNothing) {
     ASSERT_TRUE(P().panelReplicar->isVisible());
 
     P().edNumVezes->setText("x");
+    dialogs.expectBox(ui::DialogKind::Warning, "Número de vezes inválido");
     P().btConfirmaReplica->click();
     EXPECT_EQ(dialogs.last().text, "Número de vezes inválido");
     P().edNumVezes->setText("1000");
+    dialogs.expectBox(ui::DialogKind::Warning, "Número de vezes inválido");
     P().btConfirmaReplica->click();
     EXPECT_EQ(dialogs.last().text, "Número de vezes inválido");
     P().edNumVezes->setText("3");
+    dialogs.expectBox(ui::DialogKind::Warning, "Escolha uma frequencia!");
     P().btConfirmaReplica->click();
     EXPECT_EQ(dialogs.last().text, "Escolha uma frequencia!");
     P().rdoFrequencia->button(int(contas::Frequencia::Mensal))->setChecked(true);
     P().cboFavorecido->setKey(-1);
+    dialogs.expectBox(ui::DialogKind::Warning, "Favorecido Inválido");
     P().btConfirmaReplica->click();
     EXPECT_EQ(dialogs.last().text, "Favorecido Inválido");
     EXPECT_EQ(contasCount(), 0);
@@ -226,6 +233,7 @@ TEST_F(Contas, ReplicationWritesTheSeriesFromTodayAllOrNothing) {
     P().cboFavorecido->setKey(luz);
     {
         kolva::test::FailingWrite falha("contas", kolva::test::FailingWrite::Insert, 2);
+        dialogs.expectBox(ui::DialogKind::Error);
         P().btConfirmaReplica->click();
         EXPECT_EQ(dialogs.last().kind, ui::DialogKind::Error);
     }
@@ -265,10 +273,12 @@ TEST_F(Contas, DeleteAndQuickPayer) {
 
     R.btNovaConta->click();
     R.imgNovo->click();
+    dialogs.expectBox(ui::DialogKind::Warning, "Nome Favorecido Inválido!");
     R.btConfirmaNovo->click();
     EXPECT_EQ(dialogs.last().text, "Nome Favorecido Inválido!");
     EXPECT_EQ(dialogs.last().caption, "Nova Fonte Pagadora");
     QTest::keyClicks(R.edNomeNovo, "NOVO PAGADOR");
+    dialogs.expectBox(ui::DialogKind::Warning, "Escolha um Tipo de Pessoa!");
     R.btConfirmaNovo->click();
     EXPECT_EQ(dialogs.last().text, "Escolha um Tipo de Pessoa!");
     R.rdoTipoPessoa->button(0)->setChecked(true);

@@ -78,6 +78,7 @@ TEST_F(TiposPagamento, ShortcutCapturedFromTheKeyPressed) {
     // A digit cannot be a shortcut.
     QTest::keyClicks(form->edNome, "PIX");
     QTest::keyClick(form->edAtalho, Qt::Key_7, Qt::NoModifier);
+    dialogs.expectBox(ui::DialogKind::Warning, "Atalho inválido, não pode ser número!");
     form->btConfirmar->click();
     EXPECT_EQ(dialogs.last().text, "Atalho inválido, não pode ser número!");
     EXPECT_EQ(scalar(testDb(), "select count(*) from tipospagamento").toInt(),
@@ -115,6 +116,7 @@ TEST_F(TiposPagamento, InsertWritesTheTypeAndItsPayingSourceTogether) {
     EXPECT_EQ(form->seOrdem->value(), 5);
 
     // Duplicate name: refused, nothing written.
+    dialogs.expectBox(ui::DialogKind::Warning, "Tipo de pagamento já cadastrado!");
     inclui("D'OURO CARD");
     EXPECT_EQ(dialogs.last().text, "Tipo de pagamento já cadastrado!");
     EXPECT_EQ(scalar(testDb(), "select count(*) from favorecidos").toInt(), 1);
@@ -122,6 +124,7 @@ TEST_F(TiposPagamento, InsertWritesTheTypeAndItsPayingSourceTogether) {
     // A failing paying-source insert leaves no type behind.
     {
         kolva::test::FailingWrite falha("favorecidos", kolva::test::FailingWrite::Insert, 1);
+        dialogs.expectBox(ui::DialogKind::Error);
         inclui("VALE");
     }
     EXPECT_EQ(scalar(testDb(), "select count(*) from tipospagamento where NOME='VALE'").toInt(), 0);
@@ -134,7 +137,7 @@ TEST_F(TiposPagamento, RenameCarriesOverAndUncheckedTermClearsTermAndFee) {
     form->seTaxa->setText("3");
     dialogs.answer(true);
     form->btConfirmar->click();
-    inclui("CHEQUE");
+    inclui("PIX");
     const int cartao = scalar(testDb(), "select COD from tipospagamento where NOME='CARTAO'").toInt();
     seleciona(cartao);
     form->btEditarClick();
@@ -142,8 +145,9 @@ TEST_F(TiposPagamento, RenameCarriesOverAndUncheckedTermClearsTermAndFee) {
     EXPECT_FALSE(form->grdTipos->isEnabled());
     EXPECT_TRUE(form->chkPrazo->isChecked());
     // Another type's name: refused.
-    form->edNome->setText("CHEQUE");
+    form->edNome->setText("PIX");
     dialogs.answer(true);
+    dialogs.expectBox(ui::DialogKind::Warning, "Tipo de pagamento já cadastrado!");
     form->btConfirmar->click();
     EXPECT_EQ(dialogs.last().text, "Tipo de pagamento já cadastrado!");
     EXPECT_EQ(dialogs.last().caption, "Alteração Tipos de Pagamento");
@@ -165,8 +169,10 @@ TEST_F(TiposPagamento, RenameCarriesOverAndUncheckedTermClearsTermAndFee) {
 
 TEST_F(TiposPagamento, SystemTypesAndTypesWithOpenAccountsAreKept) {
     seleciona(dinheiro);
+    dialogs.expectBox(ui::DialogKind::Warning, "Tipos de pagamento não pode ser editado");
     form->btEditarClick();
     EXPECT_EQ(dialogs.last().text, "Tipos de pagamento não pode ser editado");
+    dialogs.expectBox(ui::DialogKind::Warning, "Tipos de pagamento não pode ser excluído");
     form->btExcluirClick();
     EXPECT_EQ(dialogs.last().text, "Tipos de pagamento não pode ser excluído");
 
@@ -176,6 +182,7 @@ TEST_F(TiposPagamento, SystemTypesAndTypesWithOpenAccountsAreKept) {
     testDb().execute("insert into contas (TIPO, PAGO, VALOR, DATA) values ('R', 'N', 10, '2026-03-01')");
     db::Query(testDb(), "update contas set CODFONTE=:F").bind("F", fonte).exec();
     seleciona(boleto);
+    dialogs.expectBox(ui::DialogKind::Warning, "Existe pagamento em aberto para esse tipo!");
     form->btExcluirClick();
     EXPECT_EQ(dialogs.last().text, "Existe pagamento em aberto para esse tipo!");
     EXPECT_EQ(dialogs.last().caption, "Exclusão Tipos de Pagamento");
@@ -209,12 +216,15 @@ protected:
 TEST_F(Favorecidos, AddRefusalsTypeColumnAndSoftDelete) {
     ASSERT_EQ(form->lista().rowCount(), 1);
     EXPECT_EQ(form->lista().index(0, TfrmCadFavorecidos::colTipo).data().toString(), "Fonte Pagadora");
+    dialogs.expectBox(ui::DialogKind::Warning, "Nome Inválido!");
     form->btConfirmar->click();
     EXPECT_EQ(dialogs.last().text, "Nome Inválido!");
     QTest::keyClicks(form->edNome, "LUZ");
+    dialogs.expectBox(ui::DialogKind::Warning, "Escolha um Tipo de Pessoa!");
     form->btConfirmar->click();
     EXPECT_EQ(dialogs.last().text, "Escolha um Tipo de Pessoa!");
     form->rdoFisica->setChecked(true);
+    dialogs.expectBox(ui::DialogKind::Warning, "Escolha um Tipo!");
     form->btConfirmar->click();
     EXPECT_EQ(dialogs.last().text, "Escolha um Tipo!");
     EXPECT_EQ(dialogs.last().caption, "Cadastro Favorecido/Fonte Pagadora");

@@ -142,6 +142,7 @@ TEST_F(ContasVencer, SettlingAsksOnceAndNeverSettlesTwice) {
     testDb().execute("update contas set PAGO='S' where NDOCUMENTO='NF2'");
     dialogs.clear();
     dialogs.answer(true);
+    dialogs.expectBox(ui::DialogKind::Warning);
     main->ListaContas->popReceberConta->trigger();
     EXPECT_EQ(dialogs.shown()[0].text,
               "Confirma recebimento conta da fonte: CLIENTE no valor de: R$ 20,00 ?");
