@@ -154,6 +154,27 @@ TfrmCadTiposPagamento::TfrmCadTiposPagamento(QWidget* parent)
     enter(edNome, seOrdem);
     enter(edSigla, seOrdem);
     enter(seTaxa, cbContaCorrente);
+    for (QWidget* w : {static_cast<QWidget*>(seOrdem), static_cast<QWidget*>(sePrazo),
+                       static_cast<QWidget*>(cbContaCorrente)})
+        w->installEventFilter(this);
+}
+
+// Enter: "Ordem:" and "Prazo:" to the shortcut, "Conta Corrente:" confirms.
+bool TfrmCadTiposPagamento::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == seOrdem || watched == sePrazo) {
+                edAtalho->setFocus();
+                return true;
+            }
+            if (watched == cbContaCorrente) {
+                btConfirmar->click();
+                return true;
+            }
+        }
+    }
+    return ui::Form::eventFilter(watched, event);
 }
 
 void TfrmCadTiposPagamento::FormShow() {

@@ -69,6 +69,7 @@ public:
 protected:
     void FormShow() override;
     void FormHide() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     int linhaAtual() const;

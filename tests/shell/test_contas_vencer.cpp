@@ -154,6 +154,33 @@ TEST_F(ContasVencer, SettlingAsksOnceAndNeverSettlesTwice) {
     main->ListaContas->popPagarConta->trigger();
 }
 
+TEST_F(ContasVencer, AccountsWindowWritesRefreshThePanelWithTheLastValidDayCount) {
+    main->edQuantDias->setText("10");
+    main->edQuantDias->setText("abc"); // a bad days field never fails a write
+    auto* form = shell->app->addForm(std::make_unique<TfrmContasPagarReceber>());
+    form->showForm();
+    form->tabConta->setCurrentIndex(TfrmContasPagarReceber::pgPagar);
+    auto& P = form->pagar;
+    P.btNovaConta->click();
+    P.edNumDocu->setText("NOVA");
+    P.cboVencimento->setDate(Hoje.addDays(3));
+    P.cboFavorecido->setKey(luz);
+    P.edValor->setText("5");
+    P.btConfirmar->click();
+    EXPECT_TRUE(dialogs.shown().empty());
+    EXPECT_EQ(lista(), (QStringList{"NOVA:1"}));
+
+    P.btNovaConta->click();
+    P.edNumDocu->setText("SERIE");
+    P.cboFavorecido->setKey(luz);
+    P.edValor->setText("7,5");
+    P.btReplicar->click();
+    P.edNumVezes->setText("2");
+    P.rdoFrequencia->button(int(contas::Frequencia::Semanal))->setChecked(true);
+    P.btConfirmaReplica->click();
+    EXPECT_EQ(lista(), (QStringList{"SERIE:0", "NOVA:1", "SERIE:1"}));
+}
+
 TEST_F(ContasVencer, AutomaticConfirmationOfDueReceivables) {
     testDb().execute(
         "insert into tipospagamento (NOME, CONFIRMAAUTO) values ('CARTAO', 'S'), ('BOLETO', 'N')");
