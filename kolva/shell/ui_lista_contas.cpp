@@ -11,7 +11,7 @@
 namespace kolva::ui {
 
 namespace {
-constexpr int Larguras[] = {100, 95, 150, 100};
+constexpr int Larguras[] = {100, 108, 140, 100};
 }
 
 ListaContasView::ListaContasView(QWidget* parent) : QTreeWidget(parent) {
