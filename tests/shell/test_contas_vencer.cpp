@@ -181,6 +181,27 @@ TEST_F(ContasVencer, AccountsWindowWritesRefreshThePanelWithTheLastValidDayCount
     EXPECT_EQ(lista(), (QStringList{"SERIE:0", "NOVA:1", "SERIE:1"}));
 }
 
+TEST_F(ContasVencer, EveryLoginConfirmsAutomaticReceivablesAndRefreshesThePanel) {
+    testDb().execute("insert into tipospagamento (NOME, CONFIRMAAUTO) values ('CARTAO', 'S')");
+    const int cartao = addFavorecido("CARTAO", "P");
+    addConta("R", 0, cartao, 10, "AUTO");
+    addConta("P", 2, luz, 10, "P1");
+    shell->app->settings().write(QStringLiteral("NUMDIASCONTA"), QStringLiteral("10"));
+    main->show();
+    shell->login("ADMIN", "123");
+    ASSERT_TRUE(main->isEnabled());
+    EXPECT_EQ(dialogs.texts(), QStringList{"Contas automáticas recebidas com sucesso!"});
+    EXPECT_EQ(main->edQuantDias->text(), "10");
+    EXPECT_EQ(lista(), (QStringList{"P1:1"}));
+
+    // Another station adds an account; the next login with the same day count shows it.
+    addConta("P", 3, luz, 10, "P2");
+    main->menuTrocaUsuarioClick();
+    shell->login("ADMIN", "123");
+    EXPECT_EQ(lista(), (QStringList{"P1:1", "P2:1"}));
+    EXPECT_EQ(dialogs.shown().size(), 1u);
+}
+
 TEST_F(ContasVencer, AutomaticConfirmationOfDueReceivables) {
     testDb().execute(
         "insert into tipospagamento (NOME, CONFIRMAAUTO) values ('CARTAO', 'S'), ('BOLETO', 'N')");
