@@ -252,8 +252,12 @@ TEST_F(ContasVencer, AccountReportOfAMonthFilteredByPayee) {
     form->cboFonte->setKey(agua);
     form->btVisualizarClick();
     ASSERT_EQ(form->relatorio().rowCount(), 1);
-    form->cboFonte->setKey(-1);
+    // Escape in the picker drops the payee filter.
+    QTest::keyClick(form->cboFonte, Qt::Key_Escape);
+    EXPECT_EQ(form->cboFonte->key(), -1);
+    EXPECT_TRUE(form->isVisible());
     form->btVisualizarClick();
+    EXPECT_EQ(form->relatorio().rowCount(), 3);
 
     // The page report: title, period, heads, rows and the total.
     struct Dados : report::DataSource {
