@@ -1,8 +1,11 @@
 #include "kolva/app/windows.h"
 #include "kolva/app/app.h"
+#include "kolva/registers/TfrmCadFavorecidos.h"
+#include "kolva/registers/TfrmCadTiposPagamento.h"
 #include "kolva/registers/TfrmCategoriaProdutos.h"
 #include "kolva/registers/TfrmClientes.h"
 #include "kolva/registers/TfrmClientesFones.h"
+#include "kolva/registers/TfrmContasPagarReceber.h"
 #include "kolva/registers/TfrmFornecedores.h"
 #include "kolva/registers/TfrmProdutos.h"
 #include "kolva/reports/TfrmRelCaixas.h"
@@ -56,6 +59,9 @@ const std::vector<StartupWindow>& startupWindows() {
         window<TfrmEmail>("TfrmEmail", -1),
         window<TfrmRelEntradaProdutos>("TfrmRelEntradaProdutos", -1),
         window<TfrmPrecoProduto>("TfrmPrecoProduto", -1),
+        window<TfrmContasPagarReceber>("TfrmContasPagarReceber", -1),
+        window<TfrmCadTiposPagamento>("TfrmCadTiposPagamento", -1),
+        window<TfrmCadFavorecidos>("TfrmCadFavorecidos", -1),
         window<TfrmConsultaPreco>("TfrmConsultaPreco", -1),
         window<TfrmRelEstoqueMinimo>("TfrmRelEstoqueMinimo", -1),
         window<TfrmFornecedores>("TfrmFornecedores", -1),

@@ -69,6 +69,7 @@ TfrmConsultaPreco::TfrmConsultaPreco(QWidget* parent) : ui::Form(parent) {
     connect(edProcuraProd, &QLineEdit::textChanged, this,
             [this] { ui::guarded([this] { edProcuraProdChange(); }); });
     onClick(btSair, [this] { closeForm(); });
+    connect(teclado, &ui::KeyPad::closeRequested, this, [this] { closeForm(); });
     resize(980, 640);
 }
 

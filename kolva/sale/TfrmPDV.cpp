@@ -42,9 +42,9 @@ TfrmPDV::TfrmPDV(QWidget* parent) : ui::Form(parent), avisos_(std::make_unique<A
     setWindowFlag(Qt::WindowMinMaxButtonsHint, true);
     criaParteTras();
     criaPaineis();
+    resize(1014, 735);
     criaPaineisPreVenda();
     criaPainelCliente();
-    resize(1014, 735);
 }
 
 TfrmPDV::~TfrmPDV() = default;

@@ -1,10 +1,10 @@
 // The customer panel of the sale screen: find a customer by CNPJ, CPF or name and confirm it.
 #include "kolva/app/app.h"
-#include "kolva/platform/db/query.h"
 #include "kolva/platform/text/format.h"
 #include "kolva/platform/ui/widgets.h"
 #include "kolva/sale/TfrmPDV.h"
 #include "kolva/sale/documento.h"
+#include "kolva/sale/paineis_venda.h"
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -13,20 +13,18 @@
 namespace kolva {
 
 namespace {
-// Columns of the list: caption and field.
-const char* const colunasClientes[][2] = {
-    {"Cód.", "COD"},
-    {"Nome", "NOME"},
-    {"Pessoa", "PESSOA"},
-    {"Cnpj", "CNPJ"},
-    {"IE", "IE"},
-    {"Cpf", "CPF"},
-    {"Rg", "RG"},
-    {"E-Mail", "EMAIL"},
-    {"Data de Cadastro", "DATA_CADASTRO"},
-    {"Monetário", "MONETARIO"},
-    {"Limite de Crédito", "LIMITECREDITO"},
-};
+// Columns of the list: COD, NOME, PESSOA, CNPJ, IE, CPF, RG, EMAIL, DATA_CADASTRO, MONETARIO, LIMITECREDITO.
+const char* const colunasClientes[] = {"Cód.",
+                                       "Nome",
+                                       "Pessoa",
+                                       "Cnpj",
+                                       "IE",
+                                       "Cpf",
+                                       "Rg",
+                                       "E-Mail",
+                                       "Data de Cadastro",
+                                       "Monetário",
+                                       "Limite de Crédito"};
 constexpr int colNome = 1, colCnpj = 3, colCpf = 5;
 } // namespace
 
@@ -42,8 +40,8 @@ void TfrmPDV::criaPainelCliente() {
     lbTipoProcura->setObjectName(QStringLiteral("lbTipoProcura"));
     edDados = ui::makeEdit<ui::UpperEdit>(panelCliente, "edDados", 50);
     QStringList titulos;
-    for (const auto& c : colunasClientes)
-        titulos << QString::fromUtf8(c[0]);
+    for (const char* c : colunasClientes)
+        titulos << QString::fromUtf8(c);
     clientes_ = new QStandardItemModel(0, int(titulos.size()), this);
     clientes_->setHorizontalHeaderLabels(titulos);
     gridListaClientes = ui::makeGrid(panelCliente, "gridListaClientes", clientes_);
@@ -78,21 +76,17 @@ void TfrmPDV::abreCliente() {
     rbCNPJ->setChecked(true);
     rbCNPJClick();
     clientes_->removeRows(0, clientes_->rowCount());
-    db::Query q(App::instance().db(), "select * from clientes where (DEL='N') AND (NOME<>'CONSUMIDOR FINAL') "
-                                      "order by COD;");
-    q.exec();
-    for (q.first(); !q.eof(); q.next()) {
+    auto dinheiro = [](const std::optional<text::Currency>& v) {
+        return v ? text::formatFloat(QStringLiteral("#,##0.00"), *v) : QString();
+    };
+    for (const sale::ClienteVenda& c : sale::clientesVenda(App::instance().db())) {
         QList<QStandardItem*> linha;
-        for (const auto& c : colunasClientes) {
-            const QVariant v = q.value(QString::fromLatin1(c[1]));
-            QString t = v.toString();
-            if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate)
-                t = text::formatDateTime(QStringLiteral("dd/mm/yyyy"), v.toDateTime());
-            else if (!v.isNull() && (qstrcmp(c[1], "MONETARIO") == 0 || qstrcmp(c[1], "LIMITECREDITO") == 0))
-                t = text::formatFloat(QStringLiteral("#,##0.00"), text::Currency(v.toDouble()));
+        for (const QString& t :
+             {QString::number(c.COD), c.NOME, c.PESSOA, c.CNPJ, c.IE, c.CPF, c.RG, c.EMAIL,
+              c.DATA_CADASTRO.isValid() ? c.DATA_CADASTRO.toString(QStringLiteral("dd/MM/yyyy")) : QString(),
+              dinheiro(c.MONETARIO), dinheiro(c.LIMITECREDITO)})
             linha << new QStandardItem(t);
-        }
-        linha[0]->setData(q.toInt("COD"), Qt::UserRole);
+        linha[0]->setData(c.COD, Qt::UserRole);
         clientes_->appendRow(linha);
     }
     gridListaClientes->resizeColumnsToContents();

@@ -1,9 +1,9 @@
 // Pre-sales on the sale screen: the number panel after closing one, the import panel at the till.
 #include "kolva/app/app.h"
-#include "kolva/platform/db/query.h"
 #include "kolva/platform/text/format.h"
 #include "kolva/platform/ui/widgets.h"
 #include "kolva/sale/TfrmPDV.h"
+#include "kolva/sale/paineis_venda.h"
 #include "kolva/sale/ui_counter_print.h"
 #include <QGridLayout>
 #include <QHeaderView>
@@ -26,8 +26,8 @@ QStandardItem* celula(const QString& texto, Qt::Alignment alinhamento = Qt::Alig
     return i;
 }
 
-QString dinheiro(const QVariant& v) {
-    return text::formatFloat(QStringLiteral("#,##0.00"), text::Currency(v.toDouble()));
+QString dinheiro(text::Currency v) {
+    return text::formatFloat(QStringLiteral("#,##0.00"), v);
 }
 
 } // namespace
@@ -119,13 +119,11 @@ void TfrmPDV::btImprimirNumPrevendaClick() {
 
 void TfrmPDV::carregaPreVendas() {
     preVendas_->removeRows(0, preVendas_->rowCount());
-    db::Query q(App::instance().db(), "select * from movimento where (ABERTO='N') and (TIPO='P');");
-    q.exec();
-    for (q.first(); !q.eof(); q.next()) {
-        auto* cod = celula(q.str("COD"), Qt::AlignRight);
-        cod->setData(q.toInt("COD"), Qt::UserRole);
-        preVendas_->appendRow({cod, celula(text::formatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss"),
-                                                                q.value("DATAHORA").toDateTime()))});
+    for (const sale::PreVendaAberta& p : sale::preVendasAbertas(App::instance().db())) {
+        auto* cod = celula(QString::number(p.COD), Qt::AlignRight);
+        cod->setData(p.COD, Qt::UserRole);
+        preVendas_->appendRow(
+            {cod, celula(text::formatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss"), p.DATAHORA))});
     }
     gridPreVendas->resizeColumnsToContents();
     if (preVendas_->rowCount() > 0) gridPreVendas->selectRow(0);
@@ -136,18 +134,10 @@ void TfrmPDV::carregaDetPreVenda() {
     const QModelIndex atual = gridPreVendas->currentIndex();
     if (!atual.isValid()) return;
     const int cod = preVendas_->item(atual.row(), 0)->data(Qt::UserRole).toInt();
-    db::Query q(App::instance().db(),
-                "select detmovimento.COD_BARRAS, produtos.NOME, detmovimento.QUANT, "
-                "produtos.PRECO, detmovimento.PRECOPROD "
-                "from detmovimento INNER JOIN produtos ON detmovimento.CODPROD = produtos.COD "
-                "where detmovimento.CODMOV=:Codmov order by detmovimento.COD");
-    q.bind("Codmov", cod).exec();
-    for (q.first(); !q.eof(); q.next())
+    for (const sale::ItemPreVenda& i : sale::itensPreVenda(App::instance().db(), cod))
         detPreVendas_->appendRow(
-            {celula(q.str("COD_BARRAS")), celula(q.str("NOME")),
-             celula(text::floatToStr(text::Currency(q.toDouble("QUANT"))), Qt::AlignRight),
-             celula(dinheiro(q.value("PRECO")), Qt::AlignRight),
-             celula(dinheiro(q.value("PRECOPROD")), Qt::AlignRight)});
+            {celula(i.COD_BARRAS), celula(i.NOME), celula(text::floatToStr(i.QUANT), Qt::AlignRight),
+             celula(dinheiro(i.PRECO), Qt::AlignRight), celula(dinheiro(i.PRECOPROD), Qt::AlignRight)});
     gridDetPreVendas->resizeColumnsToContents();
 }
 

@@ -1,5 +1,6 @@
 // Pre-sales: closing at the pre-sale station, taking one over at the till.
 #include "kolva/platform/db/query.h"
+#include "kolva/sale/paineis_venda.h"
 #include "kolva/sale/venda.h"
 
 namespace kolva::sale {
@@ -42,6 +43,38 @@ bool Venda::importaPreVenda(int cod) {
     }
     RecuperaUltimaVenda(QStringLiteral("PREVENDA"));
     return true;
+}
+
+} // namespace kolva::sale
+
+namespace kolva::sale {
+
+namespace {
+text::Currency cur(const QVariant& v) {
+    return v.isNull() ? text::Currency() : text::Currency(v.toDouble());
+}
+} // namespace
+
+QVector<PreVendaAberta> preVendasAbertas(db::Connection& banco) {
+    db::Query q(banco, "select COD, DATAHORA from movimento where (ABERTO='N') and (TIPO='P');");
+    q.exec();
+    QVector<PreVendaAberta> r;
+    for (q.first(); !q.eof(); q.next())
+        r.append({q.toInt("COD"), q.value("DATAHORA").toDateTime()});
+    return r;
+}
+
+QVector<ItemPreVenda> itensPreVenda(db::Connection& banco, int codMov) {
+    db::Query q(banco, "select detmovimento.COD_BARRAS, produtos.NOME, detmovimento.QUANT, produtos.PRECO, "
+                       "detmovimento.PRECOPROD "
+                       "from detmovimento INNER JOIN produtos ON detmovimento.CODPROD = produtos.COD "
+                       "where detmovimento.CODMOV=:Codmov order by detmovimento.COD");
+    q.bind("Codmov", codMov).exec();
+    QVector<ItemPreVenda> r;
+    for (q.first(); !q.eof(); q.next())
+        r.append({q.str("COD_BARRAS"), q.str("NOME"), cur(q.value("QUANT")), cur(q.value("PRECO")),
+                  cur(q.value("PRECOPROD"))});
+    return r;
 }
 
 } // namespace kolva::sale

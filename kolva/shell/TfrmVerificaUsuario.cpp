@@ -71,6 +71,7 @@ TfrmVerificaUsuario::TfrmVerificaUsuario(QWidget* parent) : ui::Form(parent) {
     lbMarca->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: bold; color: #1F3A68;"));
     teclado = new ui::QwertyPad(this);
     teclado->setTarget(edSenha);
+    connect(teclado, &ui::KeyPad::closeRequested, this, [this] { closeForm(); });
 
     auto* topo = new QHBoxLayout;
     topo->addWidget(lbTitulo, 1);

@@ -4,7 +4,8 @@
 namespace kolva::shell {
 
 QVector<UsuarioSupervisor> usuariosSupervisores(db::Connection& banco) {
-    db::Query q(banco, "SELECT * FROM senhas WHERE (DEL='N') and (NIVEL<>'GAR') and (NIVEL IS NOT NULL) "
+    db::Query q(banco, "SELECT COD, NOME, LOGIN, SENHA, NIVEL, IMAGE FROM senhas WHERE (DEL='N') and "
+                       "(NIVEL<>'GAR') and (NIVEL IS NOT NULL) "
                        "ORDER BY NOME ASC;");
     q.exec();
     QVector<UsuarioSupervisor> r;

@@ -139,6 +139,7 @@ TEST_F(CancelamentoTela, TheSupervisorPadAuthorisesTheCancellation) {
     // Wrong password: the pad stays with its text.
     escolheUsuario("ADMIN");
     digitaNoPad("12");
+    dialogs.expectBox(ui::DialogKind::Warning, QStringLiteral("Senha Inválida!"));
     key(pad, Qt::Key_Return);
     EXPECT_EQ(dialogs.last().caption, QStringLiteral("Verifica Usuário"));
     EXPECT_EQ(dialogs.last().text, QStringLiteral("Senha Inválida!"));
@@ -157,6 +158,8 @@ TEST_F(CancelamentoTela, TheSupervisorPadAuthorisesTheCancellation) {
     EXPECT_TRUE(pad->edSenha->text().isEmpty());
     escolheUsuario("OPER");
     QTest::keyClicks(pad->edSenha, "77");
+    dialogs.expectBox(ui::DialogKind::Warning,
+                      QStringLiteral("Usuário não tem permissão para cancelar item!"));
     key(pad, Qt::Key_Return);
     EXPECT_EQ(dialogs.last().caption, QStringLiteral("Cancelamento Item"));
     EXPECT_EQ(dialogs.last().text, QStringLiteral("Usuário não tem permissão para cancelar item!"));
@@ -180,6 +183,8 @@ TEST_F(CancelamentoTela, TheSupervisorPadAuthorisesTheCancellation) {
     EXPECT_EQ(pad->OperacaoPendente, "CANCELARVENDA");
     escolheUsuario("OPER");
     digitaNoPad("77");
+    dialogs.expectBox(ui::DialogKind::Warning,
+                      QStringLiteral("Usuário não tem permissão para cancelar venda!"));
     key(pad, Qt::Key_Return);
     EXPECT_EQ(dialogs.last().caption, QStringLiteral("Cancelamento Venda"));
     EXPECT_EQ(dialogs.last().text, QStringLiteral("Usuário não tem permissão para cancelar venda!"));
@@ -243,6 +248,31 @@ TEST_F(CancelamentoTela, APreSaleTakenAtOneStationIsPaidAtTheTill) {
     EXPECT_EQ(pdv->panelTotalPagar->text(), "12,65");
     EXPECT_EQ(pdv->gridClientes->model()->rowCount(), 3);
 
+    // Another till takes the waiting one between the list and the confirmation.
+    pdv->venda().PreparaPDV();
+    db::Query(testDb(), "update movimento set ABERTO='N', TIPO='P' where COD=:C").bind("C", pre).exec();
+    pdv->mostraEstado();
+    key(Qt::Key_F8);
+    ASSERT_EQ(pdv->gridPreVendas->model()->rowCount(), 2);
+    pdv->gridPreVendasClickCell(linhaPre);
+    key(Qt::Key_F10);
+    db::Query(testDb(), "update movimento set ABERTO='S', TIPO='V', MAQUINA='CAIXA09' where COD=:C")
+        .bind("C", pre)
+        .exec();
+    dialogs.clear();
+    key(Qt::Key_Return);
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(
+        dialogs.last().text,
+        QStringLiteral("A pré-venda %1 não está mais disponível: já foi importada ou cancelada.").arg(pre));
+    EXPECT_EQ(pdv->venda().VendaAtual, 0);
+    EXPECT_TRUE(pdv->panelPreVendas->isVisible());
+    EXPECT_EQ(pdv->gridPreVendas->model()->rowCount(), 1);
+    key(Qt::Key_Escape);
+    db::Query(testDb(), "update movimento set MAQUINA='CAIXA01' where COD=:C").bind("C", pre).exec();
+    pdv->RecuperaUltimaVenda(QString());
+    ASSERT_EQ(pdv->venda().VendaAtual, pre);
+
     // F8 with a sale open; and the list without what was taken.
     dialogs.clear();
     key(Qt::Key_F8);
@@ -268,7 +298,9 @@ TEST_F(CancelamentoTela, TheCustomerIsFoundByTaxNumberOrNameAndConfirmed) {
                         "('MARIA SILVA', '123.456.789-01', NULL, 'N'), "
                         "('MERCADO BOM', NULL, '12.345.678/0001-90', 'N'), "
                         "('MARCOS', '111.222.333-44', NULL, 'N'), "
-                        "('MARIA APAGADA', '999.999.999-99', NULL, 'S')")
+                        "('MARIA APAGADA', '999.999.999-99', NULL, 'S'), "
+                        "('500 MILHAS', NULL, NULL, 'N'), ('50% DESCONTOS', NULL, NULL, 'N'), "
+                        "('D''AVILA', NULL, NULL, 'N')")
         .exec();
     shell->inicial->btPDVCaixa->click();
     key(Qt::Key_F7);
@@ -276,7 +308,7 @@ TEST_F(CancelamentoTela, TheCustomerIsFoundByTaxNumberOrNameAndConfirmed) {
     EXPECT_EQ(pdv->panelCliente->title(), "Consulta de Clientes");
     EXPECT_TRUE(pdv->rbCNPJ->isChecked());
     EXPECT_EQ(pdv->lbTipoProcura->text(), "Digite o CNPJ:");
-    ASSERT_EQ(pdv->gridListaClientes->model()->rowCount(), 3);
+    ASSERT_EQ(pdv->gridListaClientes->model()->rowCount(), 6);
     struct Caso {
         const char* digitado;
         const char* texto;
@@ -291,6 +323,8 @@ TEST_F(CancelamentoTela, TheCustomerIsFoundByTaxNumberOrNameAndConfirmed) {
         {"marc", "MARC", "Digite o Nome do Contrato:", "MARCOS"},
         {"11122233344", "111.222.333-44", "Digite o CPF:", "MARCOS"},
         {"12345", "12345", "Digite o CNPJ:", "MARIA SILVA"}, // not yet a number to look up
+        {"d'av", "D'AV", "Digite o Nome do Contrato:", "D'AVILA"},
+        {"50%", "50%", "Digite o Nome do Contrato:", "50% DESCONTOS"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.digitado);

@@ -27,6 +27,10 @@ protected:
         shell->login("ADMIN", "123");
         ASSERT_TRUE(shell->inicial->isEnabled()) << dialogs.texts().join('|').toStdString();
         abreCaixa(testDb());
+        auto& s = shell->app->settings();
+        s.write("ATIVARIMPRESSORA", "N");
+        s.write("RETRAIRIMPRESSORA", "0");
+        s.write("LINHASRODAPEIMPRESSORA", "0");
         agua = addProduto(testDb(), {10, "7890000000017", "AGUA MINERAL", 2.5, 100, "UN", 2.0, 6});
         addProduto(testDb(), {101, "7890000000024", "AGUA TONICA", 4.0});
         queijo = addProduto(testDb(), {12, "7890000000031", "QUEIJO MINAS", 40.0, 3, "KG"});
@@ -139,6 +143,8 @@ TEST_F(ConsultaPreco, FromTheSaleScreenTheQuantityAddsToTheSale) {
     EXPECT_EQ(consulta->focusWidget(), consulta->edQuantProd);
     // More than the stock: refused with the stock message.
     consulta->edQuantProd->setText("3500");
+    dialogs.expectBox(ui::DialogKind::Warning,
+                      QStringLiteral("Não existe produto em estoque!\rEstoque Atual: 3"));
     key(consulta, Qt::Key_Return);
     EXPECT_EQ(dialogs.last().caption, "Estoque Produto");
     EXPECT_EQ(dialogs.last().text, QStringLiteral("Não existe produto em estoque!\rEstoque Atual: 3"));
@@ -172,6 +178,18 @@ TEST_F(ConsultaPreco, FromTheSaleScreenTheQuantityAddsToTheSale) {
     key(consulta, Qt::Key_Return);
     EXPECT_EQ(pdv->gridClientes->model()->rowCount(), 2);
     EXPECT_EQ(pdv->panelTotalPagar->text(), "64,00");
+
+    // With the register closed meanwhile nothing is added and the lookup stays.
+    db::Query(testDb(), "update caixa set STATUS='F'").exec();
+    key(pdv, Qt::Key_F2);
+    QTest::keyClicks(consulta->edProcuraProd, "AGUA M");
+    key(consulta, Qt::Key_Return);
+    key(consulta, Qt::Key_Return);
+    EXPECT_EQ(dialogs.last().text, QStringLiteral("Caixa Fechado, Abrir Caixa para Continuar!"));
+    EXPECT_TRUE(consulta->isVisible());
+    EXPECT_EQ(count("select count(*) from detmovimento"), 2);
+    key(consulta, Qt::Key_Escape);
+    db::Query(testDb(), "update caixa set STATUS='A'").exec();
 
     // Nothing found: "Produto não selecionado".
     key(pdv, Qt::Key_F2);
