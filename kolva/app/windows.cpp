@@ -1,7 +1,11 @@
 #include "kolva/app/windows.h"
 #include "kolva/app/app.h"
 #include "kolva/registers/TfrmCategoriaProdutos.h"
+#include "kolva/registers/TfrmEntradaProdutos.h"
+#include "kolva/registers/TfrmImportarXML.h"
+#include "kolva/registers/TfrmImpressaoEtiquetas.h"
 #include "kolva/registers/TfrmProdutos.h"
+#include "kolva/registers/TfrmRemarcacao.h"
 #include "kolva/sale/TfrmCupomNaoFiscal.h"
 #include "kolva/shell/TfrmCadEmail.h"
 #include "kolva/shell/TfrmConfig.h"
@@ -26,9 +30,13 @@ const std::vector<StartupWindow>& startupWindows() {
         window<TfrmConfig>("TfrmConfig", 57),
         window<TfrmPermissoes>("TfrmPermissoes", 70),
         window<TfrmUsuarios>("TfrmUsuarios", 73),
+        window<TfrmRemarcacao>("TfrmRemarcacao", -1),
+        window<TfrmImpressaoEtiquetas>("TfrmImpressaoEtiquetas", 85),
         window<TfrmCadEmail>("TfrmCadEmail", -1),
         window<TfrmCupomNaoFiscal>("TfrmCupomNaoFiscal", -1),
+        window<TfrmImportarXML>("TfrmImportarXML", -1),
         window<TfrmEmail>("TfrmEmail", -1),
+        window<TfrmEntradaProdutos>("TfrmEntradaProdutos", -1),
     };
     return table;
 }

@@ -96,6 +96,7 @@ TfrmProdutos::TfrmProdutos(QWidget* parent)
     criaSeletores();
     ligaSinais();
     ligaFerramentas();
+    criaEtiqueta();
 }
 
 db::Connection& TfrmProdutos::banco() {
@@ -174,6 +175,7 @@ void TfrmProdutos::FormHide() {
 }
 
 void TfrmProdutos::btNovoClick() {
+    panelQuantImpressao->hide();
     panelNCM->hide();
     panelCEST->hide();
     controller_.novo();

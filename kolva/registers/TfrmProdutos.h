@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
@@ -83,6 +84,13 @@ public:
     QLineEdit* edBuscaCEST;
     QTableView* GridCEST;
     QPushButton *btOKCEST, *btCancelCEST;
+    // Shelf labels of the current product: the list's pop-up "Imprimir Etiqueta" and the
+    // panel "Quantidade Impressão".
+    QMenu* menuEtiqueta;
+    QAction* OutraQuantidade1;
+    QGroupBox* panelQuantImpressao;
+    QLineEdit* txtQuant;
+    QPushButton *spdImprimirNota, *spdSairNovoProduto;
 
     produtos::ProdutosController& controller() { return controller_; }
     ui::RowTableModel& lista() { return lista_; }
@@ -114,6 +122,10 @@ public:
     void edBuscaCESTKeyUp();
     void btOKCESTClick();
     void btCancelCESTClick();
+    void N11Click(int copias);
+    void OutraQuantidade1Click();
+    void spdImprimirNotaClick();
+    void spdSairNovoProdutoClick();
 
 protected:
     void FormShow() override;
@@ -130,6 +142,8 @@ private:
     void criaSeletores();
     void ligaSinais();
     void ligaFerramentas();
+    void criaEtiqueta();
+    void imprimeEtiqueta(int copias);
     void abreLista();
     int linhaAtual() const;
     void mostraLinha(int row);
