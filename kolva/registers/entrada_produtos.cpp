@@ -11,16 +11,16 @@ const db::Sql PendentesSql = "select entradaprod.COD,entradaprod.QUANT, entradap
                              " produtos.NOME, produtos.COD CodProd, produtos.CODPERS,"
                              " produtos.COD_BARRAS"
                              " from entradaprod"
-                             "  INNER JOIN produtos PRODUTOS"
-                             "  ON  (PRODUTOS.COD = entradaprod.CODPROD)"
+                             "  INNER JOIN produtos"
+                             "  ON  (produtos.COD = entradaprod.CODPROD)"
                              " where CONFIRMADO='N'"
                              " order by entradaprod.COD";
 const db::Sql EntradasSql =
     "select entradaprod.COD,entradaprod.QUANT QuantEntrada,entradaprod.DATA,"
     " produtos.NOME, produtos.COD CodProd"
     " from entradaprod"
-    "  INNER JOIN produtos PRODUTOS"
-    "  ON  (PRODUTOS.COD = entradaprod.CODPROD)"
+    "  INNER JOIN produtos"
+    "  ON  (produtos.COD = entradaprod.CODPROD)"
     " where (entradaprod.DATA BETWEEN :Dataini and :Datafim) and (entradaprod.TIPO='P')"
     " order by entradaprod.DATA";
 

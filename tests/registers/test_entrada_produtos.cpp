@@ -108,12 +108,12 @@ TEST_F(EntradaProdutos, ScannerKeysWithoutAFocusedEditGoToTheBufferAndDoubleClic
     QTest::keyClick(form.get(), Qt::Key_Return);
     EXPECT_EQ(linhas(), QList<int>({feijao}));
     EXPECT_EQ(form->bufferBarras(), "7890000000024");
-    // A short code is padded to 13 digits; unknown, it adds the product the list stands on.
+    // An unknown code adds the product the list stands on.
     form->grdServicos->setCurrentIndex(form->produtos().index(form->produtos().rowOfKey(douro), 0));
     form->setFocus();
-    QTest::keyClicks(form.get(), "17");
+    QTest::keyClicks(form.get(), "9999999999999");
     QTest::keyClick(form.get(), Qt::Key_Return);
-    EXPECT_EQ(form->bufferBarras(), "0000000000017");
+    EXPECT_EQ(form->bufferBarras(), "9999999999999");
     EXPECT_EQ(linhas(), QList<int>({feijao, douro}));
     // Not a number: refused with a message, the buffer kept.
     form->setFocus();

@@ -22,11 +22,11 @@ QByteArray item(const char* cProd, const char* xProd, const char* icms) {
 const QByteArray Icms00 = "<ICMS00><orig>0</orig><CST>00</CST><pICMS>18.00</pICMS></ICMS00>";
 const QByteArray Icms20 = "<ICMS20><orig>0</orig><CST>20</CST><pICMS>12.00</pICMS></ICMS20>";
 
-QByteArray nota(const QByteArray& ide, const QByteArray& emit, const QByteArray& itens) {
+QByteArray nota(const QByteArray& ide, const QByteArray& emitente, const QByteArray& itens) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
            "<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"2.00\"><NFe>"
            "<infNFe Id=\"NFe35120112345678000190550010000012341000012345\" versao=\"2.00\">" +
-           ide + emit + itens +
+           ide + emitente + itens +
            "<total><ICMSTot><vNF>63.00</vNF></ICMSTot></total></infNFe></NFe>"
            "<protNFe><infProt><nProt>1</nProt></infProt></protNFe></nfeProc>";
 }
@@ -75,8 +75,9 @@ protected:
 };
 
 TEST_F(ImportarXML, FieldsAndItemRowsOfAnInvoice) {
-    dialogs.nextFile(arquivo(nota(Ide, Emit, item("001", "ARROZ 5KG", Icms00) + item("", "BRINDE", Icms00) +
-                                                 item("002", "FEIJAO 1KG", Icms20) + item("003", "SAL", "")))));
+    dialogs.nextFile(arquivo(nota(Ide, Emit,
+                                  item("001", "ARROZ 5KG", Icms00) + item("", "BRINDE", Icms00) +
+                                      item("002", "FEIJAO 1KG", Icms20) + item("003", "SAL", ""))));
     form->btImportarXMLArquivo->click();
     EXPECT_EQ(campos(), QStringList({"VENDA DE MERCADORIA", "1234", "1",
                                      "NFe35120112345678000190550010000012341000012345", "2012-01-15",
@@ -127,7 +128,7 @@ TEST(NotaXml, FilesWithGapsNeverFailAndShowWhatTheyHave) {
         {"item without imposto",
          nota("", "", "<det><prod><cProd>1</cProd><xProd>A</xProd></prod><imposto/></det>"), true, 1},
         {"det without prod ends the walk", nota(Ide, Emit, "<det/>" + item("1", "A", Icms00)), true, 0},
-        {"no total after the items", "<a><b><infNFe>" + item("1", "A", Icms00) + "</infNFe></b></a>", true,
+        {"no total after the items", "<a><b><infNFe>" + item("1", "A", Icms20) + "</infNFe></b></a>", true,
          1},
         {"ICMS00 without orig", nota(Ide, Emit, item("1", "A", "<ICMS00><pICMS>7</pICMS></ICMS00>")), true,
          1},
