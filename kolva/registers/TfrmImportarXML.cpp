@@ -27,7 +27,7 @@ TfrmImportarXML::TfrmImportarXML(QWidget* parent) : ui::Form(parent) {
     setObjectName(QStringLiteral("frmImportarXML"));
     setWindowTitle(Titulo);
     setWindowFlag(Qt::WindowStaysOnTopHint);
-    resize(1000, 640);
+    resize(1240, 640);
 
     auto* nota = new QGroupBox(QStringLiteral("Dados da NFe"), this);
     auto* fNota = new QFormLayout;

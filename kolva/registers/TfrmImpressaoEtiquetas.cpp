@@ -101,7 +101,7 @@ TfrmImpressaoEtiquetas::TfrmImpressaoEtiquetas(QWidget* parent)
 
     onClick(btNovo, [this] { btNovoClick(); });
     onClick(btImprimir, [this] { ImprimeEtiquetes(); });
-    // "Sair" has no action of its own; the window closes from its title bar.
+    onClick(btSair, [this] { closeForm(); });
 }
 
 db::Connection& TfrmImpressaoEtiquetas::banco() {
@@ -121,7 +121,13 @@ void TfrmImpressaoEtiquetas::ImprimeEtiquetes() {
     const etiquetas::ResultadoLote r = etiquetas::imprimeLote(banco(), etiquetas::lojaDaConfig(banco()));
     if (!r.erro.isEmpty()) {
         // The selection stays as it is, so the batch can be sent again.
-        App::instance().dialogs().warning(etiquetas::TituloEtiquetas, r.erro);
+        const int linhas = (r.etiquetas + etiquetas::PorLinha - 1) / etiquetas::PorLinha;
+        App::instance().dialogs().warning(etiquetas::TituloEtiquetas,
+                                          r.erro +
+                                              QStringLiteral("\nForam impressas %1 de %2 linhas; a seleção "
+                                                             "foi mantida.")
+                                                  .arg(r.linhasEnviadas)
+                                                  .arg(linhas));
         return;
     }
     lista_->load(banco(), ListaSql);

@@ -213,6 +213,7 @@ TEST_F(EtiquetasLote, APrinterFailureStopsAtThatRowAndKeepsTheSelection) {
     ASSERT_EQ(dialogs.shown().size(), 1u);
     EXPECT_EQ(dialogs.last().kind, DialogKind::Warning);
     EXPECT_TRUE(dialogs.last().text.contains("impressora desligada"));
+    EXPECT_TRUE(dialogs.last().text.contains("Foram impressas 1 de 3 linhas"));
     EXPECT_EQ(scalar(testDb(), "select sum(QUANTIMPR) from produtos where SEL='S'").toInt(), 7);
 }
 
