@@ -4,7 +4,7 @@
 #include "kolva/platform/ui/widgets.h"
 #include "kolva/registers/TfrmImportarXML.h"
 #include "kolva/registers/entrada_produtos.h"
-#include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -240,10 +240,13 @@ void TfrmEntradaProdutos::barrasDigitado() {
     abrePendentes();
 }
 
-// Keys typed while no edit or list has the focus are a scanner's: gathered until Enter.
+// Keys typed while no text edit has the focus are a scanner's: gathered until Enter. The
+// pending grid keeps its keys, which start the edit of a cell.
 bool TfrmEntradaProdutos::FormKeyDown(QKeyEvent* event) {
     QWidget* foco = focusWidget();
-    if (foco && foco != this && !qobject_cast<QAbstractButton*>(foco)) return false;
+    if (foco && (qobject_cast<QLineEdit*>(foco) || qobject_cast<QAbstractSpinBox*>(foco) ||
+                 foco == grdConfimaEntrada || grdConfimaEntrada->isAncestorOf(foco)))
+        return false;
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         barrasDigitado();
         return true;

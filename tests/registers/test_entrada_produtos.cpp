@@ -1,6 +1,7 @@
 // Stock entry: picking products by name, scan and double click; the checks of the pending
 // grid; the confirm, all or nothing and once per line across stations.
 #include "kolva/registers/TfrmEntradaProdutos.h"
+#include "kolva/registers/TfrmImportarXML.h"
 #include "kolva/registers/entrada_produtos.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/test_app.h"
@@ -122,11 +123,16 @@ TEST_F(EntradaProdutos, ScannerKeysWithoutAFocusedEditGoToTheBufferAndDoubleClic
     EXPECT_EQ(dialogs.last().kind, DialogKind::Warning);
     EXPECT_EQ(linhas().size(), 2);
 
-    form->grdServicosDblClickCell(form->produtos().rowOfKey(arroz));
+    // The product list with the focus: its keys go to the buffer as well.
+    form->grdServicos->setFocus();
+    QTest::keyClicks(form->grdServicos, "7890000000017");
+    QTest::keyClick(form->grdServicos, Qt::Key_Return);
     EXPECT_EQ(linhas(), QList<int>({feijao, douro, arroz}));
+    form->grdServicosDblClickCell(form->produtos().rowOfKey(arroz));
+    EXPECT_EQ(linhas(), QList<int>({feijao, douro, arroz, arroz}));
     form->grdConfimaEntradaDblClickCell(0);
-    EXPECT_EQ(linhas(), QList<int>({douro, arroz}));
-    EXPECT_EQ(form->pendentes().rowCount(), 2);
+    EXPECT_EQ(linhas(), QList<int>({douro, arroz, arroz}));
+    EXPECT_EQ(form->pendentes().rowCount(), 3);
 }
 
 TEST_F(EntradaProdutos, AnUnknownCodeWithAnEmptyProductListAddsNothing) {
@@ -190,6 +196,11 @@ TEST_F(EntradaProdutos, ConfirmRaisesStockTakesPricesAboveZeroAndMarksTheLines) 
     EXPECT_EQ(form->entradas().rowCount(), 2);
     form->btSairEntradas->click();
     EXPECT_FALSE(form->panelEntradas->isVisible());
+    // "   Importar XML" shows the viewer.
+    auto* xml = app->app.addForm(std::make_unique<TfrmImportarXML>());
+    form->btImportarXMLArquivo->click();
+    EXPECT_TRUE(xml->isVisible());
+    xml->hide();
 }
 
 TEST_F(EntradaProdutos, AFailureOnTheSecondProductLeavesStockAndLinesUntouched) {
