@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qapp(argc, argv);
     const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
-    const int pictureKb = argc > 2 ? std::atoi(argv[2]) : 20;
+    const int pictureKb = argc > 2 ? std::atoi(argv[2]) : 10;
     const QString host = env("KOLVA_BENCH_DB_HOST", "KOLVA_TEST_DB_HOST", "127.0.0.1");
     const QString port = env("KOLVA_BENCH_DB_PORT", "KOLVA_TEST_DB_PORT", "3306");
     const QString database = QStringLiteral("pdv_bench_labels");

@@ -6,7 +6,9 @@
 #include "kolva/registers/TfrmImpressaoEtiquetas.h"
 #include "kolva/registers/TfrmProdutos.h"
 #include "kolva/registers/TfrmRemarcacao.h"
+#include "kolva/reports/TfrmRelatorioTermicoGeral.h"
 #include "kolva/sale/TfrmCupomNaoFiscal.h"
+#include "kolva/sale/TfrmPDV.h"
 #include "kolva/shell/TfrmCadEmail.h"
 #include "kolva/shell/TfrmConfig.h"
 #include "kolva/shell/TfrmEmail.h"
@@ -25,6 +27,7 @@ template <typename T> StartupWindow window(const char* name, int progress) {
 const std::vector<StartupWindow>& startupWindows() {
     static const std::vector<StartupWindow> table = {
         window<TfrmInicial>("TfrmInicial", 15),
+        window<TfrmPDV>("TfrmPDV", 25),
         window<TfrmProdutos>("TfrmProdutos", 35),
         window<TfrmCategoriaProdutos>("TfrmCategoriaProdutos", -1),
         window<TfrmConfig>("TfrmConfig", 57),
@@ -32,6 +35,7 @@ const std::vector<StartupWindow>& startupWindows() {
         window<TfrmUsuarios>("TfrmUsuarios", 73),
         window<TfrmRemarcacao>("TfrmRemarcacao", -1),
         window<TfrmImpressaoEtiquetas>("TfrmImpressaoEtiquetas", 85),
+        window<TfrmRelatorioTermicoGeral>("TfrmRelatorioTermicoGeral", -1),
         window<TfrmCadEmail>("TfrmCadEmail", -1),
         window<TfrmCupomNaoFiscal>("TfrmCupomNaoFiscal", -1),
         window<TfrmImportarXML>("TfrmImportarXML", -1),

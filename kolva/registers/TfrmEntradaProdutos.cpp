@@ -56,11 +56,11 @@ std::vector<ui::GridColumn> colunasPendentes() {
     return {ui::GridColumn::text(QStringLiteral("CODPERS"), QStringLiteral("Cód.")),
             ui::GridColumn::text(QStringLiteral("NOME"), QStringLiteral("Produto")),
             ui::GridColumn::number(QStringLiteral("QUANT"), QStringLiteral("Quant."), fmt)
-                .editable("update entradaprod set QUANT=:VALOR where COD=:COD"),
+                .editable("update entradaprod set QUANT=:VALOR where (COD=:COD) and (CONFIRMADO='N')"),
             ui::GridColumn::number(QStringLiteral("PRECOCOMPRA"), QStringLiteral("Preço Compra"), fmt)
-                .editable("update entradaprod set PRECOCOMPRA=:VALOR where COD=:COD"),
+                .editable("update entradaprod set PRECOCOMPRA=:VALOR where (COD=:COD) and (CONFIRMADO='N')"),
             ui::GridColumn::number(QStringLiteral("PRECOVENDA"), QStringLiteral("Preço Venda"), fmt)
-                .editable("update entradaprod set PRECOVENDA=:VALOR where COD=:COD")};
+                .editable("update entradaprod set PRECOVENDA=:VALOR where (COD=:COD) and (CONFIRMADO='N')")};
 }
 std::vector<ui::GridColumn> colunasEntradas() {
     return {ui::GridColumn::text(QStringLiteral("NOME"), QStringLiteral("Produto")),
@@ -263,8 +263,12 @@ void TfrmEntradaProdutos::grdServicosDblClickCell(int row) {
 
 void TfrmEntradaProdutos::grdConfimaEntradaDblClickCell(int row) {
     if (row < 0 || row >= pendentes_->rowCount()) return;
-    entrada::excluiLinha(banco(), pendentes_->key(row));
+    const bool excluida = entrada::excluiLinha(banco(), pendentes_->key(row));
     abrePendentes();
+    if (!excluida)
+        App::instance().dialogs().information(
+            entrada::TituloEntrada,
+            QStringLiteral("Esta linha já foi confirmada ou excluída em outra estação."));
 }
 
 void TfrmEntradaProdutos::btConfirmarClick() {

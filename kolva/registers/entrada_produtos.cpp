@@ -33,8 +33,10 @@ void adicionaLinha(db::Connection& banco, int codProd, const QDateTime& agora, c
         .exec();
 }
 
-void excluiLinha(db::Connection& banco, int cod) {
-    db::Query(banco, "delete from entradaprod where COD=:COD").bind(QStringLiteral("COD"), cod).exec();
+bool excluiLinha(db::Connection& banco, int cod) {
+    db::Query q(banco, "delete from entradaprod where (COD=:COD) and (CONFIRMADO='N')");
+    q.bind(QStringLiteral("COD"), cod).exec();
+    return q.rowsAffected() == 1;
 }
 
 bool barrasExiste(db::Connection& banco, const QString& barras) {

@@ -17,7 +17,8 @@ extern const db::Sql EntradasSql;  // the lines of kind 'P' between :Dataini and
 
 // Adds a pending line for the product, written by this user now.
 void adicionaLinha(db::Connection& banco, int codProd, const QDateTime& agora, const QString& login);
-void excluiLinha(db::Connection& banco, int cod);
+// Removes a pending line; false when it is no longer pending (confirmed or removed elsewhere).
+bool excluiLinha(db::Connection& banco, int cod);
 // Whether any product has exactly this barcode.
 bool barrasExiste(db::Connection& banco, const QString& barras);
 // The scanned buffer made a barcode: its last 13 characters as a number with 13 digits;

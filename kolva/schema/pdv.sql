@@ -60,7 +60,7 @@ CREATE TABLE detmovimento (
   -- holds produtos.COD_BARRAS or the own code
   COD_BARRAS VARCHAR(50) NULL,
   PRIMARY KEY (COD),
-  KEY ix_detmovimento_mov (CODMOV),
+  KEY ix_detmovimento_mov (CODMOV, ITEM),
   KEY ix_detmovimento_prod (CODPROD)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
 

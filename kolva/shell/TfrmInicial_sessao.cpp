@@ -1,6 +1,7 @@
 // The main window's part of the session: permissions, the login's steps, log-off, window
 // entries and the sale-screen entry.
 #include "kolva/app/app.h"
+#include "kolva/sale/TfrmPDV.h"
 #include "kolva/shell/TfrmInicial.h"
 #include "kolva/shell/TfrmSplash.h"
 #include "kolva/shell/helpers.h"
@@ -101,13 +102,23 @@ void TfrmInicial::entradaPDV(const QString& modo) {
     AbrePDV(modo);
 }
 
-// Sets the sale screen's mode ("C" till, "P" pre-sale) and shows it; the sale screen's own
-// code completes this once the window exists.
-void TfrmInicial::AbrePDV(const QString&) {
-    if (ui::Form* pdv = janela("TfrmPDV")) {
-        pdv->resize(1014, 735);
-        pdv->showMaximized();
-    }
+// Sets the sale screen's mode ("C" till, "P" pre-sale) and shows it maximised.
+void TfrmInicial::AbrePDV(const QString& modo) {
+    TfrmPDV* pdv = App::instance().form<TfrmPDV>();
+    if (!pdv) return;
+    const bool caixa = modo == QLatin1String("C");
+    pdv->venda().ModoPDV = modo;
+    const QString nome = caixa ? QStringLiteral("Frente de Caixa") : QStringLiteral("Pré-Venda");
+    pdv->panelTipoPDV1->setText(nome);
+    pdv->panelTipoPDV2->setText(nome);
+    pdv->lbFecharVenda->setText(caixa ? QStringLiteral("Fechar Venda") : QStringLiteral("Fechar Pré-Venda"));
+    pdv->lbCancelarVenda->setText(caixa ? QStringLiteral("Cancelar Venda")
+                                        : QStringLiteral("Cancelar Pré-Venda"));
+    pdv->btAtalhoF8->setEnabled(caixa);
+    pdv->resize(1014, 735);
+    pdv->ParteTras->show();
+    pdv->panelPagamento->hide();
+    pdv->showMaximized();
 }
 
 } // namespace kolva

@@ -133,6 +133,12 @@ TEST_F(EntradaProdutos, ScannerKeysWithoutAFocusedEditGoToTheBufferAndDoubleClic
     form->grdConfimaEntradaDblClickCell(0);
     EXPECT_EQ(linhas(), QList<int>({douro, arroz, arroz}));
     EXPECT_EQ(form->pendentes().rowCount(), 3);
+    // A line confirmed by another station meanwhile is kept.
+    db::Query(testDb(), "update entradaprod set CONFIRMADO='S' where CODPROD=:C").bind("C", douro).exec();
+    form->grdConfimaEntradaDblClickCell(0);
+    EXPECT_EQ(linhas(), QList<int>({douro, arroz, arroz}));
+    EXPECT_EQ(dialogs.last().text, "Esta linha já foi confirmada ou excluída em outra estação.");
+    EXPECT_EQ(form->pendentes().rowCount(), 2);
 }
 
 TEST_F(EntradaProdutos, AnUnknownCodeWithAnEmptyProductListAddsNothing) {

@@ -18,24 +18,72 @@ Query& Query::bind(const QString& name, const QVariant& value) {
     return *this;
 }
 
-Query& Query::exec() {
-    rows_.clear();
+void Query::clearRows() {
+    values_.clear();
+    rowCount_ = 0;
     columns_ = QSqlRecord();
     pos_ = 0;
-    QSqlQuery q(connection_.handle());
-    q.setForwardOnly(true);
-    if (!q.prepare(sql_.text())) connection_.fail(q.lastError());
-    for (const auto& [name, value] : params_)
-        q.bindValue(QLatin1Char(':') + name, value);
-    if (!q.exec()) connection_.fail(q.lastError());
-    rowsAffected_ = q.numRowsAffected();
-    lastInsertId_ = q.lastInsertId().toLongLong();
-    if (q.isSelect()) {
-        columns_ = q.record();
-        while (q.next())
-            rows_.append(q.record());
-        if (q.lastError().isValid()) connection_.fail(q.lastError());
+}
+
+void Query::readRows(QSqlQuery& q) {
+    columns_ = q.record();
+    const int n = columns_.count();
+    const int size = q.size();
+    if (size > 0) values_.reserve(qsizetype(size) * n);
+    while (q.next()) {
+        for (int c = 0; c < n; ++c)
+            values_.append(q.value(c));
+        ++rowCount_;
     }
+}
+
+Query& Query::bind(const QString& name, text::Currency value) {
+    const std::int64_t raw = value.raw();
+    const std::uint64_t magnitude =
+        raw < 0 ? static_cast<std::uint64_t>(-(raw + 1)) + 1 : static_cast<std::uint64_t>(raw);
+    const auto scale = static_cast<std::uint64_t>(text::Currency::Scale);
+    const QString decimal = QStringLiteral("%1%2.%3")
+                                .arg(raw < 0 ? QStringLiteral("-") : QString())
+                                .arg(magnitude / scale)
+                                .arg(magnitude % scale, 4, 10, QLatin1Char('0'));
+    return bind(name, decimal);
+}
+
+Query& Query::exec() {
+    connection_.run(
+        [this](QSqlQuery& q) {
+            clearRows();
+            q.setForwardOnly(true);
+            if (!q.prepare(sql_.text())) return Connection::Attempt::FailedBeforeSending;
+            for (const auto& [name, value] : params_)
+                q.bindValue(QLatin1Char(':') + name, value);
+            if (!q.exec()) return Connection::Attempt::Failed;
+            rowsAffected_ = q.numRowsAffected();
+            lastInsertId_ = q.lastInsertId().toLongLong();
+            if (q.isSelect()) {
+                readRows(q);
+                if (q.lastError().isValid()) return Connection::Attempt::Failed;
+            }
+            return Connection::Attempt::Done;
+        },
+        Connection::isRepeatable(sql_.text()));
+    return *this;
+}
+
+Query& Query::execOne() {
+    Transaction t(connection_);
+    exec();
+    if (rowsAffected_ == 0)
+        connection_.fail(
+            DbError(DbError::NoRow, QStringLiteral("O registro não existe mais no banco de dados "
+                                                   "(pode ter sido excluído em outra estação). "
+                                                   "Nada foi gravado.")));
+    if (rowsAffected_ != 1)
+        connection_.fail(
+            DbError(DbError::TooManyRows,
+                    QStringLiteral("A gravação alcançaria %1 registros em vez de um e foi desfeita.")
+                        .arg(rowsAffected_)));
+    t.commit();
     return *this;
 }
 
@@ -43,17 +91,31 @@ bool Query::hasField(const QString& name) const {
     return columns_.indexOf(name) >= 0;
 }
 
-const QSqlRecord& Query::record() const {
-    if (pos_ < rows_.size()) return rows_[pos_];
-    return columns_;
+QSqlRecord Query::record() const {
+    QSqlRecord r = columns_;
+    if (pos_ < rowCount_)
+        for (int c = 0; c < r.count(); ++c)
+            r.setValue(c, at(pos_, c));
+    return r;
+}
+
+QVector<QSqlRecord> Query::rows() const {
+    QVector<QSqlRecord> out;
+    out.reserve(rowCount_);
+    for (qsizetype row = 0; row < rowCount_; ++row) {
+        QSqlRecord r = columns_;
+        for (int c = 0; c < r.count(); ++c)
+            r.setValue(c, at(row, c));
+        out.append(r);
+    }
+    return out;
 }
 
 QVariant Query::value(const QString& name) const {
-    const QSqlRecord& r = record();
-    const int i = r.indexOf(name);
+    const int i = columns_.indexOf(name);
     if (i < 0) throw DbError(-1, QStringLiteral("Campo '%1' não encontrado").arg(name));
-    if (pos_ >= rows_.size()) return QVariant();
-    return r.value(i);
+    if (pos_ >= rowCount_) return QVariant();
+    return at(pos_, i);
 }
 
 bool Query::locate(const QString& field, const QVariant& value, bool caseInsensitive, bool partialKey) {
@@ -61,8 +123,8 @@ bool Query::locate(const QString& field, const QVariant& value, bool caseInsensi
     if (col < 0) throw DbError(-1, QStringLiteral("Campo '%1' não encontrado").arg(field));
     const QString wanted = value.toString();
     const auto cs = caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
-    for (qsizetype i = 0; i < rows_.size(); ++i) {
-        const QVariant v = rows_[i].value(col);
+    for (qsizetype i = 0; i < rowCount_; ++i) {
+        const QVariant& v = at(i, col);
         bool match;
         if (partialKey)
             match = v.toString().startsWith(wanted, cs);

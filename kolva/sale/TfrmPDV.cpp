@@ -1,0 +1,201 @@
+#include "kolva/sale/TfrmPDV.h"
+#include "kolva/app/app.h"
+#include "kolva/platform/ui/dialogs.h"
+#include "kolva/platform/ui/picture.h"
+#include "kolva/sale/ui_counter_print.h"
+#include "kolva/sale/ui_pdv_itens.h"
+#include <QListWidgetItem>
+
+namespace kolva {
+
+namespace {
+
+// Messages through the program's dialogs, blocks through the counter printing.
+class AvisosTela : public sale::VendaAvisos {
+public:
+    void aviso(Tipo tipo, const QString& caption, const QString& texto) override {
+        switch (tipo) {
+        case Tipo::Informacao:
+            App::instance().dialogs().information(caption, texto);
+            break;
+        case Tipo::Aviso:
+            App::instance().dialogs().warning(caption, texto);
+            break;
+        case Tipo::Erro:
+            App::instance().dialogs().error(caption, texto);
+            break;
+        }
+    }
+    bool pergunta(const QString& caption, const QString& texto) override {
+        return App::instance().dialogs().question(caption, texto);
+    }
+    void imprime(const QString& bloco, const sale::BlockInputs& in) override {
+        sale::ImprimeCupom(App::instance().settings(), bloco, in);
+    }
+};
+
+} // namespace
+
+TfrmPDV::TfrmPDV(QWidget* parent) : ui::Form(parent), avisos_(std::make_unique<AvisosTela>()) {
+    setObjectName(QStringLiteral("frmPDV"));
+    setKeyPreview(true);
+    setWindowFlag(Qt::WindowMinMaxButtonsHint, true);
+    criaParteTras();
+    criaPaineis();
+    resize(1014, 735);
+}
+
+TfrmPDV::~TfrmPDV() = default;
+
+sale::Venda& TfrmPDV::venda() {
+    if (!venda_) {
+        App& app = App::instance();
+        venda_ = std::make_unique<sale::Venda>(app.db(), app.session(), app.clock(), Balanca, *avisos_);
+        itens_ = new sale::ItensVendaModel(*venda_, this);
+        gridClientes->setModel(itens_);
+        gridClientes->setItemDelegate(new sale::ItensVendaDelegate(gridClientes));
+    }
+    return *venda_;
+}
+
+void TfrmPDV::FormShow() {
+    venda().abreTela(App::instance().settings());
+    mostraPagamentos();
+    mostraEstado();
+    FormResize();
+    setFocus();
+}
+
+void TfrmPDV::PreparaPDV() {
+    venda().PreparaPDV();
+    panelPagamento->hide();
+    ParteTras->show();
+    mostraEstado();
+}
+
+bool TfrmPDV::InserirItem(const sale::Produto& produto, const QString& codigo, const QString& quantidade) {
+    const bool ok = venda().InserirItem(produto, codigo, quantidade);
+    mostraEstado();
+    return ok;
+}
+
+void TfrmPDV::RecuperaUltimaVenda(const QString& origem) {
+    venda().RecuperaUltimaVenda(origem);
+    mostraEstado();
+}
+
+void TfrmPDV::mostraPagamentos() {
+    listPagamentos->clear();
+    for (const sale::TipoPagamentoItem& t : venda().listPagamentos()) {
+        auto* item = new QListWidgetItem(listPagamentos);
+        item->setText(t.nome.left(22));
+        item->setData(Qt::UserRole, t.cod);
+        item->setData(Qt::UserRole + 1, t.nome);
+        item->setData(Qt::UserRole + 2, t.caption);
+        const QPixmap p = ui::pictureFromBlob(t.imagem);
+        if (!p.isNull()) item->setIcon(QIcon(p));
+    }
+}
+
+void TfrmPDV::mostraEstado() {
+    sale::Venda& v = venda();
+    const sale::PainelVenda& p = v.painel();
+    panelOperador->setText(p.operador);
+    panelCodigo->setText(p.codigo);
+    panelDescricao->setText(p.descricao);
+    panelQuantidade->setText(p.quantidade);
+    panelPreco->setText(p.preco);
+    panelPrecoTotal->setText(p.precoTotal);
+    panelTotalPagar->setText(p.totalPagar);
+    panelVenda->setText(p.venda);
+    if (!imagemCarregada_ || p.imagem != imagemMostrada_) {
+        imagemMostrada_ = p.imagem;
+        imagemCarregada_ = true;
+        const QPixmap pic = ui::pictureFromBlob(p.imagem);
+        if (pic.isNull())
+            imgProduto->clear();
+        else
+            imgProduto->setPixmap(
+                pic.scaled(imgProduto->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    }
+    if (itens_->atualiza()) ajustaColunas();
+    if (v.itemAtual() >= 0) {
+        gridClientes->selectRow(v.itemAtual());
+    }
+    lbTipoVenda->setText(v.VendaAtacado ? QStringLiteral("Venda Atacado") : QStringLiteral("Venda Varejo"));
+    const QString cor =
+        v.VendaAtacado ? QStringLiteral("background-color: #FF8000; color: #000000;") : QString();
+    if (btAtalhoF12->styleSheet() != cor) btAtalhoF12->setStyleSheet(cor);
+    const bool pagando = v.estado() == sale::Venda::Estado::Pagando;
+    panelPagamento->setVisible(pagando);
+    ParteTras->setVisible(!pagando);
+}
+
+sale::TelaPDV TfrmPDV::tela() const {
+    sale::TelaPDV t;
+    t.pagamento = panelPagamento->isVisible();
+    t.numPrevenda = panelNumPrevenda->isVisible();
+    t.confirma = panelConfirmaPreVenda->isVisible();
+    t.preVendas = panelPreVendas->isVisible();
+    t.quantidade = panelAlteraQuantidade->isVisible();
+    t.cliente = panelCliente->isVisible();
+    t.modo = venda_ ? venda_->ModoPDV : QStringLiteral("C");
+    t.vendaAberta = venda_ && venda_->VendaAtual != 0;
+    return t;
+}
+
+// The payment screen's own code takes over from here.
+void TfrmPDV::AbrePagamento() {
+    venda().abrePagamento();
+    mostraEstado();
+    listPagamentos->setFocus();
+}
+
+void TfrmPDV::VoltaPagamento() {
+    venda().voltaDoPagamento();
+    mostraEstado();
+    setFocus();
+}
+
+void TfrmPDV::confirma(Confirmacao tipo, const QString& caption, const QString& texto) {
+    confirmacao_ = tipo;
+    panelConfirmaPreVenda->setTitle(caption);
+    lbConfirmaTexto->setText(texto);
+    centraliza(panelConfirmaPreVenda);
+    panelConfirmaPreVenda->show();
+    panelConfirmaPreVenda->raise();
+}
+
+void TfrmPDV::btNaoConfirmaClick() {
+    confirmacao_ = Confirmacao::Nenhuma;
+    panelConfirmaPreVenda->hide();
+}
+
+// Closing a pre-sale and the cancellations answer "SIM" in their own code.
+void TfrmPDV::btSimConfirmaClick() {
+    confirmacao_ = Confirmacao::Nenhuma;
+    panelConfirmaPreVenda->hide();
+}
+
+void TfrmPDV::btSairNumPrevendaClick() {
+    panelNumPrevenda->hide();
+    PreparaPDV();
+}
+
+void TfrmPDV::btOKQuantClick() {
+    if (!venda().alteraQuantidade(edQuant->text())) {
+        App::instance().dialogs().information(QStringLiteral("Alterar Quantidade!"),
+                                              QStringLiteral("Quantidade Inválida"));
+        edQuant->setFocus();
+        return;
+    }
+    panelAlteraQuantidade->hide();
+    setFocus();
+}
+
+void TfrmPDV::btSairQuantClick() {
+    panelAlteraQuantidade->hide();
+    setFocus();
+}
+
+} // namespace kolva

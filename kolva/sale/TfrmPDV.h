@@ -1,0 +1,136 @@
+#pragma once
+#include "kolva/platform/scale/scale.h"
+#include "kolva/platform/ui/form.h"
+#include "kolva/platform/ui/keyboard.h"
+#include "kolva/platform/ui/upper_edit.h"
+#include "kolva/sale/teclas_pdv.h"
+#include "kolva/sale/venda.h"
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableView>
+#include <memory>
+
+namespace kolva {
+
+namespace sale {
+class ItensVendaModel;
+}
+
+// The sale screen: shows the state of its sale (sale::Venda) and forwards the keys to it.
+class TfrmPDV : public ui::Form {
+    Q_OBJECT
+public:
+    explicit TfrmPDV(QWidget* parent = nullptr);
+    ~TfrmPDV() override;
+
+    // The sale and its state (ModoPDV, VendaAtual, TotalVenda, ...).
+    sale::Venda& venda();
+    scale::Scale Balanca;
+
+    // Item screen.
+    QWidget* ParteTras;
+    QLabel* panelOperador;
+    QLabel* panelTipoPDV1;
+    QLabel* panelCodigo;
+    QLabel* panelDescricao;
+    QLabel* panelQuantidade;
+    QLabel* panelPreco;
+    QLabel* panelPrecoTotal;
+    QLabel* panelTotalPagar;
+    QLabel* panelVenda;
+    QGroupBox* panelImagem;
+    QLabel* imgProduto;
+    QGroupBox* panelCupom;
+    QTableView* gridClientes;
+    QGroupBox* panelAtalhos;
+    QLabel* lbFecharVenda;
+    QLabel* lbCancelarVenda;
+    QLabel* lbTipoVenda;
+    QPushButton* btAtalhoF2;
+    QPushButton* btAtalhoF3;
+    QPushButton* btAtalhoF4;
+    QPushButton* btAtalhoF5;
+    QPushButton* btAtalhoF6;
+    QPushButton* btAtalhoF7;
+    QPushButton* btAtalhoF8;
+    QPushButton* btAtalhoF12;
+
+    // Quantity panel.
+    QGroupBox* panelAlteraQuantidade;
+    ui::UpperEdit* edQuant;
+    ui::NumericPad* tecladoQuant;
+    QPushButton* btOKQuant;
+    QPushButton* btSairQuant;
+
+    // Overlays that the pre-sale, cancellation and customer code fill.
+    QGroupBox* panelConfirmaPreVenda;
+    QLabel* lbConfirmaTexto;
+    QPushButton* btSimConfirma;
+    QPushButton* btNaoConfirma;
+    QGroupBox* panelNumPrevenda;
+    QPushButton* btImprimirNumPrevenda;
+    QPushButton* btSairNumPrevenda;
+    QGroupBox* panelPreVendas;
+    QLineEdit* edNumPreVenda;
+    QPushButton* btConfirmaImportacao;
+    QPushButton* btFecharPreVendas;
+    QGroupBox* panelCliente;
+    QPushButton* btFecharCliente;
+
+    // Payment screen (filled by the payment code).
+    QWidget* panelPagamento;
+    QLabel* panelTipoPDV2;
+    QListWidget* listPagamentos;
+
+    void PreparaPDV();
+    // Adds the product to the sale and shows it (also the price lookup's entry).
+    bool InserirItem(const sale::Produto& produto, const QString& codigo, const QString& quantidade);
+    void RecuperaUltimaVenda(const QString& origem);
+    // Shows the sale's state: captions, item list, wholesale button, payment screen.
+    void mostraEstado();
+
+    void btOKQuantClick();
+    void btSairQuantClick();
+    void btNaoConfirmaClick();
+    void btSimConfirmaClick();
+    void btSairNumPrevendaClick();
+    // A touch on a key button acts as that key pressed on this window.
+    void pressionaTecla(int qtKey);
+
+    // What the screen shows, for the key map.
+    sale::TelaPDV tela() const;
+
+protected:
+    void FormShow() override;
+    bool FormKeyDown(QKeyEvent* event) override;
+    // F10: taken here alone, so it never reaches FormKeyDown nor opens a menu.
+    void FormShortCut();
+    bool FormKeyPress(QKeyEvent* event);
+    void resizeEvent(QResizeEvent* event) override;
+    void FormResize();
+
+private:
+    enum class Confirmacao { Nenhuma, FechaPreVenda, CancelaItem, CancelaVenda };
+    void criaParteTras();
+    void criaAtalhos();
+    void criaPaineis();
+    void executa(sale::Acao acao);
+    void confirma(Confirmacao tipo, const QString& caption, const QString& texto);
+    void centraliza(QWidget* panel);
+    void ajustaColunas();
+    void AbrePagamento();
+    void VoltaPagamento();
+    void mostraPagamentos();
+
+    std::unique_ptr<sale::VendaAvisos> avisos_;
+    std::unique_ptr<sale::Venda> venda_;
+    sale::ItensVendaModel* itens_ = nullptr;
+    Confirmacao confirmacao_ = Confirmacao::Nenhuma;
+    QByteArray imagemMostrada_;
+    bool imagemCarregada_ = false;
+};
+
+} // namespace kolva

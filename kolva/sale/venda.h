@@ -1,0 +1,193 @@
+#pragma once
+#include "kolva/platform/db/connection.h"
+#include "kolva/platform/scale/scale.h"
+#include "kolva/platform/settings/station_settings.h"
+#include "kolva/platform/system/system.h"
+#include "kolva/platform/text/currency.h"
+#include "kolva/sale/receipt_blocks.h"
+#include "kolva/shell/session.h"
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+#include <optional>
+
+namespace kolva::sale {
+
+// What the sale asks of whoever shows it: messages, Yes/No questions and the counter printing.
+class VendaAvisos {
+public:
+    enum class Tipo { Informacao, Aviso, Erro };
+    virtual ~VendaAvisos() = default;
+    virtual void aviso(Tipo tipo, const QString& caption, const QString& texto) = 0;
+    virtual bool pergunta(const QString& caption, const QString& texto) = 0;
+    // Hands a block ("ABERTURA", "ADDITEM", ...) to the counter printing.
+    virtual void imprime(const QString& bloco, const BlockInputs& in) = 0;
+};
+
+// A product as the item entry reads it (`produtos`, live rows only).
+struct Produto {
+    int COD = 0;
+    QVariant CODPERS;
+    QString COD_BARRAS;
+    QString NOME;
+    QString DESCRICAO;
+    text::Currency PRECO;
+    text::Currency PRECOATACADO;
+    text::Currency PRECOCOMPRA;
+    text::Currency QUANT;
+    text::Currency QUANTMINATACADO;
+    QString UNIDADE;
+    QByteArray IMAGE;
+};
+
+// One row of the item list (detmovimento joined with produtos).
+struct ItemVenda {
+    qint64 COD = 0;
+    int CODMOV = 0;
+    int ITEM = 0;
+    int CODPROD = 0;
+    QString COD_BARRAS;
+    QString DESCRICAO;
+    QString NOME;
+    text::Currency QUANT;
+    text::Currency PRECO; // the product's current price
+    text::Currency PRECOPROD;
+    text::Currency PRECOCOMPRA;
+    QString UNIDADE;
+    QVariant ICMS;
+};
+
+// One entry of the payment-type list of the payment screen.
+struct TipoPagamentoItem {
+    int cod = 0;
+    QString caption; // HTML
+    QString nome;
+    QByteArray imagem;
+};
+
+// The captions of the item screen.
+struct PainelVenda {
+    QString operador;
+    QString codigo;
+    QString descricao;
+    QString quantidade;
+    QString preco;
+    QString precoTotal;
+    QString totalPagar;
+    QString venda;
+    QByteArray imagem; // the last item's picture or the shop logo
+};
+
+// The sale screen's state and every operation on it; the window shows it and forwards keys.
+//
+//   SemVenda ──first item: InserirItem (movimento + item + stock, one transaction)──▶ Aberta
+//   SemVenda ──abreTela → RecuperaUltimaVenda finds this register/station/mode's open row──▶ Aberta
+//   Aberta ──InserirItem──▶ Aberta                    (every item commits whole, then prints)
+//   Aberta ──abrePagamento (F4, mode "C")──▶ Pagando ──voltaDoPagamento (Esc)──▶ Aberta
+//   Pagando ──finished (payment screen)──────────┐
+//   Aberta ──cancelled (F6) / closed as pre-sale (F4, mode "P")──┤
+//                                                └──▶ encerraVenda → PreparaPDV ──▶ SemVenda
+//   Hiding the screen leaves the `movimento` row open (ABERTO "S"); the next abreTela resumes it.
+class Venda {
+public:
+    enum class Estado { SemVenda, Aberta, Pagando };
+
+    Venda(db::Connection& banco, const shell::Session& sessao, sys::Clock& relogio, scale::Scale& balanca,
+          VendaAvisos& avisos);
+
+    // State of the screen.
+    QString ModoPDV = QStringLiteral("C");
+    int VendaAtual = 0;
+    text::Currency TotalVenda;
+    text::Currency QuantidadeAtual = text::Currency(1.0);
+    int ClienteAtual = 0;
+    bool VendaAtacado = false;
+    QString CodigoDigitado;
+    QString CodigoExibido;
+    QString FormaPagamentoAtual;
+    int CodTipoPagAtual = 0;
+
+    Estado estado() const { return estado_; }
+    const PainelVenda& painel() const { return painel_; }
+    const QVector<ItemVenda>& itens() const { return itens_; }
+    int itemAtual() const { return itemAtual_; }
+    void setItemAtual(int row);
+    const QVector<TipoPagamentoItem>& listPagamentos() const { return pagamentos_; }
+    const shell::ConfigRow& QueryConfig() const { return config_; }
+    // The TEMPOLERPESO of the settings (ms); 0 when not set.
+    int intervaloBalanca() const { return intervaloBalanca_; }
+    bool balancaUtilizavel() const { return balancaOk_; }
+
+    // Everything the screen does when shown: config, PreparaPDV, the payment list, the scale
+    // set-up and the resumption of the open sale. A bad scale setting is shown and leaves the
+    // scale unusable; the open sale is resumed all the same.
+    void abreTela(settings::StationSettings& settings);
+    void PreparaPDV();
+    void RecuperaUltimaVenda(const QString& origem);
+    void carregaPagamentos();
+    // Answers the error text of a setting that is not a whole number.
+    std::optional<QString> configuraBalanca(settings::StationSettings& settings);
+
+    // Item entry: one typed character ("0".."9", ",", "-", ".", "/", "*", Enter as '\r').
+    void FormKeyPress(QChar c);
+    // Esc and Backspace of the item screen.
+    void limpaEntrada();
+    void apagaDigito();
+    void alternaAtacado() { VendaAtacado = !VendaAtacado; }
+    // The quantity panel's OK: false (and nothing changed) when the text is no number.
+    bool alteraQuantidade(const QString& texto);
+
+    // Adds the product with the quantity (Brazilian decimal text); also the price lookup's entry.
+    bool InserirItem(const Produto& produto, const QString& codigo, const QString& quantidade);
+    // The product by its COD (live or not); nothing when there is none.
+    std::optional<Produto> produtoPorCod(int cod);
+    // Stock change, atomic on the server: "A" adds, "D" subtracts, anything else does nothing.
+    void EstoqueProduto(int codProduto, const QString& operacao, text::Currency quantidade);
+
+    // Seams of the payment screen and of the ends of a sale.
+    void abrePagamento();
+    void voltaDoPagamento();
+    void encerraVenda() { PreparaPDV(); }
+
+    // The inputs of a printed block for the current item.
+    BlockInputs entradasBloco() const;
+    // Scale label decoding: "ERRO" on failure, else empty; sets QuantidadeAtual and the product.
+    QString DadosEtiqueta(const QString& codigo);
+
+private:
+    void procuraCodigo();
+    void caminhoProduto(bool formaCodigo, const QString& codigoNormalizado, int caixa);
+    bool pesa();
+    bool insere(const Produto& produto, const QString& codigo, text::Currency quantidade,
+                std::optional<text::Currency> totalEtiqueta, int caixa);
+    std::optional<Produto> procura(const db::Sql& where, const QVariant& valor);
+    void carregaItens();
+    void limpaCaptions();
+    void cabecalho(const std::optional<QString>& cliente);
+    int codCaixa();
+
+    db::Connection& banco_;
+    const shell::Session& sessao_;
+    sys::Clock& relogio_;
+    scale::Scale& balanca_;
+    VendaAvisos& avisos_;
+
+    Estado estado_ = Estado::SemVenda;
+    PainelVenda painel_;
+    shell::ConfigRow config_;
+    QVector<ItemVenda> itens_;
+    int itemAtual_ = -1;
+    QVector<TipoPagamentoItem> pagamentos_;
+    QVariant contador_;                           // movimento.CONTADOR of the open sale
+    std::optional<Produto> produto_;              // QueryProcuraProdutos
+    std::optional<text::Currency> totalEtiqueta_; // price printed on a "T" label
+    text::Currency antesEtiqueta_;                // QuantidadeAtual before the code was decoded
+    bool balancaOk_ = true;
+    int intervaloBalanca_ = 0;
+};
+
+// The first 22 characters of the name, with " - (" + ATALHOREAL + ")" when there is one, as HTML.
+QString captionPagamento(const QString& nome, const QString& atalhoReal);
+
+} // namespace kolva::sale
