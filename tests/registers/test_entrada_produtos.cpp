@@ -261,6 +261,22 @@ TEST(EntradaEstacoes, TwoStationsConfirmingAtOnceApplyEachLineOnce) {
     EXPECT_EQ(pendentes(), 0);
 }
 
+TEST(EntradaConfirma, ALineLeftWithoutQuantityWhenLockedStopsTheWholeConfirm) {
+    kolva::test::TestDatabase::instance().reset();
+    const int a = produto("A", QString());
+    const int b = produto("B", QString());
+    db::Query(testDb(),
+              "insert into entradaprod (CODPROD, TIPO, CONFIRMADO, QUANT) values (:A, 'P', 'N', 2), "
+              "(:B, 'P', 'N', NULL)")
+        .bind("A", a)
+        .bind("B", b)
+        .exec();
+    const entrada::Confirmacao c = entrada::confirma(testDb());
+    EXPECT_EQ(c.resultado, entrada::Resultado::SemQuantidade);
+    EXPECT_EQ(valor("QUANT", a), 0.0);
+    EXPECT_EQ(pendentes(), 2);
+}
+
 TEST(EntradaBuffer, LastThirteenCharactersAsANumberWithLeftZeros) {
     EXPECT_EQ(entrada::barrasDoBuffer("17").value_or("?"), "0000000000017");
     EXPECT_EQ(entrada::barrasDoBuffer("XX7890000000017").value_or("?"), "7890000000017");
