@@ -46,12 +46,14 @@ TfrmProdutos::TfrmProdutos(QWidget* parent)
     setKeyPreview(true);
     resize(1000, 700);
 
+    spdImprimir = ui::makeButton(this, "spdImprimir", QStringLiteral("Imprimir Estoque"));
+    spdImprimir->setMinimumWidth(spdImprimir->sizeHint().width() + 16);
     btNovo = ui::makeButton(this, "btNovo", QStringLiteral("Novo"));
     btEditar = ui::makeButton(this, "btEditar", QStringLiteral("Editar"));
     btExcluir = ui::makeButton(this, "btExcluir", QStringLiteral("Excluir"));
     btSair = ui::makeButton(this, "btSair", QStringLiteral("Sair"));
     auto* barra = new QHBoxLayout;
-    for (QPushButton* b : {btNovo, btEditar, btExcluir, btSair})
+    for (QPushButton* b : {spdImprimir, btNovo, btEditar, btExcluir, btSair})
         barra->addWidget(b);
     barra->addStretch();
 
@@ -94,6 +96,7 @@ TfrmProdutos::TfrmProdutos(QWidget* parent)
     root->addWidget(StatusBar1);
 
     criaSeletores();
+    criaImpressao();
     ligaSinais();
     ligaFerramentas();
     criaEtiqueta();
@@ -176,6 +179,7 @@ void TfrmProdutos::FormHide() {
 
 void TfrmProdutos::btNovoClick() {
     panelQuantImpressao->hide();
+    panelImpressora->hide();
     panelNCM->hide();
     panelCEST->hide();
     controller_.novo();

@@ -20,7 +20,7 @@ namespace kolva {
 
 // "Cadastro de Produtos": the list of live products with search, category filter and sort;
 // the product form (sales and fiscal pages) with its checks; barcodes generated or padded;
-// supplier links; the NCM and CEST pickers. The state lives in produtos::ProdutosController;
+// supplier links; the NCM and CEST pickers; the stock list. The state lives in produtos::ProdutosController;
 // the list panel, the form pages and the tools are built in TfrmProdutos_*.cpp.
 class TfrmProdutos : public ui::Form {
     Q_OBJECT
@@ -42,7 +42,7 @@ public:
     };
 
     // Toolbar and pages.
-    QPushButton *btNovo, *btEditar, *btExcluir, *btSair;
+    QPushButton *spdImprimir, *btNovo, *btEditar, *btExcluir, *btSair;
     QTabWidget* PageControl1; // "Produtos", "Fornecedores"
     QTabWidget* PageControl2; // "Dados Produto", "Dados Fiscais"
     QPushButton *btCadCli, *btCancelar;
@@ -92,6 +92,10 @@ public:
     QLineEdit* txtQuant;
     QPushButton *spdImprimirNota, *spdSairNovoProduto;
 
+    // Stock list: the printer-type panel.
+    QGroupBox* panelImpressora;
+    QPushButton *btImprimeNormal, *btImprimeTermica, *AdvOfficeImage2;
+
     produtos::ProdutosController& controller() { return controller_; }
     ui::RowTableModel& lista() { return lista_; }
     ui::RowTableModel& links() { return links_; }
@@ -126,6 +130,9 @@ public:
     void OutraQuantidade1Click();
     void spdImprimirNotaClick();
     void spdSairNovoProdutoClick();
+    void spdImprimirClick();
+    void btImprimeNormalClick();
+    void AdvOfficeImage2Click();
 
 protected:
     void FormShow() override;
@@ -140,6 +147,7 @@ private:
     QWidget* criaBusca();
     QWidget* criaFornecedores();
     void criaSeletores();
+    void criaImpressao();
     void ligaSinais();
     void ligaFerramentas();
     void criaEtiqueta();
