@@ -1,7 +1,10 @@
 #include "kolva/app/windows.h"
 #include "kolva/app/app.h"
 #include "kolva/registers/TfrmCategoriaProdutos.h"
+#include "kolva/registers/TfrmClientes.h"
+#include "kolva/registers/TfrmClientesFones.h"
 #include "kolva/registers/TfrmEntradaProdutos.h"
+#include "kolva/registers/TfrmFornecedores.h"
 #include "kolva/registers/TfrmImportarXML.h"
 #include "kolva/registers/TfrmImpressaoEtiquetas.h"
 #include "kolva/registers/TfrmProdutos.h"
@@ -29,6 +32,8 @@ const std::vector<StartupWindow>& startupWindows() {
         window<TfrmInicial>("TfrmInicial", 15),
         window<TfrmPDV>("TfrmPDV", 25),
         window<TfrmProdutos>("TfrmProdutos", 35),
+        window<TfrmClientes>("TfrmClientes", 50),
+        window<TfrmClientesFones>("TfrmClientesFones", -1),
         window<TfrmCategoriaProdutos>("TfrmCategoriaProdutos", -1),
         window<TfrmConfig>("TfrmConfig", 57),
         window<TfrmPermissoes>("TfrmPermissoes", 70),
@@ -41,6 +46,7 @@ const std::vector<StartupWindow>& startupWindows() {
         window<TfrmImportarXML>("TfrmImportarXML", -1),
         window<TfrmEmail>("TfrmEmail", -1),
         window<TfrmEntradaProdutos>("TfrmEntradaProdutos", -1),
+        window<TfrmFornecedores>("TfrmFornecedores", -1),
     };
     return table;
 }
