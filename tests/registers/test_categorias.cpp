@@ -101,6 +101,7 @@ TEST_F(Categorias, ConfirmInIncluirModeAsATable) {
         dialogs.clear();
         digitaNome(QString::fromUtf8(c.digitado));
         if (c.resposta) dialogs.answer(*c.resposta);
+        if (*c.titulo) dialogs.expectBox(DialogKind::Warning, QString::fromUtf8(c.ultimoTexto));
         QTest::keyClick(form->edNome, Qt::Key_Return);
         EXPECT_EQ(dialogs.last().text, QString::fromUtf8(c.ultimoTexto));
         EXPECT_EQ(dialogs.last().caption, QString::fromUtf8(c.titulo));
@@ -148,6 +149,7 @@ TEST_F(Categorias, RenameRulesAsATable) {
         clica(frios); // on again, loaded
         digitaNome(QString::fromUtf8(c.digitado));
         if (c.resposta) dialogs.answer(*c.resposta);
+        if (!c.resposta) dialogs.expectBox(DialogKind::Warning, QString::fromUtf8(c.ultimoTexto));
         form->btConfCateg->click();
         EXPECT_EQ(dialogs.last().text, QString::fromUtf8(c.ultimoTexto));
         if (QString::fromUtf8(c.ultimoTexto).startsWith("NOME")) {
@@ -198,6 +200,7 @@ TEST_F(Categorias, RenamingACategoryRemovedByAnotherStationWritesNothingAndSaysS
     db::Query(testDb(), "delete from categprod where NOME='BEBIDAS'").exec();
     digitaNome("REFRIGERANTES");
     dialogs.answer(true);
+    dialogs.expectBox(DialogKind::Error);
     form->btConfCateg->click();
     EXPECT_EQ(dialogs.last().kind, DialogKind::Error);
     EXPECT_TRUE(dialogs.last().text.contains("não existe mais")) << dialogs.last().text.toStdString();

@@ -61,6 +61,7 @@ TEST_F(Produtos, ConfirmRefusalsAsATableWriteNothing) {
         preenche("FEIJAO");
         c.muda(*form);
         dialogs.clear();
+        if (*c.titulo) dialogs.expectBox(DialogKind::Warning, QString::fromUtf8(c.texto));
         form->btCadCli->click();
         ASSERT_EQ(dialogs.shown().size(), 1u);
         EXPECT_EQ(dialogs.last().text, QString::fromUtf8(c.texto));
@@ -188,11 +189,13 @@ TEST_F(Produtos, EditingRefusesANameOrBarcodeOfAnotherLiveProductButNotItsOwn) {
     seleciona(a);
     form->btEditar->click();
     form->edNome->setText("BBB");
+    dialogs.expectBox(DialogKind::Warning, "NOME existente no banco de dados!");
     form->btCadCli->click();
     EXPECT_EQ(dialogs.last().text, "NOME existente no banco de dados!");
     EXPECT_EQ(dialogs.last().caption, "Alteração de Cadastro");
     form->edNome->setText("AAA");
     form->edCodBarras->setText("7890000000024");
+    dialogs.expectBox(DialogKind::Warning, "Cód. de Barras existente no banco de dados!");
     form->btCadCli->click();
     EXPECT_EQ(dialogs.last().text, "Cód. de Barras existente no banco de dados!");
     form->edCodBarras->setText("7890000000017");
@@ -233,6 +236,7 @@ TEST_F(Produtos, PictureRules) {
     QFile::remove(sumiu);
     form->edDescricao->setText("MUDOU");
     dialogs.answer(true);
+    dialogs.expectBox(DialogKind::Warning);
     form->btCadCli->click();
     EXPECT_EQ(dialogs.last().kind, DialogKind::Warning);
     EXPECT_TRUE(dialogs.last().text.startsWith("Não foi possível ler a foto"));
