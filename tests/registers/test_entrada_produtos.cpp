@@ -119,6 +119,7 @@ TEST_F(EntradaProdutos, ScannerKeysWithoutAFocusedEditGoToTheBufferAndDoubleClic
     // Not a number: refused with a message, the buffer kept.
     form->setFocus();
     QTest::keyClicks(form.get(), "ABC");
+    dialogs.expectBox(DialogKind::Warning);
     QTest::keyClick(form.get(), Qt::Key_Return);
     EXPECT_EQ(dialogs.last().kind, DialogKind::Warning);
     EXPECT_EQ(linhas().size(), 2);
@@ -161,6 +162,8 @@ TEST_F(EntradaProdutos, PendingGridRefusesNegativeQuantitiesAndNonNumberPrices) 
     edita(0, TfrmEntradaProdutos::colQuant, "muitos");
     EXPECT_EQ(campo("select QUANT from entradaprod where COD=:COD").toDouble(), 0.0);
     edita(0, TfrmEntradaProdutos::colQuant, "4");
+    dialogs.expectBox(DialogKind::Warning, "Preço inválido!");
+    dialogs.expectBox(DialogKind::Warning, "O preço não pode ser negativo");
     edita(0, TfrmEntradaProdutos::colPrecoVenda, "doze");
     EXPECT_EQ(dialogs.last().text, "Preço inválido!");
     edita(0, TfrmEntradaProdutos::colPrecoCompra, "-1");
@@ -174,6 +177,7 @@ TEST_F(EntradaProdutos, ConfirmRaisesStockTakesPricesAboveZeroAndMarksTheLines) 
     form->grdServicosDblClickCell(form->produtos().rowOfKey(arroz));
     form->grdServicosDblClickCell(form->produtos().rowOfKey(feijao));
     // A line without quantity blocks the confirm.
+    dialogs.expectBox(DialogKind::Warning, "Existe(m) produto(s) sem a quantidade de entrada!");
     form->btConfirmar->click();
     EXPECT_EQ(dialogs.last().text, "Existe(m) produto(s) sem a quantidade de entrada!");
     EXPECT_EQ(dialogs.last().kind, DialogKind::Warning);
@@ -218,6 +222,7 @@ TEST_F(EntradaProdutos, AFailureOnTheSecondProductLeavesStockAndLinesUntouched) 
                      "begin if NEW.NOME = 'FEIJAO' then signal sqlstate '45000' set message_text = 'falha'; "
                      "end if; end");
     dialogs.answer(true);
+    dialogs.expectBox(DialogKind::Error);
     form->btConfirmar->click();
     EXPECT_EQ(dialogs.last().kind, DialogKind::Error);
     EXPECT_EQ(valor("QUANT", arroz), 0.0);

@@ -75,6 +75,7 @@ TEST_F(EtiquetaProdutos, OtherQuantityChecksTheNumberAndPrintsThatManyCopies) {
     EXPECT_TRUE(form->txtQuant->text().isEmpty());
 
     QTest::keyClicks(form->txtQuant, "2,5");
+    dialogs.expectBox(DialogKind::Warning, "Quantidade inválida!");
     form->spdImprimirNota->click();
     EXPECT_TRUE(capture.jobs().isEmpty());
     ASSERT_EQ(dialogs.shown().size(), 1u);
@@ -178,6 +179,8 @@ TEST_F(EtiquetasLote, NegativeOrNonNumberQuantitiesAreRefusedAndADeletedOneIsSki
     const int a = produto("A", 12.9, "7891234567895");
     const int b = produto("B", 12.9, "7891234567895");
     form->showForm();
+    dialogs.expectBox(DialogKind::Warning, "Quantidade inválida!");
+    dialogs.expectBox(DialogKind::Warning, "Quantidade inválida!");
     marca(a, "-2");
     marca(b, "x");
     EXPECT_EQ(dialogs.texts(), QStringList({"Quantidade inválida!", "Quantidade inválida!"}));
@@ -199,6 +202,7 @@ TEST_F(EtiquetasLote, APrinterFailureStopsAtThatRowAndKeepsTheSelection) {
     struct Falha : print::PrintSink {
         print::PrintSink* real;
         int n = 0;
+        bool reachable() override { return true; }
         QStringList printers() override { return real->printers(); }
         QString defaultPrinter() override { return real->defaultPrinter(); }
         QString send(const print::RawDocument& d) override {
@@ -207,6 +211,7 @@ TEST_F(EtiquetasLote, APrinterFailureStopsAtThatRowAndKeepsTheSelection) {
     } falha;
     falha.real = &capture;
     print::setSink(&falha);
+    dialogs.expectBox(DialogKind::Warning);
     form->btImprimir->click();
     print::setSink(&capture);
     EXPECT_EQ(linhas(), QStringList({"AAA"}));

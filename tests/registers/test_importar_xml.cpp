@@ -100,6 +100,7 @@ TEST_F(ImportarXML, FieldsAndItemRowsOfAnInvoice) {
 TEST_F(ImportarXML, AMalformedFileShowsTheParserMessageAndKeepsTheDisplay) {
     form->ImportarXML(arquivo(nota(Ide, Emit, item("001", "ARROZ", Icms00))));
     const QStringList antes = campos();
+    dialogs.expectBox(DialogKind::Error);
     form->ImportarXML(arquivo("<nfeProc><NFe><infNFe></NFe>"));
     ASSERT_EQ(dialogs.shown().size(), 1u);
     EXPECT_EQ(dialogs.last().kind, DialogKind::Error);

@@ -110,6 +110,7 @@ TEST_F(Remarcacao, TheGridStagesAmountsAndRefusesOtherText) {
     ASSERT_GE(row, 0);
     EXPECT_TRUE(l.setData(l.index(row, TfrmRemarcacao::colRemarcar), "13,50", Qt::EditRole));
     EXPECT_EQ(de("REMARCAR", "ZERO"), 13.5);
+    dialogs.expectBox(DialogKind::Warning, "Valor inválido!");
     EXPECT_FALSE(l.setData(l.index(row, TfrmRemarcacao::colRemarcar), "treze", Qt::EditRole));
     EXPECT_EQ(dialogs.last().kind, DialogKind::Warning);
     EXPECT_EQ(de("REMARCAR", "ZERO"), 13.5);
