@@ -6,8 +6,12 @@
 #include "kolva/registers/TfrmClientes.h"
 #include "kolva/registers/TfrmClientesFones.h"
 #include "kolva/registers/TfrmContasPagarReceber.h"
+#include "kolva/registers/TfrmEntradaProdutos.h"
 #include "kolva/registers/TfrmFornecedores.h"
+#include "kolva/registers/TfrmImportarXML.h"
+#include "kolva/registers/TfrmImpressaoEtiquetas.h"
 #include "kolva/registers/TfrmProdutos.h"
+#include "kolva/registers/TfrmRemarcacao.h"
 #include "kolva/reports/TfrmRelCaixas.h"
 #include "kolva/reports/TfrmRelCancelamentos.h"
 #include "kolva/reports/TfrmRelEntradaProdutos.h"
@@ -51,12 +55,16 @@ const std::vector<StartupWindow>& startupWindows() {
         window<TfrmRelCancelamentos>("TfrmRelCancelamentos", 77),
         window<TfrmRelProdutosMaisVendidos>("TfrmRelProdutosMaisVendidos", -1),
         window<TfrmRelMovimento>("TfrmRelMovimento", 80),
+        window<TfrmRemarcacao>("TfrmRemarcacao", -1),
         window<TfrmRelTotalProdConsumidos>("TfrmRelTotalProdConsumidos", 83),
+        window<TfrmImpressaoEtiquetas>("TfrmImpressaoEtiquetas", 85),
         window<TfrmRelatorioTermicoGeral>("TfrmRelatorioTermicoGeral", -1),
         window<TfrmVerificaUsuario>("TfrmVerificaUsuario", 92),
         window<TfrmCadEmail>("TfrmCadEmail", -1),
         window<TfrmCupomNaoFiscal>("TfrmCupomNaoFiscal", -1),
+        window<TfrmImportarXML>("TfrmImportarXML", -1),
         window<TfrmEmail>("TfrmEmail", -1),
+        window<TfrmEntradaProdutos>("TfrmEntradaProdutos", -1),
         window<TfrmRelEntradaProdutos>("TfrmRelEntradaProdutos", -1),
         window<TfrmPrecoProduto>("TfrmPrecoProduto", -1),
         window<TfrmContasPagarReceber>("TfrmContasPagarReceber", -1),

@@ -110,6 +110,7 @@ TfrmProdutos::TfrmProdutos(QWidget* parent)
     criaImpressao();
     ligaSinais();
     ligaFerramentas();
+    criaEtiqueta();
 }
 
 db::Connection& TfrmProdutos::banco() {
@@ -188,6 +189,7 @@ void TfrmProdutos::FormHide() {
 }
 
 void TfrmProdutos::btNovoClick() {
+    panelQuantImpressao->hide();
     panelImpressora->hide();
     panelNCM->hide();
     panelCEST->hide();

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
@@ -83,6 +84,13 @@ public:
     QLineEdit* edBuscaCEST;
     QTableView* GridCEST;
     QPushButton *btOKCEST, *btCancelCEST;
+    // Shelf labels of the current product: the list's pop-up "Imprimir Etiqueta" and the
+    // panel "Quantidade Impressão".
+    QMenu* menuEtiqueta;
+    QAction* OutraQuantidade1;
+    QGroupBox* panelQuantImpressao;
+    QLineEdit* txtQuant;
+    QPushButton *spdImprimirNota, *spdSairNovoProduto;
 
     // Stock list: the printer-type panel.
     QGroupBox* panelImpressora;
@@ -118,6 +126,10 @@ public:
     void edBuscaCESTKeyUp();
     void btOKCESTClick();
     void btCancelCESTClick();
+    void N11Click(int copias);
+    void OutraQuantidade1Click();
+    void spdImprimirNotaClick();
+    void spdSairNovoProdutoClick();
     void spdImprimirClick();
     void btImprimeNormalClick();
     void AdvOfficeImage2Click();
@@ -138,6 +150,8 @@ private:
     void criaImpressao();
     void ligaSinais();
     void ligaFerramentas();
+    void criaEtiqueta();
+    void imprimeEtiqueta(int copias);
     void abreLista();
     int linhaAtual() const;
     void mostraLinha(int row);

@@ -235,7 +235,11 @@ CREATE TABLE produtos (
   KEY ix_produtos_cod_barras (COD_BARRAS),
   KEY ix_produtos_codpers (CODPERS),
   KEY ix_produtos_nome (NOME),
-  KEY ix_produtos_categ (CODCATEG)
+  KEY ix_produtos_categ (CODCATEG),
+  -- the label and re-marking resets touch only the rows that carry a value
+  KEY ix_produtos_sel (SEL),
+  KEY ix_produtos_quantimpr (QUANTIMPR),
+  KEY ix_produtos_remarcar (REMARCAR)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
 
 CREATE TABLE categprod (

@@ -1,0 +1,111 @@
+// Times the statements that touch the whole products table: the labels window's reset and
+// the re-marking confirm and cancel (narrowed to the rows that carry a value), next to the
+// blanket updates they replace, and the labels list.
+#include "kolva/app/app.h"
+#include "kolva/platform/db/query.h"
+#include "kolva/platform/print/print_sink.h"
+#include "kolva/platform/ui/dialogs.h"
+#include "kolva/registers/TfrmImpressaoEtiquetas.h"
+#include "kolva/registers/etiquetas.h"
+#include "kolva/registers/remarcacao.h"
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cstdio>
+
+using namespace kolva;
+
+namespace {
+
+QString env(const char* name, const char* fallback, const char* def) {
+    QByteArray v = qgetenv(name);
+    if (v.isEmpty()) v = qgetenv(fallback);
+    return v.isEmpty() ? QString::fromLatin1(def) : QString::fromLocal8Bit(v);
+}
+
+void mariadb(const QString& host, const QString& port, const QByteArray& sql) {
+    QProcess p;
+    p.start(QStringLiteral("mariadb"), {"--protocol=TCP", "-h", host, "-P", port, "-uroot"});
+    if (!p.waitForStarted()) throw std::runtime_error("cannot start the mariadb client");
+    p.write(sql);
+    p.closeWriteChannel();
+    p.waitForFinished(-1);
+    if (p.exitCode() != 0) throw std::runtime_error(p.readAllStandardError().toStdString());
+}
+
+template <typename F> double ms(F f) {
+    QElapsedTimer t;
+    t.start();
+    f();
+    return static_cast<double>(t.nsecsElapsed()) / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication qapp(argc, argv);
+    const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const int pictureKb = argc > 2 ? std::atoi(argv[2]) : 10;
+    const QString host = env("KOLVA_BENCH_DB_HOST", "KOLVA_TEST_DB_HOST", "127.0.0.1");
+    const QString port = env("KOLVA_BENCH_DB_PORT", "KOLVA_TEST_DB_PORT", "3306");
+    const QString database = QStringLiteral("pdv_bench_labels");
+
+    QFile schema(QStringLiteral(KOLVA_SOURCE_DIR "/kolva/schema/pdv.sql"));
+    if (!schema.open(QIODevice::ReadOnly)) return 2;
+    mariadb(host, port,
+            "DROP DATABASE IF EXISTS " + database.toLatin1() + "; CREATE DATABASE " + database.toLatin1() +
+                " CHARACTER SET utf8mb4; USE " + database.toLatin1() + ";\n" + schema.readAll());
+
+    ui::QtDialogs dialogs;
+    ui::setDialogs(&dialogs);
+    print::CaptureSink capture;
+    sys::SystemClock clock;
+    QTemporaryDir dir;
+    int rc = 0;
+    {
+        App app(dir.path(), clock);
+        db::Connection& c = app.db();
+        c.open({host + ":" + port, database, QStringLiteral("root"), QString(), 10});
+        for (int from = 1; from <= rows; from += 2000) {
+            db::Query q(
+                c, "insert into produtos (NOME, COD_BARRAS, CODPERS, PRECO, PRECOCOMPRA, UNIDADE, QUANT, "
+                   "IMAGE) select concat('PRODUTO ', seq), lpad(seq, 13, '0'), seq, 10, 5, 'UN', 3, "
+                   "repeat(char(65 + seq % 26), :BYTES) from seq_1_to_1000000 where seq between :A and :B");
+            q.bind("BYTES", pictureKb * 1024).bind("A", from).bind("B", std::min(rows, from + 1999)).exec();
+        }
+        const auto marca = [&c] {
+            c.execute("update produtos set SEL='S', QUANTIMPR=4 where COD in (11, 500, 7000)");
+            c.execute("update produtos set REMARCAR=12.5 where COD in (12, 600, 8000)");
+        };
+
+        marca();
+        const double reset = ms([&] { etiquetas::limpaSelecao(c); });
+        marca();
+        const double resetBlanket = ms([&] { c.execute("update produtos set SEL=NULL, QUANTIMPR=0"); });
+        const double confirm = ms([&] { remarcacao::confirma(c); });
+        marca();
+        const double cancel = ms([&] { remarcacao::cancela(c); });
+        marca();
+        const double remarcarBlanket =
+            ms([&] { c.execute("update produtos set REMARCAR=0 where (DEL='N')"); });
+
+        auto* form = app.addForm(std::make_unique<TfrmImpressaoEtiquetas>());
+        const double open = ms([&] { form->showForm(); });
+        marca();
+        etiquetas::ResultadoLote lote;
+        const double batch = ms([&] { lote = etiquetas::imprimeLote(c, etiquetas::lojaDaConfig(c)); });
+        if (form->lista().rowCount() != rows || lote.linhasEnviadas != 4 || capture.jobs().size() != 4)
+            rc = 1;
+        form->hide();
+        std::printf(
+            "labels rows=%d picture_kb=%d reset_ms=%.1f reset_blanket_ms=%.0f remarcar_confirm_ms=%.1f "
+            "remarcar_cancel_ms=%.1f remarcar_blanket_ms=%.0f labels_open_ms=%.0f batch_12_ms=%.1f\n",
+            rows, pictureKb, reset, resetBlanket, confirm, cancel, remarcarBlanket, open, batch);
+    }
+    mariadb(host, port, "DROP DATABASE IF EXISTS " + database.toLatin1() + ";");
+    ui::setDialogs(nullptr);
+    return rc;
+}

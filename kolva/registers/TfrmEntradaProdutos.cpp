@@ -1,0 +1,318 @@
+#include "kolva/registers/TfrmEntradaProdutos.h"
+#include "kolva/app/app.h"
+#include "kolva/platform/text/format.h"
+#include "kolva/platform/ui/widgets.h"
+#include "kolva/registers/TfrmImportarXML.h"
+#include "kolva/registers/entrada_produtos.h"
+#include <QAbstractSpinBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace kolva {
+
+namespace {
+// Quantities and prices are checked before they are written: a quantity that is not a number
+// becomes 0, a negative one is refused (0 is written, with the message); a price must be a
+// number from 0 up.
+class ListaPendentes : public ui::RowTableModel {
+public:
+    using ui::RowTableModel::RowTableModel;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override {
+        if (role != Qt::EditRole) return ui::RowTableModel::setData(index, value, role);
+        QString t = value.toString().trimmed();
+        t.remove(QLatin1Char('.'));
+        const auto numero = text::parseAmount(t);
+        const bool negativo = numero && *numero < text::Currency();
+        ui::Dialogs& d = App::instance().dialogs();
+        if (index.column() == TfrmEntradaProdutos::colQuant) {
+            if (!numero || negativo) {
+                ui::RowTableModel::setData(index, QStringLiteral("0"), role);
+                if (negativo)
+                    d.information(entrada::TituloEntrada,
+                                  QStringLiteral("A quantidade não pode ser negativa"));
+                return false;
+            }
+        } else if (!numero) {
+            d.warning(entrada::TituloEntrada, QStringLiteral("Preço inválido!"));
+            return false;
+        } else if (negativo) {
+            d.warning(entrada::TituloEntrada, QStringLiteral("O preço não pode ser negativo"));
+            return false;
+        }
+        return ui::RowTableModel::setData(index, value, role);
+    }
+};
+
+std::vector<ui::GridColumn> colunasProdutos() {
+    return {ui::GridColumn::text(QStringLiteral("NOME"), QStringLiteral("Produto")),
+            ui::GridColumn::number(QStringLiteral("QUANT"), QStringLiteral("Quant."),
+                                   QStringLiteral("#,##0.00"))};
+}
+std::vector<ui::GridColumn> colunasPendentes() {
+    const QString fmt = QStringLiteral("#,##0.00");
+    return {ui::GridColumn::text(QStringLiteral("CODPERS"), QStringLiteral("Cód.")),
+            ui::GridColumn::text(QStringLiteral("NOME"), QStringLiteral("Produto")),
+            ui::GridColumn::number(QStringLiteral("QUANT"), QStringLiteral("Quant."), fmt)
+                .editable("update entradaprod set QUANT=:VALOR where (COD=:COD) and (CONFIRMADO='N')"),
+            ui::GridColumn::number(QStringLiteral("PRECOCOMPRA"), QStringLiteral("Preço Compra"), fmt)
+                .editable("update entradaprod set PRECOCOMPRA=:VALOR where (COD=:COD) and (CONFIRMADO='N')"),
+            ui::GridColumn::number(QStringLiteral("PRECOVENDA"), QStringLiteral("Preço Venda"), fmt)
+                .editable("update entradaprod set PRECOVENDA=:VALOR where (COD=:COD) and (CONFIRMADO='N')")};
+}
+std::vector<ui::GridColumn> colunasEntradas() {
+    return {ui::GridColumn::text(QStringLiteral("NOME"), QStringLiteral("Produto")),
+            ui::GridColumn::number(QStringLiteral("QuantEntrada"), QStringLiteral("Quant."),
+                                   QStringLiteral("#,##0.00"))};
+}
+} // namespace
+
+TfrmEntradaProdutos::TfrmEntradaProdutos(QWidget* parent)
+    : ui::Form(parent), produtos_(colunasProdutos()),
+      pendentes_(new ListaPendentes(colunasPendentes(), this)), entradas_(colunasEntradas()) {
+    setObjectName(QStringLiteral("frmEntradaProdutos"));
+    setWindowTitle(QStringLiteral("Entrada de Produtos"));
+    setKeyPreview(true);
+    resize(1000, 620);
+
+    grpProduto = new QGroupBox(QStringLiteral("Dados do Produto"), this);
+    txtLocalizar = ui::makeEdit<ui::UpperEdit>(grpProduto, "txtLocalizar", 100);
+    grdServicos = ui::makeGrid(grpProduto, "grdServicos", &produtos_);
+    grdServicos->horizontalHeader()->setSectionResizeMode(colProdNome, QHeaderView::Stretch);
+    auto* layoutProduto = new QVBoxLayout(grpProduto);
+    layoutProduto->addWidget(new QLabel(QStringLiteral("Localizar:"), grpProduto));
+    layoutProduto->addWidget(txtLocalizar);
+    layoutProduto->addWidget(grdServicos, 1);
+
+    auto* grpEntrada = new QGroupBox(QStringLiteral("Dados Entrada"), this);
+    grdConfimaEntrada = ui::makeGrid(grpEntrada, "grdConfimaEntrada", pendentes_);
+    grdConfimaEntrada->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed |
+                                       QAbstractItemView::SelectedClicked);
+    grdConfimaEntrada->setSelectionBehavior(QAbstractItemView::SelectItems);
+    grdConfimaEntrada->horizontalHeader()->setSectionResizeMode(colNome, QHeaderView::Stretch);
+    grdConfimaEntrada->setColumnWidth(colCod, 60);
+    (new QVBoxLayout(grpEntrada))->addWidget(grdConfimaEntrada);
+
+    btEntradasRealizadas =
+        ui::makeButton(this, "btEntradasRealizadas", QStringLiteral("   Entradas Realizadas"));
+    btSair = ui::makeButton(this, "btSair", QStringLiteral("Sair"));
+    btNovo = ui::makeButton(this, "btNovo", QStringLiteral("Novo"));
+    btConfirmar = ui::makeButton(this, "btConfirmar", QStringLiteral("Confirmar Operação"));
+    btCancelar = ui::makeButton(this, "btCancelar", QStringLiteral("Cancelar Operação"));
+    btImportarXMLArquivo = ui::makeButton(this, "btImportarXMLArquivo", QStringLiteral("   Importar XML"));
+    auto* botoes = new QHBoxLayout;
+    for (QPushButton* b : {btEntradasRealizadas, btImportarXMLArquivo})
+        botoes->addWidget(b);
+    botoes->addStretch();
+    for (QPushButton* b : {btNovo, btConfirmar, btCancelar, btSair})
+        botoes->addWidget(b);
+
+    auto* listas = new QHBoxLayout;
+    listas->addWidget(grpProduto, 2);
+    listas->addWidget(grpEntrada, 3);
+    auto* root = new QVBoxLayout(this);
+    root->addLayout(listas, 1);
+    root->addLayout(botoes);
+
+    panelEntradas = new QGroupBox(QStringLiteral("Entradas Realizadas"), this);
+    panelEntradas->setObjectName(QStringLiteral("panelEntradas"));
+    panelEntradas->setAutoFillBackground(true);
+    cboData = new QDateEdit(panelEntradas);
+    cboData->setObjectName(QStringLiteral("cboData"));
+    cboData->setCalendarPopup(true);
+    cboData->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    grdEntradas = ui::makeGrid(panelEntradas, "grdEntradas", &entradas_);
+    grdEntradas->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    btSairEntradas = ui::makeButton(panelEntradas, "btSairEntradas", QStringLiteral("Fechar"));
+    auto* linhaData = new QHBoxLayout;
+    linhaData->addWidget(new QLabel(QStringLiteral("Data:"), panelEntradas));
+    linhaData->addWidget(cboData);
+    linhaData->addStretch();
+    linhaData->addWidget(btSairEntradas);
+    auto* layoutEntradas = new QVBoxLayout(panelEntradas);
+    layoutEntradas->addLayout(linhaData);
+    layoutEntradas->addWidget(grdEntradas, 1);
+    panelEntradas->hide();
+
+    onClick(btNovo, [this] { btNovoClick(); });
+    onClick(btCancelar, [this] { btNovoClick(); });
+    onClick(btSairEntradas, [this] { btNovoClick(); });
+    onClick(btSair, [this] { btSairClick(); });
+    onClick(btConfirmar, [this] { btConfirmarClick(); });
+    onClick(btEntradasRealizadas, [this] { btEntradasRealizadasClick(); });
+    onClick(btImportarXMLArquivo, [this] { btImportarXMLArquivoClick(); });
+    connect(txtLocalizar, &QLineEdit::textChanged, this,
+            [this] { ui::guarded([this] { txtLocalizarChange(); }); });
+    connect(txtLocalizar, &QLineEdit::returnPressed, this,
+            [this] { ui::guarded([this] { txtLocalizarKeyPress(); }); });
+    connect(grdServicos, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex& i) { ui::guarded([this, i] { grdServicosDblClickCell(i.row()); }); });
+    connect(grdConfimaEntrada, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) {
+        ui::guarded([this, i] { grdConfimaEntradaDblClickCell(i.row()); });
+    });
+    connect(cboData, &QDateEdit::dateChanged, this, [this] { ui::guarded([this] { cboDataCloseUp(); }); });
+}
+
+db::Connection& TfrmEntradaProdutos::banco() {
+    return App::instance().db();
+}
+
+void TfrmEntradaProdutos::FormShow() {
+    entradas_.clear();
+    ui::guarded([this] { btNovoClick(); });
+}
+
+void TfrmEntradaProdutos::btNovoClick() {
+    panelEntradas->hide();
+    produtos_.load(banco(), entrada::ProdutosSql);
+    abrePendentes();
+    txtLocalizar->clear();
+    txtLocalizar->setFocus();
+}
+
+void TfrmEntradaProdutos::btSairClick() {
+    closeForm();
+}
+
+void TfrmEntradaProdutos::abrePendentes() {
+    pendentes_->load(banco(), entrada::PendentesSql);
+}
+
+int TfrmEntradaProdutos::produtoAtual() const {
+    const QModelIndex i = grdServicos->currentIndex();
+    return i.isValid() && i.row() < produtos_.rowCount() ? i.row() : -1;
+}
+
+void TfrmEntradaProdutos::mostraProduto(int row) {
+    if (row >= 0) grdServicos->setCurrentIndex(produtos_.index(row, colProdNome));
+}
+
+void TfrmEntradaProdutos::adiciona(int row) {
+    if (row < 0 || row >= produtos_.rowCount()) return; // an empty list adds nothing
+    entrada::adicionaLinha(banco(), produtos_.key(row), App::instance().clock().now(),
+                           App::instance().session().login());
+}
+
+// The list follows the name typed (exact case: the edit types capitals).
+void TfrmEntradaProdutos::txtLocalizarChange() {
+    const QString texto = txtLocalizar->text();
+    if (texto.isEmpty()) return;
+    const int campo = produtos_.fieldIndex(QStringLiteral("NOME"));
+    for (int r = 0; r < produtos_.rowCount(); ++r)
+        if (produtos_.fieldValue(r, campo).toString().startsWith(texto)) {
+            mostraProduto(r);
+            return;
+        }
+}
+
+void TfrmEntradaProdutos::txtLocalizarKeyPress() {
+    const QString texto = txtLocalizar->text();
+    const QString codigo = texto.right(13);
+    if (!entrada::barrasExiste(banco(), codigo)) {
+        adiciona(produtoAtual());
+    } else {
+        const int row = produtos_.findEqual(QStringLiteral("COD_BARRAS"), codigo);
+        mostraProduto(row);
+        if (row >= 0 && produtos_.value(row, QStringLiteral("COD_BARRAS")).toString() == texto) adiciona(row);
+    }
+    abrePendentes();
+}
+
+void TfrmEntradaProdutos::barrasDigitado() {
+    if (buffer_.trimmed().isEmpty()) return;
+    const std::optional<QString> codigo = entrada::barrasDoBuffer(buffer_);
+    if (!codigo) {
+        App::instance().dialogs().warning(
+            entrada::TituloEntrada, QStringLiteral("Código de barras inválido: %1").arg(buffer_.right(13)));
+        return;
+    }
+    buffer_ = *codigo;
+    if (!entrada::barrasExiste(banco(), buffer_)) {
+        adiciona(produtoAtual());
+    } else {
+        const int row = produtos_.findEqual(QStringLiteral("COD_BARRAS"), buffer_);
+        mostraProduto(row);
+        if (row >= 0 && produtos_.value(row, QStringLiteral("COD_BARRAS")).toString() == buffer_)
+            adiciona(row);
+    }
+    abrePendentes();
+}
+
+// Keys typed while no text edit has the focus are a scanner's: gathered until Enter. The
+// pending grid keeps its keys, which start the edit of a cell.
+bool TfrmEntradaProdutos::FormKeyDown(QKeyEvent* event) {
+    QWidget* foco = focusWidget();
+    if (foco && (qobject_cast<QLineEdit*>(foco) || qobject_cast<QAbstractSpinBox*>(foco) ||
+                 foco == grdConfimaEntrada || grdConfimaEntrada->isAncestorOf(foco)))
+        return false;
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        barrasDigitado();
+        return true;
+    }
+    if (event->text().isEmpty()) return false;
+    buffer_ += event->text();
+    return true;
+}
+
+void TfrmEntradaProdutos::grdServicosDblClickCell(int row) {
+    adiciona(row);
+    abrePendentes();
+}
+
+void TfrmEntradaProdutos::grdConfimaEntradaDblClickCell(int row) {
+    if (row < 0 || row >= pendentes_->rowCount()) return;
+    const bool excluida = entrada::excluiLinha(banco(), pendentes_->key(row));
+    abrePendentes();
+    if (!excluida)
+        App::instance().dialogs().information(
+            entrada::TituloEntrada,
+            QStringLiteral("Esta linha já foi confirmada ou excluída em outra estação."));
+}
+
+void TfrmEntradaProdutos::btConfirmarClick() {
+    ui::Dialogs& d = App::instance().dialogs();
+    const QString semQuantidade = QStringLiteral("Existe(m) produto(s) sem a quantidade de entrada!");
+    if (entrada::haLinhaSemQuantidade(banco())) {
+        d.warning(entrada::TituloEntrada, semQuantidade);
+        return;
+    }
+    if (!d.question(QStringLiteral("Entrada de Produtos"), QStringLiteral("Confirma entrada de produtos?")))
+        return;
+    if (entrada::confirma(banco()).resultado == entrada::Resultado::SemQuantidade) {
+        abrePendentes();
+        d.warning(entrada::TituloEntrada, semQuantidade);
+        return;
+    }
+    d.information(entrada::TituloEntrada, QStringLiteral("Entrada Registrada com Sucesso"));
+    btNovoClick();
+}
+
+void TfrmEntradaProdutos::btEntradasRealizadasClick() {
+    panelEntradas->setGeometry(rect().adjusted(width() / 4, 40, -width() / 4, -60));
+    panelEntradas->show();
+    panelEntradas->raise();
+    const QDate hoje = App::instance().clock().now().date();
+    if (cboData->date() == hoje)
+        cboDataCloseUp();
+    else
+        cboData->setDate(hoje); // reloads through dateChanged
+}
+
+void TfrmEntradaProdutos::cboDataCloseUp() {
+    if (!panelEntradas->isVisible()) return;
+    const QDate dia = cboData->date();
+    entradas_.load(banco(), entrada::EntradasSql,
+                   {{QStringLiteral("Dataini"), entrada::inicioDoDia(dia)},
+                    {QStringLiteral("Datafim"), entrada::fimDoDia(dia)}});
+}
+
+void TfrmEntradaProdutos::btImportarXMLArquivoClick() {
+    if (auto* xml = App::instance().form<TfrmImportarXML>()) {
+        xml->setWindowState(xml->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+        xml->showForm();
+    }
+}
+
+} // namespace kolva

@@ -1,0 +1,291 @@
+// Stock entry: picking products by name, scan and double click; the checks of the pending
+// grid; the confirm, all or nothing and once per line across stations.
+#include "kolva/registers/TfrmEntradaProdutos.h"
+#include "kolva/registers/TfrmImportarXML.h"
+#include "kolva/registers/entrada_produtos.h"
+#include "tests/support/fake_dialogs.h"
+#include "tests/support/test_app.h"
+#include "tests/support/testdb.h"
+#include <QTest>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace kolva;
+using kolva::test::scalar;
+using kolva::test::testDb;
+using kolva::ui::DialogKind;
+
+namespace {
+
+int produto(const QString& nome, const QString& barras, const QString& del = QStringLiteral("N"),
+            double quant = 0) {
+    db::Query q(testDb(), "insert into produtos (NOME, COD_BARRAS, DEL, QUANT, PRECO, PRECOCOMPRA) values "
+                          "(:N, :B, :D, :Q, 10, 5)");
+    q.bind("N", nome).bind("B", barras).bind("D", del).bind("Q", quant).exec();
+    return static_cast<int>(q.lastInsertId());
+}
+double valor(const char* coluna, int cod) {
+    db::Query q(testDb(), "select QUANT, PRECOCOMPRA, PRECO from produtos where COD=:COD");
+    q.bind("COD", cod).exec();
+    return q.toDouble(QString::fromLatin1(coluna));
+}
+int pendentes() {
+    return scalar(testDb(), "select count(*) from entradaprod where CONFIRMADO='N'").toInt();
+}
+QList<int> linhas() {
+    QList<int> out;
+    db::Query q(testDb(), "select CODPROD from entradaprod order by COD");
+    q.exec();
+    for (q.first(); !q.eof(); q.next())
+        out << q.toInt("CODPROD");
+    return out;
+}
+
+class EntradaProdutos : public ::testing::Test {
+protected:
+    void SetUp() override {
+        kolva::test::TestDatabase::instance().reset();
+        arroz = produto("ARROZ", "7890000000017");
+        feijao = produto("FEIJAO", "7890000000024");
+        velho = produto("VELHO", "7890000000031", "S");
+        douro = produto("D'OURO", "7890000000048");
+        app = std::make_unique<kolva::test::TestApp>();
+        kolva::test::setSessionLogin(app->app.session(), "MARIA");
+        form = std::make_unique<TfrmEntradaProdutos>();
+        form->showForm();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    }
+    void TearDown() override { dialogs.expectAllUsed(); }
+
+    void localiza(const QString& texto, bool limpa = true) {
+        if (limpa) form->txtLocalizar->clear();
+        QTest::keyClicks(form->txtLocalizar, texto);
+        QTest::keyClick(form->txtLocalizar, Qt::Key_Return);
+    }
+    void edita(int row, int col, const QString& texto) {
+        form->pendentes().setData(form->pendentes().index(row, col), texto, Qt::EditRole);
+    }
+
+    kolva::test::FakeDialogs dialogs;
+    std::unique_ptr<kolva::test::TestApp> app;
+    std::unique_ptr<TfrmEntradaProdutos> form;
+    int arroz = 0, feijao = 0, velho = 0, douro = 0;
+};
+
+TEST_F(EntradaProdutos, EnterInLocalizarAddsByNamePrefixOrByExactScan) {
+    struct Passo {
+        const char* texto;
+        bool limpa;
+        int* esperado; // the product added, or nullptr for none
+    };
+    const std::vector<Passo> passos = {
+        {"FEI", true, &feijao},            // the product the name search stands on
+        {"D'O", true, &douro},             // apostrophe, bound
+        {"7890000000017", true, &arroz},   // a known barcode into an empty edit
+        {"7890000000017", false, nullptr}, // scanned again: the edit holds both codes
+        {"7890000000017", true, &arroz},   // emptied and scanned again: a second line
+        {"7890000000031", true, nullptr},  // a deleted product's barcode
+        {"9999999999999", true, &arroz},   // unknown: the product the list stands on
+    };
+    QList<int> esperado;
+    for (const Passo& p : passos) {
+        localiza(QString::fromUtf8(p.texto), p.limpa);
+        if (p.esperado) esperado << *p.esperado;
+        EXPECT_EQ(linhas(), esperado) << p.texto;
+    }
+    EXPECT_EQ(form->pendentes().rowCount(), esperado.size());
+    EXPECT_EQ(scalar(testDb(), "select count(*) from entradaprod where USUARIO='MARIA' and TIPO='P' and "
+                               "NUMNOTA='' and DATA='2026-03-10 09:30:00'")
+                  .toInt(),
+              esperado.size());
+}
+
+TEST_F(EntradaProdutos, ScannerKeysWithoutAFocusedEditGoToTheBufferAndDoubleClicksAddAndRemove) {
+    form->txtLocalizar->clearFocus();
+    form->setFocus();
+    QTest::keyClicks(form.get(), "7890000000024");
+    QTest::keyClick(form.get(), Qt::Key_Return);
+    EXPECT_EQ(linhas(), QList<int>({feijao}));
+    EXPECT_EQ(form->bufferBarras(), "7890000000024");
+    // An unknown code adds the product the list stands on.
+    form->grdServicos->setCurrentIndex(form->produtos().index(form->produtos().rowOfKey(douro), 0));
+    form->setFocus();
+    QTest::keyClicks(form.get(), "9999999999999");
+    QTest::keyClick(form.get(), Qt::Key_Return);
+    EXPECT_EQ(form->bufferBarras(), "9999999999999");
+    EXPECT_EQ(linhas(), QList<int>({feijao, douro}));
+    // Not a number: refused with a message, the buffer kept.
+    form->setFocus();
+    QTest::keyClicks(form.get(), "ABC");
+    dialogs.expectBox(DialogKind::Warning);
+    QTest::keyClick(form.get(), Qt::Key_Return);
+    EXPECT_EQ(dialogs.last().kind, DialogKind::Warning);
+    EXPECT_EQ(linhas().size(), 2);
+
+    // The product list with the focus: its keys go to the buffer as well.
+    form->grdServicos->setFocus();
+    QTest::keyClicks(form->grdServicos, "7890000000017");
+    QTest::keyClick(form->grdServicos, Qt::Key_Return);
+    EXPECT_EQ(linhas(), QList<int>({feijao, douro, arroz}));
+    form->grdServicosDblClickCell(form->produtos().rowOfKey(arroz));
+    EXPECT_EQ(linhas(), QList<int>({feijao, douro, arroz, arroz}));
+    form->grdConfimaEntradaDblClickCell(0);
+    EXPECT_EQ(linhas(), QList<int>({douro, arroz, arroz}));
+    EXPECT_EQ(form->pendentes().rowCount(), 3);
+    // A line confirmed by another station meanwhile is kept.
+    db::Query(testDb(), "update entradaprod set CONFIRMADO='S' where CODPROD=:C").bind("C", douro).exec();
+    form->grdConfimaEntradaDblClickCell(0);
+    EXPECT_EQ(linhas(), QList<int>({douro, arroz, arroz}));
+    EXPECT_EQ(dialogs.last().text, "Esta linha já foi confirmada ou excluída em outra estação.");
+    EXPECT_EQ(form->pendentes().rowCount(), 2);
+}
+
+TEST_F(EntradaProdutos, AnUnknownCodeWithAnEmptyProductListAddsNothing) {
+    db::Query(testDb(), "update produtos set DEL='S'").exec();
+    form->btNovoClick();
+    localiza("9999999999999");
+    EXPECT_TRUE(linhas().isEmpty());
+}
+
+TEST_F(EntradaProdutos, PendingGridRefusesNegativeQuantitiesAndNonNumberPrices) {
+    form->grdServicosDblClickCell(form->produtos().rowOfKey(arroz));
+    const QVariant cod = scalar(testDb(), "select max(COD) from entradaprod");
+    const auto campo = [&](db::Sql sql) { return scalar(testDb(), sql, {{"COD", cod}}); };
+    edita(0, TfrmEntradaProdutos::colQuant, "-3");
+    EXPECT_EQ(dialogs.last().text, "A quantidade não pode ser negativa");
+    EXPECT_EQ(dialogs.last().caption, "Entrada Produtos");
+    EXPECT_EQ(campo("select QUANT from entradaprod where COD=:COD").toDouble(), 0.0);
+    edita(0, TfrmEntradaProdutos::colQuant, "2,5");
+    EXPECT_EQ(campo("select QUANT from entradaprod where COD=:COD").toDouble(), 2.5);
+    edita(0, TfrmEntradaProdutos::colQuant, "muitos");
+    EXPECT_EQ(campo("select QUANT from entradaprod where COD=:COD").toDouble(), 0.0);
+    edita(0, TfrmEntradaProdutos::colQuant, "4");
+    dialogs.expectBox(DialogKind::Warning, "Preço inválido!");
+    dialogs.expectBox(DialogKind::Warning, "O preço não pode ser negativo");
+    edita(0, TfrmEntradaProdutos::colPrecoVenda, "doze");
+    EXPECT_EQ(dialogs.last().text, "Preço inválido!");
+    edita(0, TfrmEntradaProdutos::colPrecoCompra, "-1");
+    EXPECT_EQ(dialogs.last().text, "O preço não pode ser negativo");
+    EXPECT_TRUE(campo("select PRECOVENDA from entradaprod where COD=:COD").isNull());
+    EXPECT_TRUE(campo("select PRECOCOMPRA from entradaprod where COD=:COD").isNull());
+    EXPECT_EQ(campo("select QUANT from entradaprod where COD=:COD").toDouble(), 4.0);
+}
+
+TEST_F(EntradaProdutos, ConfirmRaisesStockTakesPricesAboveZeroAndMarksTheLines) {
+    form->grdServicosDblClickCell(form->produtos().rowOfKey(arroz));
+    form->grdServicosDblClickCell(form->produtos().rowOfKey(feijao));
+    // A line without quantity blocks the confirm.
+    dialogs.expectBox(DialogKind::Warning, "Existe(m) produto(s) sem a quantidade de entrada!");
+    form->btConfirmar->click();
+    EXPECT_EQ(dialogs.last().text, "Existe(m) produto(s) sem a quantidade de entrada!");
+    EXPECT_EQ(dialogs.last().kind, DialogKind::Warning);
+    edita(0, TfrmEntradaProdutos::colQuant, "2,5");
+    edita(0, TfrmEntradaProdutos::colPrecoCompra, "0");
+    edita(1, TfrmEntradaProdutos::colQuant, "3");
+    edita(1, TfrmEntradaProdutos::colPrecoCompra, "6,40");
+    edita(1, TfrmEntradaProdutos::colPrecoVenda, "11,90");
+    dialogs.answer(false);
+    form->btConfirmar->click();
+    EXPECT_EQ(pendentes(), 2);
+    dialogs.answer(true);
+    form->btConfirmar->click();
+    EXPECT_EQ(dialogs.last().text, "Entrada Registrada com Sucesso");
+    EXPECT_EQ(valor("QUANT", arroz), 2.5);
+    EXPECT_EQ(valor("PRECOCOMPRA", arroz), 5.0);
+    EXPECT_EQ(valor("PRECO", arroz), 10.0);
+    EXPECT_EQ(valor("QUANT", feijao), 3.0);
+    EXPECT_EQ(valor("PRECOCOMPRA", feijao), 6.4);
+    EXPECT_EQ(valor("PRECO", feijao), 11.9);
+    EXPECT_EQ(pendentes(), 0);
+    EXPECT_EQ(form->pendentes().rowCount(), 0);
+    // The day's entries still list both lines.
+    form->btEntradasRealizadas->click();
+    EXPECT_TRUE(form->panelEntradas->isVisible());
+    EXPECT_EQ(form->entradas().rowCount(), 2);
+    form->btSairEntradas->click();
+    EXPECT_FALSE(form->panelEntradas->isVisible());
+    // "   Importar XML" shows the viewer.
+    auto* xml = app->app.addForm(std::make_unique<TfrmImportarXML>());
+    form->btImportarXMLArquivo->click();
+    EXPECT_TRUE(xml->isVisible());
+    xml->hide();
+}
+
+TEST_F(EntradaProdutos, AFailureOnTheSecondProductLeavesStockAndLinesUntouched) {
+    form->grdServicosDblClickCell(form->produtos().rowOfKey(arroz));
+    form->grdServicosDblClickCell(form->produtos().rowOfKey(feijao));
+    edita(0, TfrmEntradaProdutos::colQuant, "2");
+    edita(1, TfrmEntradaProdutos::colQuant, "3");
+    testDb().execute("create trigger falha_feijao before update on produtos for each row "
+                     "begin if NEW.NOME = 'FEIJAO' then signal sqlstate '45000' set message_text = 'falha'; "
+                     "end if; end");
+    dialogs.answer(true);
+    dialogs.expectBox(DialogKind::Error);
+    form->btConfirmar->click();
+    EXPECT_EQ(dialogs.last().kind, DialogKind::Error);
+    EXPECT_EQ(valor("QUANT", arroz), 0.0);
+    EXPECT_EQ(valor("QUANT", feijao), 0.0);
+    EXPECT_EQ(pendentes(), 2);
+    testDb().execute("drop trigger falha_feijao");
+    dialogs.answer(true);
+    form->btConfirmar->click();
+    EXPECT_EQ(valor("QUANT", arroz), 2.0);
+    EXPECT_EQ(valor("QUANT", feijao), 3.0);
+}
+
+TEST(EntradaEstacoes, TwoStationsConfirmingAtOnceApplyEachLineOnce) {
+    kolva::test::TestDatabase::instance().reset();
+    QList<int> cods;
+    for (int i = 0; i < 20; ++i) {
+        const int cod = produto(QStringLiteral("P%1").arg(i), QString());
+        cods << cod;
+        db::Query(testDb(),
+                  "insert into entradaprod (CODPROD, DATA, TIPO, USUARIO, NUMNOTA, CONFIRMADO, QUANT) "
+                  "values (:C, now(), 'P', 'X', '', 'N', 1)")
+            .bind("C", cod)
+            .exec();
+    }
+    std::atomic<int> prontos{0};
+    std::atomic<int> aplicadas{0};
+    const auto estacao = [&](const char* nome) {
+        auto c = kolva::test::TestDatabase::instance().openAnother(nome);
+        ++prontos;
+        while (prontos.load() < 2) {
+        }
+        aplicadas += entrada::confirma(*c).linhas;
+    };
+    std::thread a(estacao, "estacaoA");
+    std::thread b(estacao, "estacaoB");
+    a.join();
+    b.join();
+    EXPECT_EQ(aplicadas.load(), 20);
+    EXPECT_EQ(scalar(testDb(), "select sum(QUANT) from produtos").toDouble(), 20.0);
+    EXPECT_EQ(scalar(testDb(), "select max(QUANT) from produtos").toDouble(), 1.0);
+    EXPECT_EQ(pendentes(), 0);
+}
+
+TEST(EntradaConfirma, ALineLeftWithoutQuantityWhenLockedStopsTheWholeConfirm) {
+    kolva::test::TestDatabase::instance().reset();
+    const int a = produto("A", QString());
+    const int b = produto("B", QString());
+    db::Query(testDb(),
+              "insert into entradaprod (CODPROD, TIPO, CONFIRMADO, QUANT) values (:A, 'P', 'N', 2), "
+              "(:B, 'P', 'N', NULL)")
+        .bind("A", a)
+        .bind("B", b)
+        .exec();
+    const entrada::Confirmacao c = entrada::confirma(testDb());
+    EXPECT_EQ(c.resultado, entrada::Resultado::SemQuantidade);
+    EXPECT_EQ(valor("QUANT", a), 0.0);
+    EXPECT_EQ(pendentes(), 2);
+}
+
+TEST(EntradaBuffer, LastThirteenCharactersAsANumberWithLeftZeros) {
+    EXPECT_EQ(entrada::barrasDoBuffer("17").value_or("?"), "0000000000017");
+    EXPECT_EQ(entrada::barrasDoBuffer("XX7890000000017").value_or("?"), "7890000000017");
+    EXPECT_FALSE(entrada::barrasDoBuffer("78900A0000017").has_value());
+}
+
+} // namespace
