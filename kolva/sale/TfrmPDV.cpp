@@ -53,6 +53,7 @@ sale::Venda& TfrmPDV::venda() {
         venda_ = std::make_unique<sale::Venda>(app.db(), app.session(), app.clock(), Balanca, *avisos_);
         itens_ = new sale::ItensVendaModel(*venda_, this);
         gridClientes->setModel(itens_);
+        gridClientes->setItemDelegate(new sale::ItensVendaDelegate(gridClientes));
     }
     return *venda_;
 }
@@ -122,8 +123,9 @@ void TfrmPDV::mostraEstado() {
         gridClientes->selectRow(v.itemAtual());
     }
     lbTipoVenda->setText(v.VendaAtacado ? QStringLiteral("Venda Atacado") : QStringLiteral("Venda Varejo"));
-    btAtalhoF12->setStyleSheet(v.VendaAtacado ? QStringLiteral("background-color: #FF8000; color: #000000;")
-                                              : QString());
+    const QString cor =
+        v.VendaAtacado ? QStringLiteral("background-color: #FF8000; color: #000000;") : QString();
+    if (btAtalhoF12->styleSheet() != cor) btAtalhoF12->setStyleSheet(cor);
     const bool pagando = v.estado() == sale::Venda::Estado::Pagando;
     panelPagamento->setVisible(pagando);
     ParteTras->setVisible(!pagando);

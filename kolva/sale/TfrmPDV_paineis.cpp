@@ -6,17 +6,30 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace kolva {
 
 namespace {
 
-QLabel* faixa(QWidget* parent, const char* name, const QString& texto, const char* estilo) {
+// Colours by palette, not style sheets: these labels repaint on every item.
+void cores(QLabel* l, const QColor& fundo, const QColor& texto) {
+    QPalette p = l->palette();
+    p.setColor(QPalette::Window, fundo);
+    p.setColor(QPalette::WindowText, texto);
+    l->setPalette(p);
+    l->setAutoFillBackground(true);
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+}
+
+QLabel* faixa(QWidget* parent, const char* name, const QString& texto, const QColor& fundo) {
     auto* l = new QLabel(texto, parent);
     l->setObjectName(QString::fromLatin1(name));
     l->setAlignment(Qt::AlignCenter);
-    l->setStyleSheet(QString::fromLatin1(estilo));
+    cores(l, fundo, Qt::white);
     return l;
 }
 
@@ -27,7 +40,7 @@ QLabel* campo(QWidget* parent, const char* name, const QString& titulo, Qt::Alig
     auto* valor = new QLabel(box);
     valor->setObjectName(QString::fromLatin1(name));
     valor->setAlignment(alinhamento | Qt::AlignVCenter);
-    valor->setStyleSheet(QStringLiteral("background-color: #FFFFFF; color: #000080; font-weight: bold;"));
+    cores(valor, Qt::white, QColor(0x00, 0x00, 0x80));
     auto* l = new QVBoxLayout(box);
     l->setContentsMargins(4, 2, 4, 4);
     l->addWidget(valor);
@@ -53,10 +66,10 @@ QGroupBox* painel(QWidget* parent, const char* name, const QString& titulo) {
 void TfrmPDV::criaParteTras() {
     ParteTras = new QWidget(this);
     ParteTras->setObjectName(QStringLiteral("ParteTras"));
-    const char* banda = "background-color: #1F3A68; color: #FFFFFF; font-weight: bold;";
+    const QColor banda(0x1F, 0x3A, 0x68);
     panelOperador = faixa(ParteTras, "panelOperador", QString(), banda);
-    panelTipoPDV1 = faixa(ParteTras, "panelTipoPDV1", QStringLiteral("Frente de Caixa"),
-                          "background-color: #0F5132; color: #FFFFFF; font-weight: bold;");
+    panelTipoPDV1 =
+        faixa(ParteTras, "panelTipoPDV1", QStringLiteral("Frente de Caixa"), QColor(0x0F, 0x51, 0x32));
     panelCodigo = campo(ParteTras, "panelCodigo", QStringLiteral("Código"), Qt::AlignLeft);
     panelDescricao =
         campo(ParteTras, "panelDescricao", QStringLiteral("Descrição do Produto"), Qt::AlignLeft);
@@ -80,6 +93,10 @@ void TfrmPDV::criaParteTras() {
     gridClientes = ui::makeGrid(panelCupom, "gridClientes", nullptr);
     gridClientes->setFocusPolicy(Qt::NoFocus);
     gridClientes->horizontalHeader()->setStretchLastSection(false);
+    // Fixed scroll bars: a new item never changes the list's geometry.
+    gridClientes->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    gridClientes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    gridClientes->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     (new QVBoxLayout(panelCupom))->addWidget(gridClientes);
     criaAtalhos();
 }
@@ -188,8 +205,8 @@ void TfrmPDV::criaPaineis() {
 
     panelPagamento = new QWidget(this);
     panelPagamento->setObjectName(QStringLiteral("panelPagamento"));
-    panelTipoPDV2 = faixa(panelPagamento, "panelTipoPDV2", QStringLiteral("Frente de Caixa"),
-                          "background-color: #0F5132; color: #FFFFFF; font-weight: bold;");
+    panelTipoPDV2 =
+        faixa(panelPagamento, "panelTipoPDV2", QStringLiteral("Frente de Caixa"), QColor(0x0F, 0x51, 0x32));
     listPagamentos = new QListWidget(panelPagamento);
     listPagamentos->setObjectName(QStringLiteral("listPagamentos"));
     auto* pg = new QVBoxLayout(panelPagamento);
@@ -206,7 +223,7 @@ void TfrmPDV::centraliza(QWidget* panel) {
 
 // Columns of the item list: code, name, quantity, unit price, total.
 void TfrmPDV::ajustaColunas() {
-    const int grade = int(0.49 * width()) - 30;
+    const int grade = int(0.49 * width()) - 24 - gridClientes->verticalScrollBar()->sizeHint().width();
     const double colunas[] = {0.24, 0.34, 0.13, 0.14, 0.15};
     for (int c = 0; c < 5 && grade > 0; ++c)
         gridClientes->setColumnWidth(c, int(colunas[c] * grade));
@@ -252,6 +269,7 @@ void TfrmPDV::FormResize() {
          {panelCodigo, panelDescricao, panelQuantidade, panelPreco, panelPrecoTotal, panelTotalPagar}) {
         QFont box = v->parentWidget()->font();
         QFont valor = box;
+        valor.setBold(true);
         box.setPixelSize(qMax(9, int(0.018 * H)));
         v->parentWidget()->setFont(box);
         v->setFont(valor);

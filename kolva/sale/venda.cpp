@@ -302,6 +302,7 @@ void Venda::procuraCodigo() {
 
     totalEtiqueta_.reset();
     produto_.reset();
+    antesEtiqueta_ = QuantidadeAtual;
     if (normalizado.startsWith(u'2')) {
         if (DadosEtiqueta(normalizado) == QLatin1String("ERRO")) {
             painel_.descricao = QStringLiteral("CÓDIGO DE BARRAS INVÁLIDO");
@@ -370,7 +371,10 @@ void Venda::caminhoProduto(bool formaCodigo, const QString& normalizado, int cai
         CodigoDigitado.clear();
         CodigoExibido.clear();
     };
+    // A refused label leaves the quantity typed before it, never the label's.
+    auto recusa = [&] { QuantidadeAtual = antesEtiqueta_; };
     if (sessao_.ControleEstoque && QuantidadeAtual > p.QUANT) {
+        recusa();
         avisos_.aviso(VendaAvisos::Tipo::Aviso, QStringLiteral("Estoque Produto"),
                       QStringLiteral("Não existe produto em estoque!\rEstoque Atual: ") +
                           text::floatToStr(p.QUANT));
@@ -391,6 +395,7 @@ void Venda::caminhoProduto(bool formaCodigo, const QString& normalizado, int cai
                           minimo + QStringLiteral(" unidades)!");
             if (!avisos_.pergunta(QStringLiteral("Venda Atacado"),
                                   texto + QStringLiteral("\rDeseja continuar com a venda no varejo?"))) {
+                recusa();
                 CodigoExibido.clear();
                 return;
             }

@@ -182,6 +182,7 @@ private:
     QVariant contador_;                           // movimento.CONTADOR of the open sale
     std::optional<Produto> produto_;              // QueryProcuraProdutos
     std::optional<text::Currency> totalEtiqueta_; // price printed on a "T" label
+    text::Currency antesEtiqueta_;                // QuantidadeAtual before the code was decoded
     bool balancaOk_ = true;
     int intervaloBalanca_ = 0;
 };

@@ -221,6 +221,14 @@ TEST_F(VendaTest, StockControlRefusesWhatIsNotThereAndOtherwiseGoesNegative) {
     venda->EstoqueProduto(p, "A", Currency(1.5));
     venda->EstoqueProduto(p, "X", Currency(100.0));
     EXPECT_DOUBLE_EQ(estoque(p), 3.5);
+
+    // A scale label refused for stock leaves the quantity typed before it.
+    config("P", "4");
+    mostra();
+    digita("2*");
+    le(etiqueta(4, "10", "5000"));
+    EXPECT_EQ(avisos.avisos.back().caption, "Estoque Produto");
+    EXPECT_EQ(venda->QuantidadeAtual, Currency(2.0));
 }
 
 TEST_F(VendaTest, WholesalePricesFromTheMinimumQuantityAndAsksBelowIt) {
