@@ -14,7 +14,9 @@
  *   payload + 4  the frame went out whole;
  *   0            the id is negative or above 254, no terminal holds it, or a
  *                required pointer argument is null;
- *   -1           the terminal's model lacks the feature (nothing is sent) or
+ *   -1           the terminal's model lacks the feature (nothing is sent; a
+ *                model not known yet counts as any other model, see Terminal
+ *                models below) or
  *                the write failed (possibly after part of the frame went out);
  *   -2           another sender kept the connection busy for 10,000 ms.
  * Getters give 1 when they copied data not fetched before, 0 when there was
@@ -30,22 +32,36 @@
  *   datamsg, sent (the receive thread waits for the handler), per event:
  *       wParam = the received code;                    lParam = value << 16 | id
  * lParam is a 32-bit value zero-extended to intptr_t: take the words with
- * (lParam >> 16) & 0xFFFF and lParam & 0xFFFF. A terminal's connect message
- * is posted before its receive thread starts and its disconnect message after
+ * (lParam >> 16) & 0xFFFF and lParam & 0xFFFF. The identification request
+ * (code 3) is sent as the connection is accepted, before the connect message
+ * is posted, so it is the first frame a terminal receives even when the host
+ * sends commands from its connect handler. A terminal's connect message is
+ * posted before its receive thread starts and its disconnect message after
  * its id is free again, so a disconnect never precedes its connect; a window
  * that handles sent messages ahead of posted ones may see a terminal's first
  * event before its connect message. The acknowledgement of an event
  * (codes 14, 30, 46, 62) leaves only after the handler has returned.
  *
+ * Terminal models: the model is the high byte of the type word that the
+ * terminal sends in answer to the identification request. Until that answer
+ * arrives (the connect message usually comes first) the model is unknown and
+ * counts as "any other model": it has the beeper, serial port 0, the card
+ * reader and the printer. A model-specific command sent from the connect
+ * handler (the beeper of a model-1 terminal, say) is therefore sent, not
+ * refused, and the feature queries answer for "any other model" until then.
+ *
  * Behaviour a host should know:
  *   - A connection accepted while all 254 ids are taken is closed; accepting
  *     goes on.
- *   - Received frames are read whole even when they arrive in pieces; the rest
- *     of a started frame must arrive within 15 s. A frame whose payload is
- *     longer than 512 bytes ends that connection. A frame with a code the
- *     library does not know is skipped. A record (configuration, card data,
- *     edit string, serial input or configuration, key) whose payload is
- *     shorter than the record is skipped without an event.
+ *   - Received frames are read whole even when they arrive in pieces. The
+ *     15 s limit applies to each piece, not to the whole frame: once a frame
+ *     has started, a wait of 15 s without a further byte ends the connection,
+ *     while a frame that trickles in with shorter gaps is accepted however
+ *     long it takes in all. A frame whose payload is longer than 512 bytes
+ *     ends that connection. A frame with a code the library does not know is
+ *     skipped. A record (configuration, card data, edit string, serial input
+ *     or configuration, key) whose payload is shorter than the record is
+ *     skipped without an event.
  *   - mt_finishserver waits for every receive thread, so each terminal record
  *     is freed exactly once and never used afterwards. It must not be called
  *     from inside the handler of a datamsg (the sending thread waits for that

@@ -26,7 +26,7 @@ using namespace kolva;
 
 namespace {
 
-const QString Base = QStringLiteral("kolva_bench_item_entry");
+const QString Base = QStringLiteral("kolva_bench_item_entry_%1").arg(QCoreApplication::applicationPid());
 
 QString host() {
     const QByteArray h = qgetenv("KOLVA_TEST_DB_HOST");

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QStyleFactory>
 #include <QVBoxLayout>
 
 namespace kolva {
@@ -97,6 +98,11 @@ void TfrmPDV::criaParteTras() {
     gridClientes->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     gridClientes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     gridClientes->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // A plain-drawn scroll bar: the list repaints it on every item.
+    if (QStyle* simples = QStyleFactory::create(QStringLiteral("Windows"))) {
+        simples->setParent(gridClientes);
+        gridClientes->verticalScrollBar()->setStyle(simples);
+    }
     (new QVBoxLayout(panelCupom))->addWidget(gridClientes);
     criaAtalhos();
 }

@@ -99,6 +99,11 @@ bool pace(std::chrono::milliseconds ms) {
 int mt_newterminal(int sock, const sockaddr_in& peer) {
     char ip[16] = {};
     if (::inet_ntop(AF_INET, &peer.sin_addr, ip, sizeof ip) == nullptr) std::strcpy(ip, "0.0.0.0");
+    // The identification request goes out while no one else knows the
+    // connection, so it is the first frame the terminal receives whatever the
+    // host sends once it hears of it. The result is not checked: a dead
+    // connection fails the identification.
+    mt_sendframe(sock, nullptr, 0, kIdentify);
     TerminalRef t;
     const int id = mt_placeterminal(sock, ip, &t);
     if (id == 0) return 0;
@@ -160,9 +165,9 @@ void mt_acceptthread() {
     }
 }
 
-// Identification: ask, then expect code 4 with the 2-byte type word.
+// Identification (the request was sent when the connection was accepted):
+// expect code 4 with the 2-byte type word.
 bool handshake(mt_terminal& t) {
-    mt_guardedsend(t, kIdentify, nullptr, 0);
     uint16_t len = 0;
     if (mt_recvheader(t.sock, &len) != kIdentity || len != 2) return false;
     uint8_t word[2];

@@ -110,8 +110,9 @@ void mt_sethost(mt_hwnd hwnd, uint32_t connmsg, uint32_t datamsg) noexcept;
 // there. Gives the id, or 0 (sock closed) when every slot is taken or no memory.
 int mt_placeterminal(int sock, const char* iptext, TerminalRef* out) noexcept;
 
-// One terminal's receive loop: identification, then frames until the
-// connection ends or the slot no longer holds t. Posts the disconnect
+// One terminal's receive loop: the identification reply (the accept thread
+// sent the request, code 3, before placing the terminal), then frames until
+// the connection ends or the slot no longer holds t. Posts the disconnect
 // message, empties the slot if it still holds t and shuts the connection.
 void mt_termthread(int id, const TerminalRef& t) noexcept;
 

@@ -13,7 +13,8 @@ constexpr std::size_t kHeaderSize = 4;
 // Largest payload the library accepts from a terminal and largest it sends.
 constexpr std::size_t kMaxPayload = 512;
 // Wait for data before probing a silent terminal; also the limit for the
-// identification and for the rest of a frame once it has started.
+// identification and for each further piece of a frame once it has started
+// (a gap, not the whole frame).
 constexpr int kReceiveWaitMs = 15000;
 
 // Codes the library sends or acts on.

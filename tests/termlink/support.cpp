@@ -155,11 +155,11 @@ TestHost::~TestHost() {
 
 intptr_t TestHost::handle(const hostwin::Message& m) {
     const Msg msg{m.msg, m.wparam, m.lparam};
-    if (m.msg == kDataMsg) {
+    if (m.msg == kDataMsg || m.msg == kConnMsg) {
         std::function<void(const Msg&)> f;
         {
             std::lock_guard lk(mutex_);
-            f = onData_;
+            f = m.msg == kDataMsg ? onData_ : onConn_;
         }
         if (f) f(msg);
     }
@@ -175,6 +175,11 @@ intptr_t TestHost::handle(const hostwin::Message& m) {
 void TestHost::onData(std::function<void(const Msg&)> f) {
     std::lock_guard lk(mutex_);
     onData_ = std::move(f);
+}
+
+void TestHost::onConn(std::function<void(const Msg&)> f) {
+    std::lock_guard lk(mutex_);
+    onConn_ = std::move(f);
 }
 
 void TestHost::runOnWindow(std::function<void()> f) {

@@ -81,6 +81,8 @@ public:
     hostwin::Window& window() { return *window_; }
     // Called on the window thread for each datamsg, before it is recorded.
     void onData(std::function<void(const Msg&)> f);
+    // Called on the window thread for each connmsg, before it is recorded.
+    void onConn(std::function<void(const Msg&)> f);
     // Runs f on the window thread (posted) and waits for it.
     void runOnWindow(std::function<void()> f);
     std::vector<Msg> messages();
@@ -95,6 +97,7 @@ private:
     std::condition_variable changed_;
     std::vector<Msg> log_;
     std::function<void(const Msg&)> onData_;
+    std::function<void(const Msg&)> onConn_;
 };
 
 // mt_startserver, waiting (bounded) while another process holds port 6550.

@@ -89,6 +89,48 @@ TEST_F(ServerTest, ATerminalThatDoesNotIdentifyProperlyIsDisconnectedAndOthersAr
     EXPECT_EQ(mt_sersupport(id, 2), 1);
 }
 
+TEST_F(ServerTest, TheIdentificationRequestComesFirstEvenWhenTheConnectHandlerDrivesTheTerminalAtOnce) {
+    // A host that writes to the display and sets the beeper as soon as it
+    // hears of a terminal, as hosts commonly do.
+    std::vector<int> dispResults, beepResults; // written on the window thread
+    host.onConn([&](const Msg& m) {
+        if (m.lo() != 1) return;
+        dispResults.push_back(mt_dispstr(m.hi(), "bem-vindo"));
+        beepResults.push_back(mt_setbeep(m.hi(), 3));
+    });
+    constexpr int kConnections = 20;
+    for (int i = 0; i < kConnections; ++i) {
+        SCOPED_TRACE("connection " + std::to_string(i + 1));
+        FakeTerminal t;
+        ASSERT_TRUE(t.connected());
+        const auto first = t.read();
+        ASSERT_TRUE(first.has_value());
+        EXPECT_EQ(first->code, 3);
+        EXPECT_TRUE(first->payload.empty());
+        const int id = nextConnectId(); // the connect handler has run
+        ASSERT_EQ(id, 1);
+        // Both commands went out before the terminal told its model: the
+        // beeper command reaches even a model-1 terminal.
+        const auto disp = t.readSkippingProbes();
+        ASSERT_TRUE(disp.has_value());
+        EXPECT_EQ(disp->code, 51);
+        ASSERT_EQ(disp->payload.size(), 41u);
+        EXPECT_EQ(std::string(disp->payload.begin(), disp->payload.begin() + 10),
+                  std::string("bem-vindo\0", 10));
+        const auto beep = t.readSkippingProbes();
+        ASSERT_TRUE(beep.has_value());
+        EXPECT_EQ(beep->code, 93);
+        t.send(4, {0, 1});
+        sync(t, id);
+        EXPECT_EQ(mt_setbeep(id, 3), -1); // model 1 known now
+        t.close();
+        ASSERT_TRUE(waitDisconnect(id, i + 1));
+    }
+    host.runOnWindow([] {}); // every handler has returned
+    EXPECT_EQ(dispResults, std::vector<int>(kConnections, 45));
+    EXPECT_EQ(beepResults, std::vector<int>(kConnections, 8));
+}
+
 TEST_F(ServerTest, StoppingWithTerminalsConnectedPostsEveryDisconnectAndEmptiesEverySlot) {
     std::unique_ptr<FakeTerminal> terms[3];
     for (int i = 0; i < 3; ++i) {
