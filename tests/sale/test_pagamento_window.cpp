@@ -217,6 +217,39 @@ TEST_F(PagamentoWindow, ShiftWithTipoF2GivesTheNfceFileAndEnterOnNothingLeftFini
     EXPECT_TRUE(nota.endsWith("YA01|01|6.25|\r\n"));
 }
 
+TEST_F(PagamentoWindow, AutomaticPrintingPrintsTheReceiptWithoutShowingIt) {
+    auto& st = shell->app->settings();
+    st.write("ATIVARIMPRESSORA", "S");
+    st.write("IMPRESSORA", "0");
+    st.write("FABIMPRESSORA", "EPSON");
+    st.write("COLUNASIMPRESSORA", "42");
+    st.write("RETRAIRIMPRESSORA", "0");
+    st.write("LINHASRODAPEIMPRESSORA", "0");
+    shell->session().ImprimeAutoAtivo = true;
+    abre();
+    sink.clear();
+    key(Qt::Key_Return);
+    key(Qt::Key_Return);
+    EXPECT_FALSE(pdv->panelPagamento->isVisible());
+    EXPECT_FALSE(cupom->isVisible());
+    ASSERT_FALSE(sink.jobs().isEmpty());
+    EXPECT_EQ(mov("select ABERTO from movimento").toString(), "N");
+}
+
+// "TIPOF=" 1 routes the sale to the NFC-e, which another model does not write: no document at all.
+TEST_F(PagamentoWindow, ASaleRoutedToTheNfceGetsNoDocumentUnderAnotherModel) {
+    shell->app->startup().IniModeloFiscal = "SAT";
+    shell->app->startup().IniCaminhoCupomFiscal = QDir(shell->app->programFolder()).filePath("emissor/");
+    shell->app->startup().IniTipoF = "1";
+    abre();
+    key(Qt::Key_Return);
+    key(Qt::Key_F12);
+    EXPECT_EQ(mov("select ABERTO from movimento").toString(), "N");
+    EXPECT_FALSE(cupom->isVisible());
+    EXPECT_FALSE(QDir(shell->app->programFolder()).exists("emissor"));
+    EXPECT_TRUE(mov("select CODNFCE from movimento").isNull());
+}
+
 TEST_F(PagamentoWindow, ScreenshotAt1366x768) {
     const QByteArray out = qgetenv("KOLVA_SCREENSHOT_DIR");
     if (out.isEmpty()) GTEST_SKIP() << "KOLVA_SCREENSHOT_DIR not set";
