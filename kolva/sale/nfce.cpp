@@ -100,7 +100,10 @@ QString normaliza(const QString& caminho) {
 
 DadosNFCe leDadosNFCe(db::Connection& banco, int codVenda) {
     DadosNFCe d;
-    db::Query config(banco, "select * from config;");
+    // The config row without its pictures.
+    db::Query config(banco,
+                     "select CODIBGEMUNICIPIO, FUSOHORARIO, TIPOAMBIENTE, RAZAOSOCIAL, EMPRESA, IE, CNPJ, "
+                     "ENDERECO, NUM, BAIRRO, CIDADE, UF, CEPPADRAO, FONES from config;");
     config.exec();
     if (!config.isEmpty()) d.config = config.record();
     db::Query venda(banco, "select movimento.COD, movimento.DATAHORA, movimento.OBS, movimento.VALOR, "
