@@ -1,5 +1,6 @@
 #include "kolva/app/windows.h"
 #include "kolva/app/app.h"
+#include "kolva/reports/TfrmRelatorioTermicoGeral.h"
 #include "kolva/sale/TfrmCupomNaoFiscal.h"
 #include "kolva/sale/TfrmPDV.h"
 #include "kolva/shell/TfrmCadEmail.h"
@@ -24,6 +25,7 @@ const std::vector<StartupWindow>& startupWindows() {
         window<TfrmConfig>("TfrmConfig", 57),
         window<TfrmPermissoes>("TfrmPermissoes", 70),
         window<TfrmUsuarios>("TfrmUsuarios", 73),
+        window<TfrmRelatorioTermicoGeral>("TfrmRelatorioTermicoGeral", -1),
         window<TfrmCadEmail>("TfrmCadEmail", -1),
         window<TfrmCupomNaoFiscal>("TfrmCupomNaoFiscal", -1),
         window<TfrmEmail>("TfrmEmail", -1),

@@ -224,6 +224,14 @@ TEST_F(PdvWindow, PreSaleModeKeys) {
     EXPECT_EQ(pdv->lbConfirmaTexto->text(), QStringLiteral("Confirma fechamento de pré-venda?"));
     key(Qt::Key_Escape);
     EXPECT_FALSE(pdv->panelConfirmaPreVenda->isVisible());
+
+    // Esc on the number panel acts as its "SAIR (ESC)": the screen is ready for a new sale.
+    pdv->panelNumPrevenda->show();
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(pdv->panelNumPrevenda->isVisible());
+    EXPECT_EQ(pdv->venda().VendaAtual, 0);
+    EXPECT_EQ(pdv->panelVenda->text(), "Venda Fechada");
+    EXPECT_EQ(pdv->gridClientes->model()->rowCount(), 0);
 }
 
 TEST_F(PdvWindow, ScreenshotAt1366x768) {

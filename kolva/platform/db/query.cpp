@@ -18,10 +18,27 @@ Query& Query::bind(const QString& name, const QVariant& value) {
     return *this;
 }
 
-Query& Query::exec() {
-    rows_.clear();
+void Query::clearRows() {
+    values_.clear();
+    rowCount_ = 0;
     columns_ = QSqlRecord();
     pos_ = 0;
+}
+
+void Query::readRows(QSqlQuery& q) {
+    columns_ = q.record();
+    const int n = columns_.count();
+    const int size = q.size();
+    if (size > 0) values_.reserve(qsizetype(size) * n);
+    while (q.next()) {
+        for (int c = 0; c < n; ++c)
+            values_.append(q.value(c));
+        ++rowCount_;
+    }
+}
+
+Query& Query::exec() {
+    clearRows();
     QSqlQuery q(connection_.handle());
     q.setForwardOnly(true);
     if (!q.prepare(sql_.text())) connection_.fail(q.lastError());
@@ -31,9 +48,7 @@ Query& Query::exec() {
     rowsAffected_ = q.numRowsAffected();
     lastInsertId_ = q.lastInsertId().toLongLong();
     if (q.isSelect()) {
-        columns_ = q.record();
-        while (q.next())
-            rows_.append(q.record());
+        readRows(q);
         if (q.lastError().isValid()) connection_.fail(q.lastError());
     }
     return *this;
@@ -43,17 +58,31 @@ bool Query::hasField(const QString& name) const {
     return columns_.indexOf(name) >= 0;
 }
 
-const QSqlRecord& Query::record() const {
-    if (pos_ < rows_.size()) return rows_[pos_];
-    return columns_;
+QSqlRecord Query::record() const {
+    QSqlRecord r = columns_;
+    if (pos_ < rowCount_)
+        for (int c = 0; c < r.count(); ++c)
+            r.setValue(c, at(pos_, c));
+    return r;
+}
+
+QVector<QSqlRecord> Query::rows() const {
+    QVector<QSqlRecord> out;
+    out.reserve(rowCount_);
+    for (qsizetype row = 0; row < rowCount_; ++row) {
+        QSqlRecord r = columns_;
+        for (int c = 0; c < r.count(); ++c)
+            r.setValue(c, at(row, c));
+        out.append(r);
+    }
+    return out;
 }
 
 QVariant Query::value(const QString& name) const {
-    const QSqlRecord& r = record();
-    const int i = r.indexOf(name);
+    const int i = columns_.indexOf(name);
     if (i < 0) throw DbError(-1, QStringLiteral("Campo '%1' não encontrado").arg(name));
-    if (pos_ >= rows_.size()) return QVariant();
-    return r.value(i);
+    if (pos_ >= rowCount_) return QVariant();
+    return at(pos_, i);
 }
 
 bool Query::locate(const QString& field, const QVariant& value, bool caseInsensitive, bool partialKey) {
@@ -61,8 +90,8 @@ bool Query::locate(const QString& field, const QVariant& value, bool caseInsensi
     if (col < 0) throw DbError(-1, QStringLiteral("Campo '%1' não encontrado").arg(field));
     const QString wanted = value.toString();
     const auto cs = caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
-    for (qsizetype i = 0; i < rows_.size(); ++i) {
-        const QVariant v = rows_[i].value(col);
+    for (qsizetype i = 0; i < rowCount_; ++i) {
+        const QVariant& v = at(i, col);
         bool match;
         if (partialKey)
             match = v.toString().startsWith(wanted, cs);

@@ -1,5 +1,6 @@
 #pragma once
 #include "kolva/platform/db/connection.h"
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
 #include <QVector>
@@ -8,7 +9,8 @@
 namespace kolva::db {
 
 // A statement with bound :NAME parameters. A statement that returns rows keeps them all
-// in memory, with a current row for navigation and fields read by name.
+// in memory, with a current row for navigation and fields read by name. Rows are stored flat:
+// the column names once, the values of every row in one array.
 class Query {
 public:
     Query(Connection& connection, Sql sql);
@@ -17,17 +19,17 @@ public:
     Query& bind(const QString& name, const QVariant& value);
     Query& exec();
 
-    int recordCount() const { return static_cast<int>(rows_.size()); }
-    bool isEmpty() const { return rows_.isEmpty(); }
-    bool eof() const { return pos_ >= rows_.size(); }
+    int recordCount() const { return static_cast<int>(rowCount_); }
+    bool isEmpty() const { return rowCount_ == 0; }
+    bool eof() const { return pos_ >= rowCount_; }
     void first() { pos_ = 0; }
     void next() {
-        if (pos_ < rows_.size()) ++pos_;
+        if (pos_ < rowCount_) ++pos_;
     }
     void prior() {
         if (pos_ > 0) --pos_;
     }
-    void last() { pos_ = rows_.isEmpty() ? 0 : rows_.size() - 1; }
+    void last() { pos_ = rowCount_ == 0 ? 0 : rowCount_ - 1; }
     int recNo() const { return static_cast<int>(pos_); }
     void setRecNo(int row) { pos_ = row; }
 
@@ -44,18 +46,29 @@ public:
     qint64 toInt64(const QString& name) const { return value(name).toLongLong(); }
     double toDouble(const QString& name) const { return value(name).toDouble(); }
     QByteArray bytes(const QString& name) const { return value(name).toByteArray(); }
-    const QSqlRecord& record() const;
-    const QVector<QSqlRecord>& rows() const { return rows_; }
+    // The current row (the bare columns past the last row).
+    QSqlRecord record() const;
+    // Every row as a record (for short lists).
+    QVector<QSqlRecord> rows() const;
+
+    // Direct access by position: the column's index (-1 when missing) and one value.
+    int columnIndex(const QString& name) const { return columns_.indexOf(name); }
+    int columnCount() const { return columns_.count(); }
+    const QVariant& at(qsizetype row, int column) const { return values_[row * columns_.count() + column]; }
 
     qint64 lastInsertId() const { return lastInsertId_; }
     int rowsAffected() const { return rowsAffected_; }
 
 private:
+    void clearRows();
+    void readRows(QSqlQuery& q); // the rows of an executed select
+
     Connection& connection_;
     Sql sql_;
     QVector<std::pair<QString, QVariant>> params_;
-    QVector<QSqlRecord> rows_;
     QSqlRecord columns_;
+    QVariantList values_; // row-major, columns_.count() values a row
+    qsizetype rowCount_ = 0;
     qsizetype pos_ = 0;
     qint64 lastInsertId_ = 0;
     int rowsAffected_ = 0;

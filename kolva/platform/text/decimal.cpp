@@ -15,7 +15,7 @@ void Decimal::roundTo(int decimals) {
     const auto drop = static_cast<std::size_t>(scale - decimals);
     if (digits.size() <= drop) digits.insert(0, drop - digits.size() + 1, '0');
     const bool up = digits[digits.size() - drop] >= '5';
-    digits.resize(digits.size() - drop);
+    digits.erase(digits.size() - drop); // (erase, not resize: GCC 12 at -O3 warns falsely on resize here)
     scale = decimals;
     if (!up) return;
     std::size_t i = digits.size();

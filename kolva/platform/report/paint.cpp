@@ -1,0 +1,132 @@
+#include "kolva/platform/report/paint.h"
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <deque>
+
+namespace kolva::report {
+
+void scaleToPoints(QPainter& painter) {
+    const QPaintDevice* device = painter.device();
+    painter.scale(device->logicalDpiX() / 72.0, device->logicalDpiY() / 72.0);
+}
+
+namespace {
+
+// The fonts of a page with their metrics, made once per font.
+class Fonts {
+public:
+    Fonts(const Layout& layout, QPaintDevice* device) : layout_(layout), device_(device) {}
+    const std::pair<QFont, QFontMetricsF>& operator()(const Font& f) {
+        for (const auto& [key, entry] : entries_)
+            if (key.size == f.size && key.bold == f.bold && key.underline == f.underline) return entry;
+        const QFont font = layout_.font(f, device_->logicalDpiY());
+        entries_.push_back({f, {font, QFontMetricsF(font, device_)}});
+        return entries_.back().second;
+    }
+
+private:
+    const Layout& layout_;
+    QPaintDevice* device_;
+    std::deque<std::pair<Font, std::pair<QFont, QFontMetricsF>>> entries_; // stable references
+};
+
+// One line of text aligned in its box without a text layout (the common case, and the fast one).
+void drawLine(QPainter& painter, const QRectF& r, Qt::Alignment align, const QString& text,
+              const QFontMetricsF& fm) {
+    double x = r.left();
+    if (align & (Qt::AlignRight | Qt::AlignHCenter)) {
+        const double w = fm.horizontalAdvance(text);
+        x = align & Qt::AlignRight ? r.right() - w : r.left() + (r.width() - w) / 2;
+    }
+    double y;
+    if (align & Qt::AlignTop)
+        y = r.top() + fm.ascent();
+    else if (align & Qt::AlignBottom)
+        y = r.bottom() - fm.descent();
+    else
+        y = r.top() + (r.height() - fm.ascent() - fm.descent()) / 2 + fm.ascent();
+    painter.drawText(QPointF(x, y), text);
+}
+
+} // namespace
+
+void paintPage(QPainter& painter, const Layout& layout, int page) {
+    const std::vector<PlacedItem> items = layout.items(page);
+    Fonts fonts(layout, painter.device());
+    const QFont* current = nullptr;
+    painter.save();
+    painter.setPen(QPen(Qt::black, 0.75));
+    painter.setBrush(Qt::NoBrush);
+    for (const PlacedItem& p : items) {
+        const Item& item = *p.item;
+        switch (item.kind) {
+        case ItemKind::Picture:
+            if (!item.picture.isNull()) {
+                // Keep the picture's proportions inside its box.
+                QSizeF size = QSizeF(item.picture.size()).scaled(p.rect.size(), Qt::KeepAspectRatio);
+                painter.drawImage(QRectF(p.rect.topLeft(), size), item.picture);
+            }
+            break;
+        case ItemKind::Frame:
+            painter.setPen(QPen(Qt::black, item.penWidth));
+            painter.drawRect(p.rect);
+            break;
+        case ItemKind::Line:
+            painter.setPen(QPen(Qt::black, item.penWidth));
+            painter.drawLine(p.rect.topLeft(), p.rect.bottomRight());
+            break;
+        default: {
+            if (p.text.isEmpty()) break;
+            painter.setPen(Qt::black);
+            const auto& [font, metrics] = fonts(item.font);
+            if (current != &font) {
+                painter.setFont(font);
+                current = &font;
+            }
+            if (item.kind == ItemKind::Memo || p.text.contains(QLatin1Char('\n')))
+                painter.drawText(p.rect, int(item.align) | Qt::TextDontClip | Qt::TextWordWrap | Qt::AlignTop,
+                                 p.text);
+            else
+                drawLine(painter, p.rect, item.align, p.text, metrics);
+        }
+        }
+    }
+    painter.restore();
+}
+
+void setupPage(QPagedPaintDevice& device, const Report& report) {
+    const QPageSize size(report.paper == Paper::Letter ? QPageSize::Letter : QPageSize::A4);
+    device.setPageLayout(QPageLayout(size, report.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                     QMarginsF(0, 0, 0, 0)));
+}
+
+void writePdf(const Layout& layout, const QString& fileName) {
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw ReportError(
+            QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(fileName, file.errorString()));
+    {
+        QPdfWriter writer(&file);
+        writer.setCreator(QStringLiteral("Kolva"));
+        writer.setResolution(1200);
+        setupPage(writer, layout.report());
+        QPainter painter;
+        if (!painter.begin(&writer))
+            throw ReportError(QStringLiteral("Não foi possível gerar o PDF %1.").arg(fileName));
+        scaleToPoints(painter);
+        for (int page = 0; page < layout.pageCount(); ++page) {
+            if (page > 0) writer.newPage();
+            paintPage(painter, layout, page);
+        }
+        painter.end();
+    }
+    if (!file.commit())
+        throw ReportError(
+            QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(fileName, file.errorString()));
+}
+
+} // namespace kolva::report

@@ -1,0 +1,33 @@
+#pragma once
+#include "kolva/platform/db/connection.h"
+#include <QString>
+#include <functional>
+
+namespace kolva {
+class EmailSender;
+}
+
+namespace kolva::reports {
+
+// One mailing of a report's PDF to every address registered for "CAIXA", over one connection.
+struct ReportMailing {
+    QString pdfFile; // the report's PDF export file name
+    QString subject;
+    QString body;
+    bool hasRows = false;                                   // an empty report is mailed without attachment
+    std::function<void(const QString& file)> render;        // writes the PDF (may throw)
+    std::function<void(int percent)> progress = [](int) {}; // 10, 50, 70, 100
+};
+
+enum class MailOutcome {
+    Sent,   // every recipient tried (refused ones removed); also with no recipient at all
+    Config, // the mail settings are missing: the loop stopped
+    Conect, // no connection to the server: the loop stopped
+};
+
+// Deletes an old file of the same name, renders the PDF when there are rows, sends it to each
+// recipient in COD order, and removes the row of a recipient the server refuses for good. On every
+// path, errors included, the connection is closed and the PDF deleted.
+MailOutcome mailReport(db::Connection& conn, EmailSender& sender, const ReportMailing& mailing);
+
+} // namespace kolva::reports

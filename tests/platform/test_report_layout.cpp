@@ -1,0 +1,183 @@
+#include "kolva/platform/report/layout.h"
+#include "tests/support/report_fixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace kolva;
+using namespace kolva::report;
+
+namespace {
+
+std::vector<const PlacedBand*> bandsOf(const Layout& l, BandRole role, int section = -2) {
+    std::vector<const PlacedBand*> out;
+    for (const PlacedBand& b : l.bands())
+        if (b.role == role && (section == -2 || b.section == section)) out.push_back(&b);
+    return out;
+}
+
+QStringList texts(const Layout& l, const PlacedBand& b) {
+    QStringList out;
+    for (const PlacedItem& p : l.bandItems(b))
+        if (!p.text.isEmpty()) out << p.text;
+    return out;
+}
+
+} // namespace
+
+TEST(ReportLayout, GroupsStayOnOnePageAndStartANewPageWhenTheyDoNotFit) {
+    test::ReportFixture f;
+    Layout l(f.report);
+    ASSERT_EQ(l.pageCount(), 3);
+    // Every band of a category lies on the page of its header.
+    const auto& bands = l.bands();
+    int groupPage = -1;
+    QStringList categoriesByPage;
+    for (const PlacedBand& b : bands) {
+        if (b.section != 0) continue;
+        if (b.role == BandRole::GroupHeader) {
+            groupPage = b.page;
+            categoriesByPage << QStringLiteral("%1:%2").arg(texts(l, b).join("")).arg(b.page);
+        }
+        if (b.role == BandRole::Detail || b.role == BandRole::GroupFooter) {
+            EXPECT_EQ(b.page, groupPage);
+        }
+    }
+    EXPECT_EQ(categoriesByPage, QStringList({"BEBIDAS:0", "MERCEARIA:1", "PADARIA:1"}));
+    // The long group starts right under the repeated page header.
+    const auto headers = bandsOf(l, BandRole::GroupHeader);
+    EXPECT_FLOAT_EQ(headers[1]->y, 18 + 18);
+    // Title once, at the top of the first page; page header and footer on every page.
+    const auto titles = bandsOf(l, BandRole::Title);
+    ASSERT_EQ(titles.size(), 1u);
+    EXPECT_EQ(titles[0]->page, 0);
+    EXPECT_FLOAT_EQ(titles[0]->y, 18);
+    EXPECT_EQ(bandsOf(l, BandRole::PageHeader).size(), 3u);
+    const auto footers = bandsOf(l, BandRole::PageFooter);
+    ASSERT_EQ(footers.size(), 3u);
+    for (const PlacedBand* b : footers)
+        EXPECT_FLOAT_EQ(b->y, 792 - 18 - 16);
+    for (const PlacedBand& b : bands) {
+        if (b.role != BandRole::PageFooter) {
+            EXPECT_LE(b.y + b.height(), 792 - 18 - 16 + 0.01) << int(b.role);
+        }
+    }
+}
+
+TEST(ReportLayout, AStretchingMemoPushesWhatFollows) {
+    test::ReportFixture f;
+    Layout l(f.report);
+    const auto details = bandsOf(l, BandRole::Detail, 0);
+    const PlacedBand& memoRow = *details[test::ReportFixture::LongMemoRow];
+    EXPECT_GT(memoRow.stretch, 10);
+    EXPECT_FLOAT_EQ(details[2]->y, memoRow.y + float(test::ReportFixture::DetailHeight) + memoRow.stretch);
+    EXPECT_FLOAT_EQ(details[0]->stretch, 0);
+    // The memo's own box grows with it; the other items of the row keep their place.
+    const auto items = l.bandItems(memoRow);
+    EXPECT_FLOAT_EQ(items[3].rect.height(), 12 + memoRow.stretch);
+    EXPECT_FLOAT_EQ(items[0].rect.top(), memoRow.y);
+}
+
+TEST(ReportLayout, SumsCoverTheirGroupTheirSubReportAndTheWholeReport) {
+    test::ReportFixture f;
+    Layout l(f.report);
+    QStringList groupSums;
+    for (const PlacedBand* b : bandsOf(l, BandRole::GroupFooter))
+        groupSums << texts(l, *b).join("|");
+    EXPECT_EQ(groupSums, QStringList({"Total|6,00|16,75", "Total|40,00|400,00", "Total|14,00|1,50"}));
+    const auto summaries = bandsOf(l, BandRole::SectionSummary);
+    ASSERT_EQ(summaries.size(), 3u);
+    EXPECT_EQ(texts(l, *summaries[0]), QStringList({"Total Geral:", "418,25"}));
+    EXPECT_EQ(texts(l, *summaries[1]), QStringList({"159,50"}));
+    EXPECT_EQ(texts(l, *summaries[2]), QStringList({"0,00"}));
+    const auto total = bandsOf(l, BandRole::Summary);
+    ASSERT_EQ(total.size(), 1u);
+    EXPECT_EQ(texts(l, *total[0]), QStringList({"Total do relatório:", "R$ 577,75"}));
+}
+
+TEST(ReportLayout, SubReportsFollowOneAnotherAndRepeatTheirHeadsOnANewPage) {
+    test::ReportFixture f;
+    Layout l(f.report);
+    // Order of the flow: products, then payments (title, head, rows, sum), then the empty one.
+    std::vector<std::pair<int, BandRole>> flow;
+    for (const PlacedBand& b : l.bands())
+        if (b.section >= 1) flow.push_back({b.section, b.role});
+    using R = BandRole;
+    const std::vector<std::pair<int, BandRole>> expected = {
+        {1, R::SectionTitle},   {1, R::Head},         {1, R::Detail}, {1, R::Head},          {1, R::Detail},
+        {1, R::SectionSummary}, {2, R::SectionTitle}, {2, R::Head},   {2, R::SectionSummary}};
+    EXPECT_EQ(flow, expected);
+    const auto heads = bandsOf(l, BandRole::Head, 1);
+    EXPECT_FALSE(heads[0]->repeated);
+    EXPECT_TRUE(heads[1]->repeated);
+    EXPECT_EQ(heads[1]->page, 2);
+    const auto pay = bandsOf(l, BandRole::Detail, 1);
+    EXPECT_EQ(texts(l, *pay[0]), QStringList({"Dinheiro", "100,00"}));
+    EXPECT_EQ(texts(l, *pay[1]), QStringList({"Cartão", "59,50"}));
+}
+
+TEST(ReportLayout, FieldsPrintInTheirDisplayFormats) {
+    const QDateTime at(QDate(2017, 8, 1), QTime(7, 5, 9));
+    struct Case {
+        QVariant value;
+        const char* format;
+        const char* text;
+    } cases[] = {
+        {1234567.891, "#,##0.00", "1.234.567,89"},
+        {-0.5, "R$ #,##0.00", "-R$ 0,50"},
+        {1234.5, "R$ #,##0.00", "R$ 1.234,50"},
+        {1234.5678, "##,###,##0.000", "1.234,568"},
+        {42, "000000", "000042"},
+        {at, "dd/mm/yyyy hh:mm", "01/08/2017 07:05"},
+        {at, "dd/mm/yyyy - hh:mm", "01/08/2017 - 07:05"},
+        {QDate(2017, 8, 31), "dd/mm/yyyy", "31/08/2017"},
+        {QVariant(), "#,##0.00", ""},
+        {"D'OURO", "", "D'OURO"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(formatValue(c.value, c.format), c.text) << c.format;
+}
+
+TEST(ReportLayout, AnEmptyDataSetPrintsEveryBandWithoutDetails) {
+    test::ReportFixture f(40, true);
+    Layout l(f.report);
+    EXPECT_EQ(l.pageCount(), 1);
+    std::vector<BandRole> roles;
+    for (const PlacedBand& b : l.bands())
+        roles.push_back(b.role);
+    using R = BandRole;
+    const std::vector<BandRole> expected = {
+        R::Title,        R::PageHeader, R::SectionSummary, R::SectionTitle, R::Head,      R::SectionSummary,
+        R::SectionTitle, R::Head,       R::SectionSummary, R::Summary,      R::PageFooter};
+    EXPECT_EQ(roles, expected);
+    EXPECT_EQ(texts(l, *bandsOf(l, BandRole::Summary)[0]), QStringList({"Total do relatório:", "R$ 0,00"}));
+    EXPECT_EQ(texts(l, *bandsOf(l, BandRole::Title)[0]),
+              QStringList({"Relatório de Teste", "31/08/2017 - 18:45"}));
+}
+
+TEST(ReportLayout, AFieldMissingFromTheDataIsReported) {
+    for (int band = 0; band < 3; ++band) {
+        test::ReportFixture f;
+        Section& s = f.report.sections[0];
+        Band& b = band == 0 ? s.detail : band == 1 ? s.groups[0].header : s.groups[0].footer;
+        b.items.push_back(Item::field({0, 0, 10, 10}, "NAOEXISTE"));
+        try {
+            Layout l(f.report);
+            FAIL() << "no error for band " << band;
+        } catch (const ReportError& e) {
+            EXPECT_EQ(e.text(), "Campo 'NAOEXISTE' não encontrado.");
+        }
+    }
+    // Without rows nothing is read, so nothing is missing.
+    test::ReportFixture empty(40, true);
+    empty.report.sections[0].detail.items.push_back(Item::field({0, 0, 10, 10}, "NAOEXISTE"));
+    EXPECT_NO_THROW(Layout{empty.report});
+}
+
+TEST(ReportLayout, PaperSizesAndOrientation) {
+    Report r;
+    EXPECT_EQ(r.pageSize(), QSizeF(612, 792));
+    r.paper = Paper::A4;
+    EXPECT_EQ(r.pageSize(), QSizeF(595, 842));
+    r.landscape = true;
+    EXPECT_EQ(r.pageSize(), QSizeF(842, 595));
+}
