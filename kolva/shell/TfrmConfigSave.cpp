@@ -96,8 +96,8 @@ void TfrmConfig::btCadCliClick() {
         break;
     }
     QueryConfig.reload(conn());
-    ui::dialogs().message(Sucesso);
     saved(refresh);
+    ui::dialogs().message(Sucesso);
 }
 
 shell::Session* TfrmConfig::sessao() const {

@@ -83,7 +83,9 @@ TfrmSplash::TfrmSplash(QWidget* parent) : ui::Form(parent) {
     connect(edSenha, &QLineEdit::returnPressed, this, [this] { ui::guarded([this] { btLogarClick(); }); });
 }
 
-TfrmSplash::~TfrmSplash() = default;
+TfrmSplash::~TfrmSplash() {
+    if (App::exists()) App::instance().db().setErrorHandler({});
+}
 
 void TfrmSplash::setProgress(int value) {
     ProgressBar1->setValue(value);
@@ -116,7 +118,7 @@ void TfrmSplash::FormCreate() {
     startup.IniTipoF = ini->tipoF;
 
     db::Connection& banco = app.db();
-    banco.setErrorHandler([this](const db::DbError& e) { bancoError(e); });
+    watchConnection();
     BancoPronto = true;
     try {
         banco.open({ini->server, QString::fromLatin1(shell::DatabaseName),
@@ -133,6 +135,10 @@ void TfrmSplash::FormCreate() {
 
     // A value that cannot be written is reported; the start goes on.
     ui::guarded([&app] { shell::writeRegistryDefaults(app.settings()); });
+}
+
+void TfrmSplash::watchConnection() {
+    App::instance().db().setErrorHandler([this](const db::DbError& e) { return bancoError(e); });
 }
 
 void TfrmSplash::FormShow() {
@@ -203,13 +209,15 @@ void TfrmSplash::mouseMoveEvent(QMouseEvent* event) {
     ui::Form::mouseMoveEvent(event);
 }
 
-void TfrmSplash::bancoError(const db::DbError& e) {
-    if (!shell::isDatabaseServiceError(e) || ending_) return;
+bool TfrmSplash::bancoError(const db::DbError& e) {
+    if (!shell::isDatabaseServiceError(e)) return false;
+    if (ending_) return true; // told once; the program is ending
     ending_ = true;
     const auto failure = shell::connectionFailureMessage(e);
     ui::dialogs().warning(failure.caption, failure.text);
     BancoPronto = false;
     QApplication::exit(1);
+    return true;
 }
 
 } // namespace kolva

@@ -22,6 +22,9 @@ public:
     // The creation steps: single instance, version, "Setup.ini", the connection and the
     // station defaults. BancoPronto tells whether the start may go on.
     void FormCreate();
+    // Attaches the database-service messages to the application's connection for the whole run:
+    // an unreachable server or a missing database is told once and ends the program.
+    void watchConnection();
 
     bool BancoPronto = false;
 
@@ -53,7 +56,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
-    void bancoError(const db::DbError& error);
+    bool bancoError(const db::DbError& error);
     std::unique_ptr<sys::SingleInstance> instance_;
     bool ending_ = false;
 };

@@ -244,6 +244,14 @@ QByteArray lePng(const QString& arquivo) {
 }
 } // namespace
 
+bool TfrmUsuarios::avisaRepetido(usuarios::Gravacao r, const QString& caption) {
+    if (r == usuarios::Gravacao::NomeExiste)
+        ui::dialogs().warning(caption, QStringLiteral("NOME existente no banco de dados!"));
+    else if (r == usuarios::Gravacao::LoginExiste)
+        ui::dialogs().warning(caption, QStringLiteral("LOGIN existente no banco de dados!"));
+    return r != usuarios::Gravacao::Gravado;
+}
+
 void TfrmUsuarios::confirmaInclusao(const usuarios::DadosUsuario& dados) {
     const QString caption = QStringLiteral("Cadastro");
     if (usuarios::DadosExistemUsuarios(banco(), usuarios::Campo::Nome, dados.nome)) {
@@ -256,10 +264,13 @@ void TfrmUsuarios::confirmaInclusao(const usuarios::DadosUsuario& dados) {
     }
     if (!ui::dialogs().confirm(QStringLiteral("Deseja Confirmar a Inclusão?"))) return;
     const QByteArray imagem = arquivoFoto_.isEmpty() ? usuarios::fotoPadrao() : lePng(arquivoFoto_);
-    usuarios::incluiUsuario(banco(), dados, imagem);
+    // Another station may have taken the name or the login since the check above.
+    const usuarios::Gravacao r = usuarios::incluiUsuario(banco(), dados, imagem);
+    if (avisaRepetido(r, caption)) return;
     arquivoFoto_.clear();
-    ui::dialogs().message(QStringLiteral("Cadastro Incluso com Sucesso"));
+    // The window shows the new state before the message.
     btNovoClick();
+    ui::dialogs().message(QStringLiteral("Cadastro Incluso com Sucesso"));
 }
 
 void TfrmUsuarios::confirmaAlteracao(const usuarios::DadosUsuario& dados) {
@@ -284,14 +295,12 @@ void TfrmUsuarios::confirmaAlteracao(const usuarios::DadosUsuario& dados) {
         imagem = lePng(arquivoFoto_);
     else if (editadoSemFoto_)
         imagem = usuarios::fotoPadrao();
-    usuarios::alteraUsuario(banco(), codEditado_, dados, imagem);
+    const usuarios::Gravacao r = usuarios::alteraUsuario(
+        banco(), codEditado_, dados, imagem, dados.nome != nomeEditado_, dados.login != loginEditado_);
+    if (avisaRepetido(r, caption)) return;
     arquivoFoto_.clear();
-    leLista();
-    lbSenhaAtual->hide();
-    edSenhaAtual->hide();
-    lbSenha->setText(QStringLiteral("Senha:"));
+    btNovoClick(); // hides the current password, resets the label and reads the list again
     ui::dialogs().message(QStringLiteral("Dados Alterados com Sucesso"));
-    btNovoClick();
 }
 
 void TfrmUsuarios::btExcluirClick() {

@@ -62,6 +62,8 @@ private:
     void linhaMudou();
     void preencheDados(usuarios::DadosUsuario& dados);
     void confirmaInclusao(const usuarios::DadosUsuario& dados);
+    // Tells the user of a name or login found taken when writing; true when nothing was written.
+    bool avisaRepetido(usuarios::Gravacao r, const QString& caption);
     void confirmaAlteracao(const usuarios::DadosUsuario& dados);
 
     usuarios::UsuariosModel model_;

@@ -34,7 +34,7 @@ Abertura AbreCaixa(db::Connection& connection, const Session& session, const sys
                               "(:CODUSUA,'A',:DATAA,:VALORA,:NOMEMAQUINA);");
     ins.bind(QStringLiteral("CODUSUA"), session.cod())
         .bind(QStringLiteral("DATAA"), text::formatDateTime(QStringLiteral("yyyy-mm-dd hh:mm"), clock.now()))
-        .bind(QStringLiteral("VALORA"), SQLValor(text::floatToStr(*valor)))
+        .bind(QStringLiteral("VALORA"), *valor)
         .bind(QStringLiteral("NOMEMAQUINA"), session.MaquinaAtual)
         .exec();
     const int codCaixa = static_cast<int>(ins.lastInsertId());

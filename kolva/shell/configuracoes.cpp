@@ -64,7 +64,7 @@ ConfigRefresh saveDados(db::Connection& c, int cod, const ConfigDados& v) {
         .bind("SITE", v.SITE)
         .bind("EMAIL", v.EMAIL)
         .bind("COD", cod)
-        .exec();
+        .execOne();
     ConfigRefresh r = refreshOf(ConfigPage::Dados);
     r.titulo = true;
     return r;
@@ -81,7 +81,7 @@ ConfigRefresh saveGeral(db::Connection& c, int cod, const ConfigGeral& v, settin
         .bind("ZERARCONTADOR", optionalSimNao(v.zerarContador))
         .bind("ESTOQUE", optionalSimNao(v.estoque))
         .bind("COD", cod)
-        .exec();
+        .execOne();
     s.write(QStringLiteral("NUMDIASCONTA"), v.numDiasConta);
     s.write(QStringLiteral("TIPOPROCURA"), v.tipoProcura);
     s.write(QStringLiteral("ABERTURAAUTOMATICABALCAO"), simNao(v.aberturaAutomatica));
@@ -125,7 +125,7 @@ ConfigRefresh saveEtiquetas(db::Connection& c, int cod, const ConfigEtiquetas& v
         .bind("DIGITOSCOD", v.digitosCod)
         .bind("DIGITOSPRECOPESO", v.digitosPrecoPeso)
         .bind("COD", cod)
-        .exec();
+        .execOne();
     ConfigRefresh r = refreshOf(ConfigPage::Etiquetas);
     r.queryConfig = true;
     r.copiaPdv = true;
@@ -142,7 +142,7 @@ ConfigRefresh saveCupons(db::Connection& c, int cod, const ConfigCupons& v, sett
         .bind("MSGCABECALHOCUPOM", v.msgCabecalho)
         .bind("MSGRODAPECUPOM", v.msgRodape)
         .bind("COD", cod)
-        .exec();
+        .execOne();
     s.write(QStringLiteral("LIMITARDIGITOSPEDIDO"), v.limiteDigitos);
     s.write(QStringLiteral("IMPRIMEITEM"), simNao(v.imprimeItem));
     s.write(QStringLiteral("IMPRIMEAUTO"), simNao(v.imprimeAuto));
@@ -162,7 +162,7 @@ ConfigRefresh saveNfce(db::Connection& c, int cod, const ConfigNfce& v) {
         .bind("TIPOAMBIENTE", v.tipoAmbiente.left(1))
         .bind("FUSOHORARIO", v.fusoHorario)
         .bind("COD", cod)
-        .exec();
+        .execOne();
     ConfigRefresh r = refreshOf(ConfigPage::DadosNfce);
     r.titulo = true;
     return r;

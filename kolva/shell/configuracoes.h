@@ -9,7 +9,8 @@
 
 // The saves of the settings window, one per page: the page's values in, the `config` row
 // (by its COD) and the station settings out. Each save writes the database first, then the
-// station settings and the session switches.
+// station settings and the session switches; a `config` row that is gone throws DbError and
+// nothing is written.
 namespace kolva::shell {
 
 enum class ConfigPage { Dados, Geral, Impressoras, Balancas, Etiquetas, Cupons, DadosNfce };

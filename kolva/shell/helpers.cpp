@@ -87,11 +87,11 @@ int VerificaCodCaixa(db::Connection& connection, int codUsuario) {
 }
 
 namespace {
-double numero(const QString& text) {
-    bool ok = false;
-    const double v = SQLValor(text).toDouble(&ok);
-    if (!ok) throw std::invalid_argument(("Valor inválido: " + text).toStdString());
-    return v;
+// A Brazilian number text read through SQLValor, as an exact amount.
+text::Currency numero(const QString& text) {
+    const auto v = text::parseAmount(SQLValor(text).replace(QLatin1Char('.'), QLatin1Char(',')));
+    if (!v) throw std::invalid_argument(("Valor inválido: " + text).toStdString());
+    return *v;
 }
 } // namespace
 
@@ -161,7 +161,21 @@ QString ContadorFiscal(db::Connection& connection, const QString& operacao, cons
             t.commit();
             return number;
         }
-        db::Query(connection, counter->increment).exec();
+        // The number comes from the counter's own row or from nowhere: without exactly one
+        // `config` row, LAST_INSERT_ID() would answer some earlier insert's key.
+        db::Query increment(connection, counter->increment);
+        increment.exec();
+        if (increment.rowsAffected() != 1)
+            throw db::DbError(
+                db::DbError::NoRow,
+                increment.rowsAffected() == 0
+                    ? QStringLiteral("O contador fiscal %1 não existe: a tabela config não tem "
+                                     "registro. Nenhum número foi emitido.")
+                          .arg(contador)
+                    : QStringLiteral("O contador fiscal %1 está repetido em %2 registros da tabela "
+                                     "config. Nenhum número foi emitido.")
+                          .arg(contador)
+                          .arg(increment.rowsAffected()));
         db::Query last(connection, "select LAST_INSERT_ID();");
         last.exec();
         const qint64 number = last.record().value(0).toLongLong();

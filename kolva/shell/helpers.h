@@ -29,7 +29,9 @@ void ValorContaCorrente(db::Connection& connection, const QString& tipo, const Q
 
 // The fiscal document counters of `config`: operation "NOVO" (a number for the sale, stored in
 // its `movimento` row), "ZERAR" or "INFO"; counter "ECF", "NFCE", "NFE" or "SAT". Answers the
-// number ("NOVO", "INFO"), or an empty text. "NOVO" never hands out one number twice.
+// number ("NOVO", "INFO"), or an empty text. "NOVO" never hands out one number twice, and
+// throws DbError when `config` has no row (or more than one) to draw it from. Inside an open
+// transaction it is part of it.
 QString ContadorFiscal(db::Connection& connection, const QString& operacao, const QString& contador,
                        int codVenda);
 

@@ -58,6 +58,8 @@ void AplicaChaves(Session& session, const ConfigRow& config, settings::StationSe
 }
 
 int VerificaConsumidorFinal(db::Connection& connection) {
+    // Two stations logging in at once must not both find it missing and create it twice.
+    db::NamedLock lock(connection, QStringLiteral("clientes.CONSUMIDOR FINAL"));
     const auto find = [&connection]() -> std::optional<int> {
         db::Query q(connection, "SELECT COD from clientes where NOME=:NOME;");
         q.bind(QStringLiteral("NOME"), QStringLiteral("CONSUMIDOR FINAL")).exec();

@@ -28,7 +28,8 @@ Session AbreSessao(db::Connection& connection, const QSqlRecord& usuario, const 
 // The switches taken from the `config` row and the station settings.
 void AplicaChaves(Session& session, const ConfigRow& config, settings::StationSettings& settings);
 
-// The `COD` of the customer "CONSUMIDOR FINAL", created when missing.
+// The `COD` of the customer "CONSUMIDOR FINAL", created when missing (once, whatever the
+// number of stations asking at the same moment).
 int VerificaConsumidorFinal(db::Connection& connection);
 
 // Main-window entries switched by the permissions: one row per permission column, the

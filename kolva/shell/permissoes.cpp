@@ -69,7 +69,7 @@ void gravaPermissoes(db::Connection& banco, int codPermissao, const Estado& esta
     for (int i = 0; i < NumCaixas; ++i)
         q.bind(QString::fromLatin1(caixas()[i].coluna),
                estado[i] ? QStringLiteral("S") : QStringLiteral("N"));
-    q.bind(QStringLiteral("COD"), codPermissao).exec();
+    q.bind(QStringLiteral("COD"), codPermissao).execOne();
 }
 
 // --- grid model ---

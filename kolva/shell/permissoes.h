@@ -48,7 +48,8 @@ void aplicaVinculos(Estado& estado, Caixa caixa);
 // Checked exactly where the row's column holds "S".
 Estado estadoDaLinha(const QSqlRecord& linha);
 
-// Writes "S"/"N" into the boxes' columns of the permission row COD; no other column.
+// Writes "S"/"N" into the boxes' columns of the permission row COD; no other column. A row
+// that is gone throws DbError.
 void gravaPermissoes(db::Connection& banco, int codPermissao, const Estado& estado);
 
 // Employees and waiters with a permission row: the grid of the permissions register.

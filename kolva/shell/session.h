@@ -34,25 +34,29 @@ struct Session {
     QString permissao(const QString& column) const;
 };
 
-// The one `config` row ("select * from config;"), read again on demand. Empty until loaded.
+// The one `config` row ("select * from config;"), read again on demand. A column the table
+// does not have throws DbError, as a query's field does; with no row every column is empty.
 class ConfigRow {
 public:
     void reload(db::Connection& connection);
     bool isOpen() const { return open_; }
+    bool hasRow() const { return hasRow_; }
     void close() {
         open_ = false;
+        hasRow_ = false;
         row_ = QSqlRecord();
     }
     const QSqlRecord& record() const { return row_; }
-    QVariant value(const QString& field) const { return row_.value(field); }
-    QString str(const QString& field) const { return row_.value(field).toString(); }
-    int toInt(const QString& field) const { return row_.value(field).toInt(); }
-    double toDouble(const QString& field) const { return row_.value(field).toDouble(); }
-    QByteArray bytes(const QString& field) const { return row_.value(field).toByteArray(); }
+    QVariant value(const QString& field) const;
+    QString str(const QString& field) const { return value(field).toString(); }
+    int toInt(const QString& field) const { return value(field).toInt(); }
+    double toDouble(const QString& field) const { return value(field).toDouble(); }
+    QByteArray bytes(const QString& field) const { return value(field).toByteArray(); }
 
 private:
     bool open_ = false;
-    QSqlRecord row_;
+    bool hasRow_ = false;
+    QSqlRecord row_; // the row, or the columns with empty values when there is none
 };
 
 } // namespace kolva::shell

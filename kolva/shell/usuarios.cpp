@@ -54,53 +54,73 @@ QByteArray fotoPadrao() {
 }
 
 namespace {
-QVariant numero(const std::optional<text::Currency>& v) {
-    return v ? QVariant(v->toDouble()) : QVariant(QMetaType(QMetaType::Double));
+void bindNumero(db::Query& q, const QString& name, const std::optional<text::Currency>& v) {
+    if (v)
+        q.bind(name, *v);
+    else
+        q.bind(name, QVariant(QMetaType(QMetaType::Double)));
 }
 } // namespace
 
-int incluiUsuario(db::Connection& banco, const DadosUsuario& dados, const QByteArray& imagem) {
+namespace {
+const QString TravaUsuarios = QStringLiteral("senhas.NOME.LOGIN");
+
+std::optional<Gravacao> repetido(db::Connection& banco, const DadosUsuario& dados, bool nome, bool login) {
+    if (nome && DadosExistemUsuarios(banco, Campo::Nome, dados.nome)) return Gravacao::NomeExiste;
+    if (login && DadosExistemUsuarios(banco, Campo::Login, dados.login)) return Gravacao::LoginExiste;
+    return std::nullopt;
+}
+} // namespace
+
+Gravacao incluiUsuario(db::Connection& banco, const DadosUsuario& dados, const QByteArray& imagem,
+                       int* codNovo) {
+    db::NamedLock lock(banco, TravaUsuarios);
+    if (const auto r = repetido(banco, dados, true, true)) return *r;
     db::Transaction t(banco);
     db::Query ins(banco, "insert into senhas (NOME, NIVEL, COMISSAO, DESCMAX, LOGIN, SENHA, IMAGE) "
                          "values (:NOME, :NIVEL, :COMISSAO, :DESCMAX, :LOGIN, :SENHA, :IMAGE)");
     ins.bind(QStringLiteral("NOME"), dados.nome)
         .bind(QStringLiteral("NIVEL"), dados.nivel)
-        .bind(QStringLiteral("COMISSAO"), dados.comissao.toDouble())
-        .bind(QStringLiteral("DESCMAX"), numero(dados.descMax))
+        .bind(QStringLiteral("COMISSAO"), dados.comissao)
         .bind(QStringLiteral("LOGIN"), dados.login)
         .bind(QStringLiteral("SENHA"), dados.senha)
-        .bind(QStringLiteral("IMAGE"), imagem)
-        .exec();
+        .bind(QStringLiteral("IMAGE"), imagem);
+    bindNumero(ins, QStringLiteral("DESCMAX"), dados.descMax);
+    ins.exec();
     const int cod = static_cast<int>(ins.lastInsertId());
     db::Query perm(banco, "insert into permissoes (CODUSU) values (:CODUSU)");
     perm.bind(QStringLiteral("CODUSU"), cod).exec();
     t.commit();
-    return cod;
+    if (codNovo) *codNovo = cod;
+    return Gravacao::Gravado;
 }
 
-void alteraUsuario(db::Connection& banco, int cod, const DadosUsuario& dados,
-                   const std::optional<QByteArray>& imagem) {
+Gravacao alteraUsuario(db::Connection& banco, int cod, const DadosUsuario& dados,
+                       const std::optional<QByteArray>& imagem, bool verificaNome, bool verificaLogin) {
+    db::NamedLock lock(banco, TravaUsuarios);
+    if (const auto r = repetido(banco, dados, verificaNome, verificaLogin)) return *r;
     db::Transaction t(banco);
     db::Query upd(banco, "update senhas set NOME=:NOME, NIVEL=:NIVEL, COMISSAO=:COMISSAO, DESCMAX=:DESCMAX, "
                          "LOGIN=:LOGIN, SENHA=:SENHA where COD=:COD");
     upd.bind(QStringLiteral("NOME"), dados.nome)
         .bind(QStringLiteral("NIVEL"), dados.nivel)
-        .bind(QStringLiteral("COMISSAO"), dados.comissao.toDouble())
-        .bind(QStringLiteral("DESCMAX"), numero(dados.descMax))
+        .bind(QStringLiteral("COMISSAO"), dados.comissao)
         .bind(QStringLiteral("LOGIN"), dados.login)
         .bind(QStringLiteral("SENHA"), dados.senha)
-        .bind(QStringLiteral("COD"), cod)
-        .exec();
+        .bind(QStringLiteral("COD"), cod);
+    bindNumero(upd, QStringLiteral("DESCMAX"), dados.descMax);
+    upd.execOne();
     if (imagem) {
         db::Query img(banco, "update senhas set IMAGE=:IMAGE where COD=:COD");
-        img.bind(QStringLiteral("IMAGE"), *imagem).bind(QStringLiteral("COD"), cod).exec();
+        img.bind(QStringLiteral("IMAGE"), *imagem).bind(QStringLiteral("COD"), cod).execOne();
     }
     t.commit();
+    return Gravacao::Gravado;
 }
 
 void excluiUsuario(db::Connection& banco, int cod) {
     db::Query q(banco, "update senhas set DEL='S' where COD=:COD");
-    q.bind(QStringLiteral("COD"), cod).exec();
+    q.bind(QStringLiteral("COD"), cod).execOne();
 }
 
 QString senhaDoUsuario(db::Connection& banco, int cod) {

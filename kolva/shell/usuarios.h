@@ -41,15 +41,23 @@ struct DadosUsuario {
 // The picture stored for users without a photo (PNG).
 QByteArray fotoPadrao();
 
+// What a write of a user found: done, or a name or login that a user (deleted ones included)
+// already has. Adding and editing check again under a lock that every station takes, so two
+// stations cannot both write the same name or login.
+enum class Gravacao { Gravado, NomeExiste, LoginExiste };
+
 // Inserts the user and its permission row (flags left to their defaults) in one transaction;
-// answers the new user's COD.
-int incluiUsuario(db::Connection& banco, const DadosUsuario& dados, const QByteArray& imagem);
+// the new user's COD in `cod`.
+Gravacao incluiUsuario(db::Connection& banco, const DadosUsuario& dados, const QByteArray& imagem,
+                       int* cod = nullptr);
 
-// Writes the user's row; the picture only when one is given.
-void alteraUsuario(db::Connection& banco, int cod, const DadosUsuario& dados,
-                   const std::optional<QByteArray>& imagem);
+// Writes the user's row; the picture only when one is given. The name and the login are
+// checked only when asked (when they were changed). A row that is gone throws DbError.
+Gravacao alteraUsuario(db::Connection& banco, int cod, const DadosUsuario& dados,
+                       const std::optional<QByteArray>& imagem, bool verificaNome = false,
+                       bool verificaLogin = false);
 
-// Soft delete; the permission row stays.
+// Soft delete; the permission row stays. A row that is gone throws DbError.
 void excluiUsuario(db::Connection& banco, int cod);
 
 // The stored password of the user (empty when the row is gone).

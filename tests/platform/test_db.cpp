@@ -95,3 +95,99 @@ TEST(Connection, ReportsTheServersCodesWhenOpeningFails) {
 }
 
 } // namespace
+
+namespace {
+
+int caixas(const QString& maquina) {
+    return scalar(testDb(), "SELECT COUNT(*) FROM caixa WHERE NOMEMAQUINA=:M", {{"M", maquina}}).toInt();
+}
+void addCaixa(const QString& maquina) {
+    db::Query(testDb(), "INSERT INTO caixa (STATUS, NOMEMAQUINA) VALUES ('A', :M)").bind("M", maquina).exec();
+}
+
+} // namespace
+
+TEST(Transaction, AnInnerTransactionIsASavepointAndOnlyTheOuterCommits) {
+    testDb().execute("DELETE FROM caixa");
+    auto station = kolva::test::TestDatabase::instance().openAnother(QStringLiteral("db_other_station"));
+    const auto seenElsewhere = [&](const char* m) {
+        return scalar(*station, "SELECT COUNT(*) FROM caixa WHERE NOMEMAQUINA=:M",
+                      {{"M", QString::fromLatin1(m)}})
+            .toInt();
+    };
+    {
+        db::Transaction outer(testDb());
+        addCaixa("EXTERNO");
+        {
+            db::Transaction inner(testDb());
+            addCaixa("INTERNO");
+            inner.commit();
+        }
+        EXPECT_EQ(seenElsewhere("INTERNO"), 0) << "an inner commit commits nothing";
+        {
+            db::Transaction undone(testDb());
+            addCaixa("DESFEITO");
+        } // rolled back to its savepoint only
+        EXPECT_EQ(caixas("DESFEITO"), 0);
+        EXPECT_EQ(caixas("EXTERNO"), 1);
+        outer.commit();
+    }
+    EXPECT_EQ(seenElsewhere("EXTERNO"), 1);
+    EXPECT_EQ(seenElsewhere("INTERNO"), 1);
+    {
+        db::Transaction outer(testDb());
+        addCaixa("PERDIDO");
+        db::Transaction inner(testDb());
+        addCaixa("PERDIDO");
+        inner.commit();
+    } // the outer one ends without a commit: the inner work goes too
+    EXPECT_EQ(caixas("PERDIDO"), 0);
+    EXPECT_EQ(testDb().transactionDepth(), 0);
+}
+
+TEST(Query, WritesCountTheRowsTheyFoundAndExecOneWantsExactlyOne) {
+    testDb().execute("DELETE FROM caixa");
+    addCaixa("A");
+    addCaixa("B");
+    addCaixa("B");
+    db::Query same(testDb(), "UPDATE caixa SET STATUS='A' WHERE NOMEMAQUINA='A'");
+    EXPECT_EQ(same.exec().rowsAffected(), 1) << "a row found but left unchanged counts";
+    EXPECT_NO_THROW(same.execOne());
+
+    struct Case {
+        const char* maquina;
+        int code;
+    };
+    for (const Case c : {Case{"NENHUMA", db::DbError::NoRow}, Case{"B", db::DbError::TooManyRows}}) {
+        SCOPED_TRACE(c.maquina);
+        db::Query q(testDb(), "UPDATE caixa SET STATUS='F' WHERE NOMEMAQUINA=:M");
+        q.bind("M", QString::fromLatin1(c.maquina));
+        try {
+            q.execOne();
+            ADD_FAILURE() << "execOne accepted " << q.rowsAffected() << " rows";
+        } catch (const db::DbError& e) {
+            EXPECT_EQ(e.code(), c.code);
+            EXPECT_FALSE(e.text().isEmpty());
+        }
+    }
+    EXPECT_EQ(scalar(testDb(), "SELECT COUNT(*) FROM caixa WHERE STATUS='F'").toInt(), 0)
+        << "a write that reached two rows was undone";
+}
+
+TEST(Query, MoneyIsBoundAsAnExactDecimal) {
+    testDb().execute("DELETE FROM caixa");
+    struct Case {
+        std::int64_t raw;
+        const char* stored;
+    };
+    for (const Case c :
+         {Case{1505000, "150.5000"}, Case{-1, "-0.0001"}, Case{999999999999999LL, "99999999999.9999"},
+          Case{-123456789, "-12345.6789"}, Case{0, "0.0000"}}) {
+        db::Query ins(testDb(), "INSERT INTO caixa (STATUS, VALORA) VALUES ('A', :V)");
+        ins.bind("V", text::Currency::fromRaw(c.raw)).exec();
+        EXPECT_EQ(scalar(testDb(), "SELECT CAST(VALORA AS CHAR) FROM caixa WHERE COD=:C",
+                         {{"C", ins.lastInsertId()}})
+                      .toString(),
+                  QString::fromLatin1(c.stored));
+    }
+}

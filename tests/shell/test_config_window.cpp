@@ -7,6 +7,7 @@
 #include "tests/support/config_rows.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/testdb.h"
+#include "tests/support/watching_dialogs.h"
 #include <QApplication>
 #include <QFile>
 #include <QImage>
@@ -417,3 +418,32 @@ TEST_F(ConfigWindow, CounterPrintingWithAnUnconfiguredPrinterOpensThePrinterPage
 }
 
 } // namespace
+
+TEST_F(ConfigWindow, WithoutItsConfigRowASaveIsReportedAndNothingIsWritten) {
+    show();
+    sql("DELETE FROM config");
+    for (ConfigPage page : {ConfigPage::Dados, ConfigPage::Geral, ConfigPage::Etiquetas, ConfigPage::Cupons,
+                            ConfigPage::DadosNfce}) {
+        SCOPED_TRACE(shell::configPageCaption(page).toStdString());
+        dialogs.clear();
+        frm->seNumDias->setValue(44);
+        dialogs.answer(true);
+        confirmar(page);
+        EXPECT_EQ(dialogs.last().kind, ui::DialogKind::Error);
+        EXPECT_TRUE(dialogs.last().text.contains("não existe mais")) << dialogs.last().text.toStdString();
+        EXPECT_FALSE(dialogs.texts().contains("Alterado com Sucesso"));
+    }
+    EXPECT_EQ(station().read("NUMDIASCONTA"), "");
+    EXPECT_TRUE(refreshes.empty());
+}
+
+TEST_F(ConfigWindow, TheSuccessMessageComesAfterTheOtherWindowsWereRefreshed) {
+    show();
+    test::WatchingDialogs watching(dialogs, [this] { return QString::number(refreshes.size()); });
+    frm->edEmpresa->setText("MERCADO NOVO");
+    watching.answer(true);
+    confirmar(ConfigPage::Dados);
+    ASSERT_EQ(watching.last().text, "Alterado com Sucesso");
+    EXPECT_EQ(watching.seen(), QStringList({"0", "1"}))
+        << "the question before, the message after the refresh";
+}

@@ -1,6 +1,7 @@
 #include "kolva/platform/db/query.h"
 #include "kolva/platform/system/keystate.h"
 #include "kolva/shell/helpers.h"
+#include "kolva/shell/session.h"
 #include "tests/support/testdb.h"
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -156,6 +157,22 @@ TEST_F(Helpers, ContadorFiscalHandsOutSuccessiveNumbersAndMarksTheSale) {
     EXPECT_EQ(scalar(c, "select CODSAT from movimento where COD=:C", {{"C", other}}).toInt(), 1);
 }
 
+TEST_F(Helpers, ContadorFiscalWithoutItsConfigRowFailsAndHandsOutNoNumber) {
+    auto& c = testDb();
+    const int sale = addSale(c); // the connection's last insert key is now this sale's COD
+    const QVariant savedConfig = scalar(c, "select count(*) from config");
+    db::Query(c, "delete from config").exec();
+    try {
+        ContadorFiscal(c, "NOVO", "NFCE", sale);
+        ADD_FAILURE() << "a number was handed out without a counter";
+    } catch (const db::DbError& e) {
+        EXPECT_TRUE(e.text().contains(QStringLiteral("contador fiscal NFCE não existe")))
+            << e.text().toStdString();
+    }
+    EXPECT_TRUE(scalar(c, "select CODNFCE from movimento where COD=:C", {{"C", sale}}).isNull());
+    EXPECT_EQ(savedConfig.toInt(), 1);
+}
+
 TEST_F(Helpers, ContadorFiscalNeverGivesOneNumberTwiceAcrossTwoStations) {
     auto& c = testDb();
     constexpr int perStation = 25;
@@ -240,4 +257,21 @@ TEST(KeyState, TheProgramsKeyStateFollowsKeysPressedAndReleased) {
     EXPECT_FALSE(tbKeyIsDown(sys::vk::Back));
     EXPECT_EQ(sys::virtualKeyOf(Qt::Key_F4), 0x73);
     EXPECT_EQ(sys::virtualKeyOf(Qt::Key_A), 'A');
+}
+
+TEST_F(Helpers, TheConfigRowRefusesAColumnItDoesNotHaveEvenWithoutARow) {
+    auto& c = testDb();
+    db::Query(c, "update config set EMPRESA='MERCADO'").exec();
+    ConfigRow config;
+    config.reload(c);
+    EXPECT_TRUE(config.hasRow());
+    EXPECT_EQ(config.str("EMPRESA"), "MERCADO");
+    EXPECT_THROW(config.str("EMRPESA"), db::DbError);
+
+    db::Query(c, "delete from config").exec();
+    config.reload(c);
+    EXPECT_FALSE(config.hasRow());
+    EXPECT_EQ(config.str("EMPRESA"), "");
+    EXPECT_EQ(config.toInt("COD"), 0);
+    EXPECT_THROW(config.str("EMRPESA"), db::DbError);
 }

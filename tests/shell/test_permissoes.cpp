@@ -5,6 +5,7 @@
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/test_app.h"
 #include "tests/support/testdb.h"
+#include "tests/support/watching_dialogs.h"
 #include <QSet>
 #include <gtest/gtest.h>
 
@@ -205,3 +206,30 @@ TEST_F(Permissoes, NovoReadsTheListAgainAndSairClosesIt) {
 }
 
 } // namespace
+
+TEST_F(Permissoes, APermissionRowGoneSinceItWasListedIsReportedWithoutSuccess) {
+    const int cod = addUser("FUNC", "FUNC");
+    form->showForm();
+    select(cod);
+    setChecked({cxCadastro});
+    testDb().execute("delete from permissoes where COD<>1");
+    form->btConfirmar->click();
+    EXPECT_EQ(dialogs.last().kind, ui::DialogKind::Error);
+    EXPECT_TRUE(dialogs.last().text.contains("não existe mais")) << dialogs.last().text.toStdString();
+    EXPECT_FALSE(dialogs.texts().contains("Permissões Aplicadas com Sucesso!"));
+}
+
+TEST_F(Permissoes, TheSuccessMessageComesOverTheListAlreadyShowingTheNewState) {
+    const int cod = addUser("FUNC", "FUNC");
+    form->showForm();
+    select(cod);
+    setChecked({cxCadastro, cxCaixa});
+    test::WatchingDialogs watching(dialogs, [this] {
+        const QSqlRecord& listed = form->model().linha(form->DBGrid1->currentIndex().row());
+        return estadoDaLinha(listed)[cxCaixa] ? QStringLiteral("CAIXA=S") : QStringLiteral("CAIXA=N");
+    });
+    form->btConfirmar->click();
+    ASSERT_EQ(watching.shown().size(), 1u);
+    EXPECT_EQ(watching.last().text, "Permissões Aplicadas com Sucesso!");
+    EXPECT_EQ(watching.seen(), QStringList{"CAIXA=S"});
+}

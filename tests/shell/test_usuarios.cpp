@@ -3,8 +3,10 @@
 #include "kolva/platform/db/query.h"
 #include "kolva/shell/TfrmUsuarios.h"
 #include "tests/support/fake_dialogs.h"
+#include "tests/support/qt_print.h"
 #include "tests/support/test_app.h"
 #include "tests/support/testdb.h"
+#include "tests/support/watching_dialogs.h"
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QImage>
@@ -404,3 +406,64 @@ TEST_F(Usuarios, TypedLettersBecomeCapitalsAndEditsKeepToTheColumnWidths) {
 }
 
 } // namespace
+
+TEST_F(Usuarios, AUserGoneSinceItWasListedIsReportedWithoutSuccess) {
+    const int a = addUser("ANA", "ANA", "A1", "FUNC");
+    form->btNovoClick();
+    selectRowOf(a);
+    testDb().execute("delete from senhas where LOGIN='ANA'");
+    dialogs.answer(true);
+    form->btExcluir->click();
+    EXPECT_EQ(dialogs.last().kind, DialogKind::Error);
+    EXPECT_TRUE(dialogs.last().text.contains("não existe mais")) << dialogs.last().text.toStdString();
+    EXPECT_FALSE(dialogs.texts().contains("Dados Excluidos com Sucesso"));
+}
+
+TEST_F(Usuarios, SuccessMessagesComeOverTheWindowAlreadyShowingTheNewState) {
+    // What the window shows: the mode, the name edit and the names listed.
+    const auto state = [this] {
+        QStringList names;
+        for (int r = 0; r < form->model().rowCount(); ++r)
+            names << form->model().linha(r).nome;
+        return form->Modo + "|" + form->edNome->text() + "|" + names.join(',');
+    };
+    {
+        test::WatchingDialogs watching(dialogs, state);
+        fill("CARLA", "1", "CARLA", "C1");
+        watching.answer(true);
+        form->btConfirmar->click();
+        ASSERT_EQ(watching.last().text, "Cadastro Incluso com Sucesso");
+        EXPECT_EQ(watching.seen().last(), "INCLUSAO||ADMINISTRADOR,CARLA");
+    }
+    {
+        const int carla = scalar(testDb(), "select COD from senhas where LOGIN='CARLA'").toInt();
+        test::WatchingDialogs watching(dialogs, state);
+        selectRowOf(carla);
+        form->btEditarClick();
+        form->edNome->setText("CARLA D'ÁVILA");
+        form->edSenha->setText("C2");
+        form->edSenhaAtual->setText("C1");
+        watching.answer(true);
+        form->btConfirmar->click();
+        ASSERT_EQ(watching.last().text, "Dados Alterados com Sucesso");
+        EXPECT_EQ(watching.seen().last(), "INCLUSAO||ADMINISTRADOR,CARLA D'ÁVILA");
+        EXPECT_FALSE(form->edSenhaAtual->isVisible());
+    }
+}
+
+TEST_F(Usuarios, ALoginTakenByAnotherStationWhileTheQuestionWasOpenIsRefused) {
+    fill("CARLA", "1", "CARLA", "C1");
+    // While the user reads "Deseja Confirmar a Inclusão?", another station adds the same login.
+    int opened = 0;
+    test::WatchingDialogs watching(dialogs, [&opened] {
+        if (opened++ == 0) addUser("OUTRA CARLA", "CARLA", "X", "FUNC");
+        return QString();
+    });
+    watching.answer(true);
+    form->btConfirmar->click();
+    EXPECT_EQ(watching.last().kind, DialogKind::Warning);
+    EXPECT_EQ(watching.last().caption, "Cadastro");
+    EXPECT_EQ(watching.last().text, "LOGIN existente no banco de dados!");
+    EXPECT_EQ(count("select count(*) from senhas where LOGIN='CARLA'"), 1);
+    EXPECT_EQ(form->edNome->text(), "CARLA") << "the typed data stays for a correction";
+}

@@ -1,6 +1,9 @@
 #include "kolva/platform/db/connection.h"
+#include "kolva/platform/db/query.h"
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <stdexcept>
 
 namespace kolva::db {
 
@@ -16,6 +19,32 @@ QString errorText(const QSqlError& error) {
     if (text.isEmpty()) text = error.driverText();
     return text;
 }
+
+const QString LostInTransaction =
+    QStringLiteral("A conexão com o banco de dados foi perdida e a operação não foi concluída: "
+                   "nada dela foi gravado. Tente novamente.");
+const QString LostDuringWrite =
+    QStringLiteral("A conexão com o banco de dados foi perdida durante a gravação. Confira se ela "
+                   "foi concluída antes de repeti-la.");
+
+// Savepoint statements by nesting level (level 1 is the outermost transaction itself).
+struct SavepointSql {
+    Sql set, release, rollback;
+};
+const SavepointSql Savepoints[] = {
+    {"SAVEPOINT kolva_sp2", "RELEASE SAVEPOINT kolva_sp2", "ROLLBACK TO SAVEPOINT kolva_sp2"},
+    {"SAVEPOINT kolva_sp3", "RELEASE SAVEPOINT kolva_sp3", "ROLLBACK TO SAVEPOINT kolva_sp3"},
+    {"SAVEPOINT kolva_sp4", "RELEASE SAVEPOINT kolva_sp4", "ROLLBACK TO SAVEPOINT kolva_sp4"},
+    {"SAVEPOINT kolva_sp5", "RELEASE SAVEPOINT kolva_sp5", "ROLLBACK TO SAVEPOINT kolva_sp5"},
+    {"SAVEPOINT kolva_sp6", "RELEASE SAVEPOINT kolva_sp6", "ROLLBACK TO SAVEPOINT kolva_sp6"},
+    {"SAVEPOINT kolva_sp7", "RELEASE SAVEPOINT kolva_sp7", "ROLLBACK TO SAVEPOINT kolva_sp7"},
+    {"SAVEPOINT kolva_sp8", "RELEASE SAVEPOINT kolva_sp8", "ROLLBACK TO SAVEPOINT kolva_sp8"},
+};
+constexpr int MaxDepth = 1 + static_cast<int>(std::size(Savepoints));
+
+const SavepointSql& savepoint(int level) {
+    return Savepoints[level - 2];
+}
 } // namespace
 
 Connection::Connection(QString name) : name_(std::move(name)) {}
@@ -28,13 +57,21 @@ Connection::~Connection() {
 
 void Connection::open(const ConnectionParams& params) {
     close();
+    depth_ = 0;
+    broken_ = false;
     params_ = params;
+    opened_ = false;
+    connect();
+    opened_ = true;
+}
+
+void Connection::connect() {
     if (!QSqlDatabase::contains(name_))
         db_ = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name_);
     else
         db_ = QSqlDatabase::database(name_, false);
 
-    QString host = params.server;
+    QString host = params_.server;
     int port = 3306;
     const int colon = host.lastIndexOf(QLatin1Char(':'));
     if (colon > 0) {
@@ -47,19 +84,29 @@ void Connection::open(const ConnectionParams& params) {
     }
     db_.setHostName(host);
     db_.setPort(port);
-    db_.setDatabaseName(params.database);
-    db_.setUserName(params.user);
-    db_.setPassword(params.password);
-    db_.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1;MYSQL_OPT_READ_TIMEOUT=60;"
-                                         "MYSQL_OPT_WRITE_TIMEOUT=60")
-                              .arg(params.connectTimeoutSeconds));
+    db_.setDatabaseName(params_.database);
+    db_.setUserName(params_.user);
+    db_.setPassword(params_.password);
+    db_.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1;MYSQL_OPT_READ_TIMEOUT=%2;"
+                                         "MYSQL_OPT_WRITE_TIMEOUT=60;CLIENT_FOUND_ROWS")
+                              .arg(params_.connectTimeoutSeconds)
+                              .arg(params_.readTimeoutSeconds));
     if (!db_.open()) fail(db_.lastError());
     // Explicit session mode: strict (no silent cuts), no ONLY_FULL_GROUP_BY.
-    execute("SET SESSION sql_mode = 'STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION'");
-    execute("SET NAMES utf8mb4");
+    for (const char* setting :
+         {"SET SESSION sql_mode = 'STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION'",
+          "SET NAMES utf8mb4"}) {
+        QSqlQuery q(db_);
+        if (!q.exec(QString::fromLatin1(setting))) fail(q.lastError());
+    }
 }
 
 void Connection::close() {
+    opened_ = false;
+    drop();
+}
+
+void Connection::drop() {
     if (db_.isValid() && db_.isOpen()) db_.close();
 }
 
@@ -68,27 +115,109 @@ bool Connection::isOpen() const {
 }
 
 void Connection::fail(const QSqlError& error) {
-    DbError e(errorCode(error), errorText(error));
-    if (errorHandler_) errorHandler_(e);
+    fail(DbError(errorCode(error), errorText(error)));
+}
+
+void Connection::fail(DbError e) {
+    if (errorHandler_ && errorHandler_(e)) e.setReported();
     throw e;
 }
 
-void Connection::begin() {
-    if (!db_.transaction()) fail(db_.lastError());
+bool Connection::isRepeatable(const QString& sql) {
+    static const QRegularExpression read(QStringLiteral("^\\s*(select|show|set)\\b"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    return read.match(sql).hasMatch();
 }
 
-void Connection::commit() {
-    if (!db_.commit()) fail(db_.lastError());
+void Connection::reconnectAfterLoss() {
+    drop();
+    connect();
 }
 
-void Connection::rollback() {
-    if (!db_.rollback()) fail(db_.lastError());
+void Connection::run(const std::function<Attempt(QSqlQuery&)>& attempt, bool readOnly) {
+    if (broken_) throw DbError(DbError::ServerLost, LostInTransaction);
+    // An earlier loss whose reconnection failed: try again now.
+    if (opened_ && !isOpen()) connect();
+    for (int tries = 0;; ++tries) {
+        QSqlQuery q(db_);
+        const Attempt result = attempt(q);
+        if (result == Attempt::Done) return;
+        const QSqlError error = q.lastError();
+        const int code = errorCode(error);
+        if (!DbError::lostConnection(code)) fail(error);
+
+        // The server has dropped this connection and, with it, any open transaction.
+        const bool inTransaction = depth_ > 0;
+        if (inTransaction) broken_ = true;
+        reconnectAfterLoss();
+        if (inTransaction) fail(DbError(code, LostInTransaction));
+        const bool mayRepeat =
+            result == Attempt::FailedBeforeSending || readOnly || code == DbError::ServerGone;
+        if (tries > 0 || !mayRepeat) fail(DbError(code, tries > 0 ? errorText(error) : LostDuringWrite));
+    }
 }
 
 int Connection::execute(const Sql& sql) {
-    QSqlQuery q(db_);
-    if (!q.exec(sql.text())) fail(q.lastError());
-    return q.numRowsAffected();
+    int rows = 0;
+    run(
+        [&](QSqlQuery& q) {
+            if (!q.exec(sql.text())) return Attempt::Failed;
+            rows = q.numRowsAffected();
+            return Attempt::Done;
+        },
+        isRepeatable(sql.text()));
+    return rows;
+}
+
+void Connection::runControl(const Sql& sql) {
+    run([&](QSqlQuery& q) { return q.exec(sql.text()) ? Attempt::Done : Attempt::Failed; }, false);
+}
+
+void Connection::begin() {
+    if (depth_ >= MaxDepth) throw std::logic_error("transações aninhadas demais");
+    if (depth_ == 0)
+        // Nothing is open yet: a connection found lost here is simply opened again.
+        run(
+            [](QSqlQuery& q) {
+                return q.exec(QStringLiteral("START TRANSACTION")) ? Attempt::Done : Attempt::Failed;
+            },
+            true);
+    else
+        runControl(savepoint(depth_ + 1).set);
+    ++depth_;
+}
+
+void Connection::leaveLevel() {
+    if (depth_ > 0) --depth_;
+    if (depth_ == 0) broken_ = false;
+}
+
+void Connection::commit() {
+    if (depth_ == 0) throw std::logic_error("commit sem transação");
+    // A failed commit leaves its level open: the rollback that follows closes it.
+    if (broken_) throw DbError(DbError::ServerLost, LostInTransaction);
+    runControl(depth_ == 1 ? Sql("COMMIT") : savepoint(depth_).release);
+    --depth_;
+}
+
+void Connection::rollback() {
+    if (depth_ == 0) return;
+    if (broken_ || !isOpen()) {
+        leaveLevel();
+        return;
+    }
+    try {
+        if (depth_ == 1) {
+            runControl("ROLLBACK");
+        } else {
+            runControl(savepoint(depth_).rollback);
+            runControl(savepoint(depth_).release);
+        }
+    } catch (...) {
+        leaveLevel();
+        throw;
+    }
+    leaveLevel();
 }
 
 Transaction::~Transaction() {
@@ -98,6 +227,24 @@ Transaction::~Transaction() {
         } catch (...) {
             // The connection may be gone; the server drops the transaction with it.
         }
+    }
+}
+
+NamedLock::NamedLock(Connection& connection, const QString& name, int timeoutSeconds)
+    : connection_(connection), name_(name) {
+    Query q(connection_, "SELECT GET_LOCK(CONCAT(DATABASE(), '.', :NOME), :ESPERA) AS OBTIDO");
+    q.bind(QStringLiteral("NOME"), name_).bind(QStringLiteral("ESPERA"), timeoutSeconds).exec();
+    if (q.isNull(QStringLiteral("OBTIDO")) || q.toInt(QStringLiteral("OBTIDO")) != 1)
+        throw DbError(DbError::LockTimeout,
+                      QStringLiteral("Outra estação está gravando os mesmos dados. Tente novamente."));
+}
+
+NamedLock::~NamedLock() {
+    try {
+        Query q(connection_, "SELECT RELEASE_LOCK(CONCAT(DATABASE(), '.', :NOME))");
+        q.bind(QStringLiteral("NOME"), name_).exec();
+    } catch (...) {
+        // A lost connection has released it already.
     }
 }
 

@@ -5,6 +5,8 @@
 #include <QString>
 #include <functional>
 
+class QSqlQuery;
+
 namespace kolva::db {
 
 struct ConnectionParams {
@@ -13,9 +15,19 @@ struct ConnectionParams {
     QString user;
     QString password;
     int connectTimeoutSeconds = 3;
+    int readTimeoutSeconds = 60; // a server silent for longer counts as a lost connection
 };
 
 // The one connection of the program to the MariaDB/MySQL server.
+//
+// A lost connection (server gone, connection lost during a query, the server shutting down or
+// killing it, a read time-out) is opened again at once. Outside a transaction the statement is
+// then run once more when that cannot apply it twice: it never reached the server, or it only
+// reads. Inside a transaction the server has already dropped the transaction, so the statement
+// fails, and so does every further statement and commit until the outermost transaction ends:
+// nothing of a half-done operation can reach the new connection.
+//
+// Writes report the rows they matched (found rows), not only the rows whose values changed.
 class Connection {
 public:
     explicit Connection(QString name = QStringLiteral("banco"));
@@ -29,27 +41,54 @@ public:
     bool isOpen() const;
     const ConnectionParams& params() const { return params_; }
 
-    // Called for every error that a statement or the opening reports, before it is thrown.
-    void setErrorHandler(std::function<void(const DbError&)> handler) { errorHandler_ = std::move(handler); }
+    // Called for every error that a statement or an opening reports, before it is thrown.
+    // Answers true when it told the user: the error is then thrown as already reported.
+    void setErrorHandler(std::function<bool(const DbError&)> handler) { errorHandler_ = std::move(handler); }
 
+    // Transactions nest (use Transaction): the outermost begin starts a transaction and only its commit
+    // commits; an inner begin sets a savepoint, its commit keeps the work inside the outer transaction and
+    // its rollback undoes only what came after it. A failed commit leaves its level open for the rollback
+    // that must follow.
     void begin();
     void commit();
     void rollback();
+    int transactionDepth() const { return depth_; }
 
-    // Runs a statement without a result set; answers the rows affected.
+    // Runs a statement without a result set; answers the rows it matched.
     int execute(const Sql& sql);
+
+    // How one try of a statement ended.
+    enum class Attempt { Done, FailedBeforeSending, Failed };
+    // Runs one statement: `attempt` prepares and runs it on the fresh query it is given, and
+    // says how it ended; a failure is then handled (lost connection, error handler) and thrown.
+    // `readOnly` statements may be repeated after a lost connection even when they had been sent.
+    void run(const std::function<Attempt(QSqlQuery&)>& attempt, bool readOnly);
 
     QSqlDatabase& handle() { return db_; }
     [[noreturn]] void fail(const class QSqlError& error);
+    [[noreturn]] void fail(DbError error);
+
+    // The text of the statement is a read that can be repeated (SELECT, SHOW, SET).
+    static bool isRepeatable(const QString& sql);
 
 private:
+    void connect();
+    void drop();
+    void reconnectAfterLoss();
+    void runControl(const Sql& sql);
+    void leaveLevel();
+
     QString name_;
     QSqlDatabase db_;
     ConnectionParams params_;
-    std::function<void(const DbError&)> errorHandler_;
+    std::function<bool(const DbError&)> errorHandler_;
+    bool opened_ = false; // opened by open() and not closed since: a lost link is re-opened
+    int depth_ = 0;
+    bool broken_ = false; // the connection was lost inside the open transaction
 };
 
-// Commits when told to; rolls back when it leaves scope without a commit.
+// Commits when told to; rolls back when it leaves scope without a commit. Nested inside another
+// transaction on the same connection it is a savepoint of it.
 class Transaction {
 public:
     explicit Transaction(Connection& connection) : connection_(connection) { connection_.begin(); }
@@ -64,6 +103,21 @@ public:
 private:
     Connection& connection_;
     bool done_ = false;
+};
+
+// A lock by name (within the database) that all stations' connections see (GET_LOCK), held
+// while it is in scope. Declared before a Transaction, it is released after the commit.
+// Throws DbError (LockTimeout) when another station holds it for longer than the time-out.
+class NamedLock {
+public:
+    NamedLock(Connection& connection, const QString& name, int timeoutSeconds = 10);
+    ~NamedLock();
+    NamedLock(const NamedLock&) = delete;
+    NamedLock& operator=(const NamedLock&) = delete;
+
+private:
+    Connection& connection_;
+    QString name_;
 };
 
 } // namespace kolva::db

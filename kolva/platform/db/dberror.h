@@ -4,7 +4,8 @@
 
 namespace kolva::db {
 
-// A failure reported by the database server or its client library.
+// A failure reported by the database server or its client library, or by the connection
+// itself (a lost connection, a write that found no row).
 class DbError : public std::runtime_error {
 public:
     DbError(int code, const QString& text)
@@ -20,14 +21,31 @@ public:
     static constexpr int ServerGone = 2006;
     static constexpr int ServerLost = 2013;
     static constexpr int UnknownDatabase = 1049;
+    // The server closing its connections: shutting down, or this connection killed.
+    static constexpr int ServerShutdown = 1053;
+    static constexpr int ConnectionKilled = 1927;
+    // The connection's own codes.
+    static constexpr int NoRow = -2;       // a write that had to change exactly one row found none
+    static constexpr int TooManyRows = -3; // ... or found more than one
+    static constexpr int LockTimeout = -4; // a named lock stayed taken
 
     bool serverUnreachable() const {
         return code_ == CantConnectLocal || code_ == CantConnect || code_ == UnknownHost;
     }
+    static bool lostConnection(int code) {
+        return code == ServerGone || code == ServerLost || code == ServerShutdown || code == ConnectionKilled;
+    }
+    bool lostConnection() const { return lostConnection(code_); }
+
+    // True once the user was told about this failure (the connection's error handler showed
+    // it), so no one shows it again.
+    bool reported() const { return reported_; }
+    void setReported() { reported_ = true; }
 
 private:
     int code_;
     QString text_;
+    bool reported_ = false;
 };
 
 } // namespace kolva::db

@@ -37,20 +37,53 @@ void Query::readRows(QSqlQuery& q) {
     }
 }
 
+Query& Query::bind(const QString& name, text::Currency value) {
+    const std::int64_t raw = value.raw();
+    const std::uint64_t magnitude =
+        raw < 0 ? static_cast<std::uint64_t>(-(raw + 1)) + 1 : static_cast<std::uint64_t>(raw);
+    const auto scale = static_cast<std::uint64_t>(text::Currency::Scale);
+    const QString decimal = QStringLiteral("%1%2.%3")
+                                .arg(raw < 0 ? QStringLiteral("-") : QString())
+                                .arg(magnitude / scale)
+                                .arg(magnitude % scale, 4, 10, QLatin1Char('0'));
+    return bind(name, decimal);
+}
+
 Query& Query::exec() {
-    clearRows();
-    QSqlQuery q(connection_.handle());
-    q.setForwardOnly(true);
-    if (!q.prepare(sql_.text())) connection_.fail(q.lastError());
-    for (const auto& [name, value] : params_)
-        q.bindValue(QLatin1Char(':') + name, value);
-    if (!q.exec()) connection_.fail(q.lastError());
-    rowsAffected_ = q.numRowsAffected();
-    lastInsertId_ = q.lastInsertId().toLongLong();
-    if (q.isSelect()) {
-        readRows(q);
-        if (q.lastError().isValid()) connection_.fail(q.lastError());
-    }
+    connection_.run(
+        [this](QSqlQuery& q) {
+            clearRows();
+            q.setForwardOnly(true);
+            if (!q.prepare(sql_.text())) return Connection::Attempt::FailedBeforeSending;
+            for (const auto& [name, value] : params_)
+                q.bindValue(QLatin1Char(':') + name, value);
+            if (!q.exec()) return Connection::Attempt::Failed;
+            rowsAffected_ = q.numRowsAffected();
+            lastInsertId_ = q.lastInsertId().toLongLong();
+            if (q.isSelect()) {
+                readRows(q);
+                if (q.lastError().isValid()) return Connection::Attempt::Failed;
+            }
+            return Connection::Attempt::Done;
+        },
+        Connection::isRepeatable(sql_.text()));
+    return *this;
+}
+
+Query& Query::execOne() {
+    Transaction t(connection_);
+    exec();
+    if (rowsAffected_ == 0)
+        connection_.fail(
+            DbError(DbError::NoRow, QStringLiteral("O registro não existe mais no banco de dados "
+                                                   "(pode ter sido excluído em outra estação). "
+                                                   "Nada foi gravado.")));
+    if (rowsAffected_ != 1)
+        connection_.fail(
+            DbError(DbError::TooManyRows,
+                    QStringLiteral("A gravação alcançaria %1 registros em vez de um e foi desfeita.")
+                        .arg(rowsAffected_)));
+    t.commit();
     return *this;
 }
 

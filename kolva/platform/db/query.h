@@ -1,5 +1,6 @@
 #pragma once
 #include "kolva/platform/db/connection.h"
+#include "kolva/platform/text/currency.h"
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
@@ -17,7 +18,12 @@ public:
 
     // Binds :NAME (given without the colon).
     Query& bind(const QString& name, const QVariant& value);
+    // Money and quantities go in as exact decimal numbers with four places.
+    Query& bind(const QString& name, text::Currency value);
     Query& exec();
+    // A write that must change exactly one row (found rows): any other count undoes the write
+    // and throws DbError (NoRow with a Portuguese message, or TooManyRows).
+    Query& execOne();
 
     int recordCount() const { return static_cast<int>(rowCount_); }
     bool isEmpty() const { return rowCount_ == 0; }

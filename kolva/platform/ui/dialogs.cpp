@@ -87,7 +87,7 @@ void guarded(const std::function<void()>& handler) {
     try {
         handler();
     } catch (const db::DbError& e) {
-        dialogs().error(programTitle(), e.text());
+        if (!e.reported()) dialogs().error(programTitle(), e.text());
     } catch (const std::exception& e) {
         dialogs().error(programTitle(), QString::fromUtf8(e.what()));
     } catch (...) {

@@ -61,7 +61,8 @@ Dialogs& dialogs();
 void setDialogs(Dialogs* dialogs);
 
 // Runs a handler so that no exception reaches Qt: a failure is shown as an error box
-// (database errors with the server's text) and the handler simply ends.
+// (database errors with the server's text, unless the connection already told the user) and
+// the handler simply ends.
 void guarded(const std::function<void()>& handler);
 
 } // namespace kolva::ui

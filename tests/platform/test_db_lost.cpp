@@ -1,0 +1,174 @@
+// The connection survives a lost link: a server restarted or a connection killed under it.
+// These tests stop and start a server of their own.
+#include "kolva/platform/db/query.h"
+#include "tests/support/fake_dialogs.h"
+#include "tests/support/private_server.h"
+#include "tests/support/shell_app.h"
+#include "tests/support/testdb.h"
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+using namespace kolva;
+using kolva::test::scalar;
+
+namespace {
+
+class LostConnection : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { server = new test::PrivateServer; }
+    static void TearDownTestSuite() {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(server->failure().isEmpty()) << server->failure().toStdString();
+        server->start(); // a test that failed half-way may have left it stopped
+        server->sql("DELETE FROM clientes;");
+        banco.open(server->params());
+        banco.setErrorHandler([this](const db::DbError& e) {
+            if (!e.serverUnreachable()) return false;
+            ++serviceMessages;
+            return true;
+        });
+        other.open(server->params());
+    }
+
+    int clientes() { return scalar(other, "SELECT COUNT(*) FROM clientes").toInt(); }
+    qint64 sessionId(db::Connection& c) { return scalar(c, "SELECT CONNECTION_ID()").toLongLong(); }
+    // Another session ends this one on the server, as a restart or an administrator would.
+    void kill(db::Connection& c) {
+        const qint64 id = sessionId(c);
+        QSqlQuery q(other.handle());
+        ASSERT_TRUE(q.exec(QStringLiteral("KILL %1").arg(id)));
+    }
+    void insert(const QString& nome) {
+        db::Query(banco, "INSERT INTO clientes (NOME) VALUES (:NOME)").bind("NOME", nome).exec();
+    }
+
+    static test::PrivateServer* server;
+    db::Connection banco{QStringLiteral("lost_banco")};
+    db::Connection other{QStringLiteral("lost_other")};
+    int serviceMessages = 0;
+};
+
+test::PrivateServer* LostConnection::server = nullptr;
+
+TEST_F(LostConnection, AfterARestartReadsAndWritesOutsideATransactionRunExactlyOnce) {
+    insert("ANTES");
+    const qint64 before = sessionId(banco);
+    server->stop();
+    server->start();
+    other.open(server->params());
+
+    EXPECT_EQ(scalar(banco, "SELECT COUNT(*) FROM clientes").toInt(), 1);
+    insert("DEPOIS");
+    EXPECT_EQ(clientes(), 2) << "the write ran once";
+    EXPECT_NE(sessionId(banco), before) << "a new session";
+    EXPECT_EQ(scalar(banco, "SELECT @@SESSION.sql_mode").toString().contains("STRICT_TRANS_TABLES"), true)
+        << "the new session has the program's settings";
+    EXPECT_EQ(serviceMessages, 0);
+}
+
+TEST_F(LostConnection, AKilledSessionIsReopenedForTheNextStatement) {
+    for (const bool write : {false, true}) {
+        kill(banco);
+        if (write)
+            EXPECT_NO_THROW(insert("X"));
+        else
+            EXPECT_NO_THROW(scalar(banco, "SELECT COUNT(*) FROM clientes"));
+    }
+    EXPECT_EQ(clientes(), 1);
+}
+
+TEST_F(LostConnection, InsideATransactionTheOperationFailsWholeAndIsNeverRetriedHalf) {
+    // The loss is met at the second statement of the outer transaction, and inside an inner one.
+    for (const bool nested : {false, true}) {
+        SCOPED_TRACE(nested ? "nested" : "flat");
+        server->sql("DELETE FROM clientes;");
+        {
+            db::Transaction t(banco);
+            insert("PRIMEIRO");
+            std::optional<db::Transaction> inner;
+            if (nested) inner.emplace(banco);
+            kill(banco);
+            try {
+                insert("SEGUNDO");
+                ADD_FAILURE() << "the statement after the loss must fail";
+            } catch (const db::DbError& e) {
+                EXPECT_TRUE(e.lostConnection()) << e.code();
+                EXPECT_TRUE(e.text().contains(QStringLiteral("não foi concluída"))) << e.text().toStdString();
+            }
+            // Nothing more of this operation reaches the new session, not even a commit.
+            EXPECT_THROW(insert("TERCEIRO"), db::DbError);
+            if (inner) {
+                EXPECT_THROW(inner->commit(), db::DbError);
+            }
+            inner.reset();
+            EXPECT_THROW(t.commit(), db::DbError);
+        }
+        EXPECT_EQ(clientes(), 0);
+        EXPECT_EQ(banco.transactionDepth(), 0);
+        insert("DEPOIS");
+        EXPECT_EQ(clientes(), 1) << "the connection works again once the transaction ended";
+    }
+}
+
+TEST_F(LostConnection, AServerSilentPastTheReadTimeOutCountsAsALostConnection) {
+    db::ConnectionParams impatient = server->params();
+    impatient.readTimeoutSeconds = 1;
+    banco.open(impatient);
+    {
+        db::Transaction t(banco);
+        insert("ANTES");
+        try {
+            scalar(banco, "SELECT SLEEP(3)");
+            ADD_FAILURE() << "the silent read must fail";
+        } catch (const db::DbError& e) {
+            EXPECT_TRUE(e.lostConnection()) << e.code() << " " << e.text().toStdString();
+        }
+        EXPECT_THROW(t.commit(), db::DbError);
+    }
+    EXPECT_EQ(clientes(), 0);
+    insert("DEPOIS");
+    EXPECT_EQ(clientes(), 1);
+}
+
+TEST_F(LostConnection, AServerThatCannotBeReachedIsReportedAndTheNextStatementAfterItsReturnWorks) {
+    server->stop();
+    try {
+        scalar(banco, "SELECT COUNT(*) FROM clientes");
+        ADD_FAILURE() << "a stopped server must fail the statement";
+    } catch (const db::DbError& e) {
+        EXPECT_TRUE(e.serverUnreachable()) << e.code() << " " << e.text().toStdString();
+        EXPECT_TRUE(e.reported());
+    }
+    EXPECT_EQ(serviceMessages, 1);
+    server->start();
+    other.open(server->params());
+    insert("VOLTOU");
+    EXPECT_EQ(clientes(), 1);
+}
+
+TEST_F(LostConnection, TheUserSeesTheDatabaseServiceMessageOnceAndNothingElse) {
+    test::TestDatabase::instance().reset();
+    test::FakeDialogs dialogs;
+    test::ShellApp shell;
+    shell.app->db().open(server->params());
+    shell.splash->watchConnection();
+    shell.createMain();
+
+    server->stop();
+    shell.login(QStringLiteral("ADMIN"), QStringLiteral("123"));
+    shell.splash->btLogar->click();
+    server->start();
+
+    ASSERT_EQ(dialogs.shown().size(), 1u) << dialogs.texts().join('|').toStdString();
+    EXPECT_EQ(dialogs.last().kind, ui::DialogKind::Warning);
+    EXPECT_EQ(dialogs.last().caption, QStringLiteral("Serviço de Banco"));
+    EXPECT_TRUE(
+        dialogs.last().text.startsWith(QStringLiteral("Serviço de banco de dados não inicializado!")));
+    EXPECT_FALSE(shell.splash->BancoPronto);
+    EXPECT_FALSE(shell.session().logado);
+}
+
+} // namespace
