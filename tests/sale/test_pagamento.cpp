@@ -255,8 +255,8 @@ TEST_F(Pagamento, ASecondFinishNeitherClosesAgainNorTakesASecondNumber) {
     const int cod = venda->VendaAtual;
     // The same sale held by a second screen object, as after a double key press.
     sale::Venda outra(testDb(), sessao, clock, balanca, avisos);
-    outra.VendaAtual = cod;
-    outra.TotalVenda = Currency(10.0);
+    outra.abreTela(settings); // resumes the open sale
+    ASSERT_EQ(outra.VendaAtual, cod);
     PagamentoVenda outroPag(outra, testDb(), sessao, avisos);
     outroPag.abre();
     EXPECT_TRUE(pag->btPagFinalizarClick(opcoes, clock).fechada);
@@ -284,8 +284,10 @@ TEST_F(Pagamento, TwoStationsFinishingTheSameSaleCloseItOnce) {
             scale::Scale b;
             AvisosGravados a;
             sale::Venda v(c, s, relogio, b, a);
-            v.VendaAtual = cod;
-            v.TotalVenda = Currency(10.0);
+            QTemporaryDir pasta;
+            settings::StationSettings estacao(pasta.path());
+            v.abreTela(estacao); // both screens resume the same open sale
+            if (v.VendaAtual != cod) throw std::runtime_error("sale not resumed");
             PagamentoVenda p(v, c, s, a);
             p.abre();
             if (p.btPagFinalizarClick(opcoes, relogio).fechada) ++fechadas;
