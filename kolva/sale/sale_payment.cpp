@@ -241,6 +241,9 @@ Finalizacao PagamentoVenda::btPagFinalizarClick(const OpcoesFinalizacao& opcoes,
     QStringList linhas;
     {
         db::Transaction t(banco_);
+        // The sale's row is locked by its key first: a second finish waits here, then finds it closed.
+        db::Query aberta(banco_, "select ABERTO from movimento where COD=:COD for update;");
+        aberta.bind(QStringLiteral("COD"), f.venda).exec();
         db::Query fecha(banco_, "UPDATE movimento SET CODCLI=:CODCLI, ABERTO='N', VALOR=:VALOR, "
                                 "VALORPAGO=:VALORPAGO, DESCONTO=:DESCONTO, TROCO=:TROCO "
                                 "WHERE movimento.COD=:COD and ABERTO='S';");

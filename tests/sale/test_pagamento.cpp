@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <atomic>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <latch>
 #include <thread>
 
 using namespace kolva;
@@ -275,7 +277,9 @@ TEST_F(Pagamento, TwoStationsFinishingTheSameSaleCloseItOnce) {
     const auto params = testDb().params();
     opcoes.tipoF = "1";
     std::atomic<int> fechadas{0}, falhas{0};
+    std::latch prontas(2);
     auto estacao = [&](const QString& nome) {
+        bool chegou = false;
         try {
             db::Connection c(nome);
             c.open(params);
@@ -287,11 +291,15 @@ TEST_F(Pagamento, TwoStationsFinishingTheSameSaleCloseItOnce) {
             QTemporaryDir pasta;
             settings::StationSettings estacao(pasta.path());
             v.abreTela(estacao); // both screens resume the same open sale
-            if (v.VendaAtual != cod) throw std::runtime_error("sale not resumed");
             PagamentoVenda p(v, c, s, a);
             p.abre();
+            prontas.arrive_and_wait(); // both hold the sale before either finishes it
+            chegou = true;
+            if (v.VendaAtual != cod) throw std::runtime_error("sale not resumed");
             if (p.btPagFinalizarClick(opcoes, relogio).fechada) ++fechadas;
-        } catch (...) {
+        } catch (const std::exception& e) {
+            if (!chegou) prontas.count_down();
+            std::fprintf(stderr, "%s: %s\n", qPrintable(nome), e.what());
             ++falhas;
         }
     };
