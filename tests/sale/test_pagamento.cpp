@@ -347,3 +347,25 @@ TEST_F(Pagamento, AnNfceThatCannotBeMadeIsReportedAndBurnsNoNumber) {
         << ultimoAviso().toStdString();
     EXPECT_EQ(scalar(testDb(), "select CONTADORNFCE from config").toInt(), 0);
 }
+
+// A file that cannot be written after the number was taken: the sale stays closed and the
+// operator is told which sale and which file.
+TEST_F(Pagamento, AFileThatCannotBeWrittenAfterTheCloseNamesTheSaleAndTheFile) {
+    vendaDe(10.00);
+    enter();
+    const int cod = venda->VendaAtual;
+    opcoes.tipoF = "1";
+    const QString arquivo = dir.filePath("emissor/0000000000001.txt");
+    ASSERT_TRUE(QDir().mkpath(arquivo)); // a folder in the file's place
+    const sale::Finalizacao f = pag->btPagFinalizarClick(opcoes, clock);
+    EXPECT_TRUE(f.fechada);
+    EXPECT_EQ(f.numero, "1");
+    EXPECT_EQ(f.arquivo, "");
+    EXPECT_TRUE(
+        ultimoAviso().startsWith(QStringLiteral("A venda %1 foi finalizada com a NFC-e número 1").arg(cod)));
+    EXPECT_TRUE(ultimoAviso().contains(arquivo)) << ultimoAviso().toStdString();
+    EXPECT_EQ(mov("select ABERTO from movimento where COD=:C", cod).toString(), "N");
+    EXPECT_EQ(QDir(dir.filePath("emissor"))
+                  .entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{"0000000000001.txt"});
+}
