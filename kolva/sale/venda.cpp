@@ -62,6 +62,11 @@ Venda::Venda(db::Connection& banco, const shell::Session& sessao, sys::Clock& re
     balanca_.onWeight = [this](double kg) { QuantidadeAtual = Currency(kg).roundTo(4); };
 }
 
+const shell::ConfigRow& Venda::config() const {
+    if (!config_.isOpen()) config_.reload(banco_);
+    return config_;
+}
+
 int Venda::codCaixa() {
     return shell::VerificaCodCaixa(banco_, sessao_.cod());
 }
@@ -105,7 +110,7 @@ void Venda::PreparaPDV() {
     painel_.totalPagar.clear();
     painel_.venda = QStringLiteral("Venda Fechada");
     cabecalho(std::nullopt);
-    painel_.imagem = config_.bytes(QStringLiteral("LOGOTIPO"));
+    painel_.imagem = config().bytes(QStringLiteral("LOGOTIPO"));
     QuantidadeAtual = Currency(1.0);
     CodigoDigitado.clear();
     CodigoExibido.clear();
@@ -217,10 +222,10 @@ void Venda::RecuperaUltimaVenda(const QString& origem) {
 BlockInputs Venda::entradasBloco() const {
     BlockInputs in;
     in.mode = ModoPDV;
-    in.config = {config_.str(QStringLiteral("MSGCABECALHOCUPOM")),
-                 config_.str(QStringLiteral("EXIBIRNOMEEMPRESACUPOM")),
-                 config_.str(QStringLiteral("EMPRESA")), config_.str(QStringLiteral("CUPOMRESUMIDO")),
-                 config_.str(QStringLiteral("MSGRODAPECUPOM"))};
+    in.config = {config().str(QStringLiteral("MSGCABECALHOCUPOM")),
+                 config().str(QStringLiteral("EXIBIRNOMEEMPRESACUPOM")),
+                 config().str(QStringLiteral("EMPRESA")), config().str(QStringLiteral("CUPOMRESUMIDO")),
+                 config().str(QStringLiteral("MSGRODAPECUPOM"))};
     in.session = {sessao_.login(), sessao_.ZerarContadorAtivo, sessao_.ImprimeItemAtivo};
     in.sale = {VendaAtual, contador_};
     if (itemAtual_ >= 0 && itemAtual_ < itens_.size()) {
@@ -335,9 +340,9 @@ void Venda::procuraCodigo() {
 }
 
 QString Venda::DadosEtiqueta(const QString& codigo) {
-    const QString tipo = config_.str(QStringLiteral("ETIQUETAPESO"));
+    const QString tipo = config().str(QStringLiteral("ETIQUETAPESO"));
     bool ok = false;
-    const int n = config_.str(QStringLiteral("DIGITOSCOD")).trimmed().toInt(&ok);
+    const int n = config().str(QStringLiteral("DIGITOSCOD")).trimmed().toInt(&ok);
     // A layout the settings do not describe cannot be decoded: never the previous product.
     if ((tipo != QLatin1String("P") && tipo != QLatin1String("T")) || !ok || n < 4 || n > 6 ||
         codigo.size() != 13)

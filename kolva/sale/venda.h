@@ -175,7 +175,9 @@ private:
 
     Estado estado_ = Estado::SemVenda;
     PainelVenda painel_;
-    shell::ConfigRow config_;
+    mutable shell::ConfigRow config_;
+    // The config row, read on first use when the screen has not been opened.
+    const shell::ConfigRow& config() const;
     QVector<ItemVenda> itens_;
     int itemAtual_ = -1;
     QVector<TipoPagamentoItem> pagamentos_;

@@ -444,6 +444,9 @@ TEST_F(VendaTest, TwoStationsSellingTheSameProductKeepTheStockExact) {
             const auto prod = v.produtoPorCod(p);
             for (int i = 0; i < 150; ++i)
                 v.InserirItem(*prod, prod->COD_BARRAS, QStringLiteral("1"));
+        } catch (const db::DbError& e) {
+            ADD_FAILURE() << nome.toStdString() << ": " << e.text().toStdString();
+            ++falhas;
         } catch (...) {
             ++falhas;
         }
