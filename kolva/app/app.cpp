@@ -1,4 +1,5 @@
 #include "kolva/app/app.h"
+#include "kolva/platform/ui/placement.h"
 #include "kolva/shell/TfrmInicial.h"
 #include <cassert>
 
@@ -44,8 +45,7 @@ ui::Form* App::mainWindow() const {
 
 void App::centreOnMainWindow(QWidget& window) const {
     ui::Form* main = mainWindow();
-    if (main && main != &window && main->isVisible())
-        window.move(main->geometry().center() - window.rect().center());
+    if (main && main != &window && main->isVisible()) ui::centreWithinScreen(window, main->frameGeometry());
 }
 
 } // namespace kolva

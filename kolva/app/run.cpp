@@ -1,10 +1,11 @@
 #include "kolva/app/run.h"
 #include "kolva/app/app.h"
 #include "kolva/app/windows.h"
+#include "kolva/platform/ui/placement.h"
 #include "kolva/shell/TfrmSplash.h"
 #include <QApplication>
-#include <QGuiApplication>
-#include <QScreen>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 namespace kolva {
 
@@ -14,14 +15,21 @@ void repaint(QWidget* w) {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void centre(QWidget* w) {
-    if (QScreen* s = QGuiApplication::primaryScreen()) {
-        w->adjustSize();
-        const QRect r = s->availableGeometry();
-        w->move(r.center() - QPoint(w->width() / 2, w->height() / 2));
-    }
-}
 } // namespace
+
+bool configureApplication() {
+    QApplication::setApplicationName(QStringLiteral("Kolva"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    // File dialogs, standard buttons and context menus come from Qt itself.
+    auto* translator = new QTranslator(qApp);
+    if (!translator->load(QStringLiteral("qtbase_pt_BR"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    return true;
+}
 
 bool startProgram(App& app) {
     TfrmSplash* splash = app.addForm(std::make_unique<TfrmSplash>());
@@ -29,7 +37,8 @@ bool startProgram(App& app) {
     splash->setProgress(0);
     if (!splash->BancoPronto) return false;
 
-    centre(splash);
+    splash->adjustSize();
+    ui::centreWithinScreen(*splash);
     splash->showForm();
     splash->btLogar->setEnabled(false);
     splash->lbCarregando->setText(QStringLiteral("Carregando Programa..."));
@@ -50,18 +59,17 @@ bool startProgram(App& app) {
     if (ui::Form* main = app.mainWindow()) {
         main->showForm();
         main->setEnabled(false);
-        splash->raise();
     }
+    // Typing goes to the login form at once: it is the active window, not the disabled main one.
     splash->btLogar->setEnabled(true);
+    splash->showForm();
     splash->edLogin->setFocus();
     return true;
 }
 
 int runKolva(int argc, char** argv) {
     QApplication qapp(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Kolva"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Kolva"));
-    QApplication::setQuitOnLastWindowClosed(false);
+    configureApplication(); // without Qt's translations its own texts stay in English
 
     ui::QtDialogs dialogs;
     ui::setDialogs(&dialogs);

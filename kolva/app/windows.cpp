@@ -1,5 +1,10 @@
 #include "kolva/app/windows.h"
 #include "kolva/app/app.h"
+#include "kolva/registers/TfrmCategoriaProdutos.h"
+#include "kolva/registers/TfrmClientes.h"
+#include "kolva/registers/TfrmClientesFones.h"
+#include "kolva/registers/TfrmFornecedores.h"
+#include "kolva/registers/TfrmProdutos.h"
 #include "kolva/reports/TfrmRelatorioTermicoGeral.h"
 #include "kolva/sale/TfrmCupomNaoFiscal.h"
 #include "kolva/sale/TfrmPDV.h"
@@ -22,6 +27,10 @@ const std::vector<StartupWindow>& startupWindows() {
     static const std::vector<StartupWindow> table = {
         window<TfrmInicial>("TfrmInicial", 15),
         window<TfrmPDV>("TfrmPDV", 25),
+        window<TfrmProdutos>("TfrmProdutos", 35),
+        window<TfrmClientes>("TfrmClientes", 50),
+        window<TfrmClientesFones>("TfrmClientesFones", -1),
+        window<TfrmCategoriaProdutos>("TfrmCategoriaProdutos", -1),
         window<TfrmConfig>("TfrmConfig", 57),
         window<TfrmPermissoes>("TfrmPermissoes", 70),
         window<TfrmUsuarios>("TfrmUsuarios", 73),
@@ -29,6 +38,7 @@ const std::vector<StartupWindow>& startupWindows() {
         window<TfrmCadEmail>("TfrmCadEmail", -1),
         window<TfrmCupomNaoFiscal>("TfrmCupomNaoFiscal", -1),
         window<TfrmEmail>("TfrmEmail", -1),
+        window<TfrmFornecedores>("TfrmFornecedores", -1),
     };
     return table;
 }

@@ -25,14 +25,18 @@ CounterPrinter counterPrinter(settings::StationSettings& settings) {
         return {{},
                 erro(QStringLiteral("impressora não configurada ('%1' não é uma posição válida)").arg(text))};
     print::PrintSink& sink = print::sink();
+    // Without the print server every list is empty: say so rather than blame the setting.
+    auto missing = [&](const QString& why) {
+        return CounterPrinter{{}, erro(sink.reachable() ? why : print::noPrintServerText())};
+    };
     if (index == -1) {
         const QString name = sink.defaultPrinter();
-        if (name.isEmpty()) return {{}, erro(QStringLiteral("não há impressora padrão"))};
+        if (name.isEmpty()) return missing(QStringLiteral("não há impressora padrão"));
         return {name, {}};
     }
     const QStringList printers = sink.printers();
     if (index < 0 || index >= printers.size())
-        return {{}, erro(QStringLiteral("impressora %1 não está na lista de impressoras").arg(index))};
+        return missing(QStringLiteral("impressora %1 não está na lista de impressoras").arg(index));
     return {printers.at(index), {}};
 }
 

@@ -131,6 +131,7 @@ TfrmEmail& TfrmCadEmail::notice() {
 }
 
 void TfrmCadEmail::FormShow() {
+    if (App::exists()) App::instance().centreOnMainWindow(*this);
     ui::guarded([this] {
         Novo();
         AtualizaGrade();
@@ -220,17 +221,25 @@ void TfrmCadEmail::pausa() {
 }
 
 void TfrmCadEmail::btTesteClick() {
+    // The pauses run the event loop: the window stays out of use until the mailing ends.
+    if (enviando_) return;
     TfrmEmail& aviso = notice();
     EmailSender& envio = sender();
-    // The notice never outlives the mailing, and the connection is closed however it ends.
+    // The notice never outlives the mailing, the connection is closed and the window given
+    // back however it ends.
     struct End {
+        TfrmCadEmail& form;
         TfrmEmail& aviso;
         EmailSender& envio;
         ~End() {
             envio.idSMTP.disconnect();
             aviso.closeForm();
+            form.enviando_ = false;
+            form.setEnabled(true);
         }
-    } end{aviso, envio};
+    } end{*this, aviso, envio};
+    enviando_ = true;
+    setEnabled(false);
 
     aviso.mostra(QStringLiteral("Enviando E-Mail(s)"), QStringLiteral("Aguarde uns instantes..."));
     aviso.showForm();

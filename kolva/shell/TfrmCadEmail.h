@@ -70,6 +70,7 @@ private:
     TfrmEmail* notice_ = nullptr;
     std::unique_ptr<EmailSender> ownSender_;
     std::unique_ptr<TfrmEmail> ownNotice_;
+    bool enviando_ = false; // the test mailing runs
 };
 
 } // namespace kolva

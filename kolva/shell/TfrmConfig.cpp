@@ -1,5 +1,6 @@
 #include "kolva/shell/TfrmConfig.h"
 #include "kolva/app/app.h"
+#include "kolva/platform/ui/widgets.h"
 #include "kolva/sale/ui_counter_print.h"
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -49,6 +50,7 @@ TfrmConfig::TfrmConfig(QWidget* parent) : ui::Form(parent) {
                    Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
     PageControl = named(new QTabWidget(this), "PageControl");
+    PageControl->setUsesScrollButtons(false); // every page's tab in sight
     PageControl->addTab(buildDados(), QStringLiteral("Dados"));
     PageControl->addTab(buildGeral(), QStringLiteral("Geral"));
     PageControl->addTab(buildImpressoras(), QStringLiteral("Impressoras"));
@@ -290,6 +292,8 @@ QWidget* TfrmConfig::buildCupons() {
         named(new QCheckBox(QStringLiteral("Exibir Nome Empresa no Cupom"), page), "cbMostrarNomeEmpresa");
     edMsgCabecalhoCupom = lineEdit(page, "edMsgCabecalhoCupom", 40);
     edMsgRodapeCupom = lineEdit(page, "edMsgRodapeCupom", 40);
+    ui::showChars(edMsgCabecalhoCupom, 40);
+    ui::showChars(edMsgRodapeCupom, 40);
     lbContCabecalho = named(new QLabel(QStringLiteral("0/40"), page), "lbContCabecalho");
     lbContRodape = named(new QLabel(QStringLiteral("0/40"), page), "lbContRodape");
     edLimiteDigitos = spinBox(page, "edLimiteDigitos", 50);

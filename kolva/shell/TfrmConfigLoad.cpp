@@ -36,6 +36,7 @@ int wholeNumber(const QString& text, int fallback) {
 } // namespace
 
 void TfrmConfig::FormShow() {
+    App::instance().centreOnMainWindow(*this);
     CarregaImpressoras();
 
     QueryConfig.close();

@@ -1,4 +1,5 @@
 #include "kolva/shell/TfrmEmail.h"
+#include "kolva/app/app.h"
 #include <QGroupBox>
 #include <QVBoxLayout>
 
@@ -22,6 +23,10 @@ TfrmEmail::TfrmEmail(QWidget* parent) : ui::Form(parent) {
     inner->addWidget(lbMsgMail2);
     auto* outer = new QVBoxLayout(this);
     outer->addWidget(panel);
+}
+
+void TfrmEmail::FormShow() {
+    if (App::exists()) App::instance().centreOnMainWindow(*this);
 }
 
 void TfrmEmail::mostra(const QString& linha1, const QString& linha2) {

@@ -15,6 +15,9 @@ public:
 
     QLabel* lbMsgMail1;
     QLabel* lbMsgMail2;
+
+protected:
+    void FormShow() override;
 };
 
 } // namespace kolva

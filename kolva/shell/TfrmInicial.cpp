@@ -126,6 +126,8 @@ void TfrmInicial::criaMenus() {
     connect(pre, &QAction::triggered, this, [this] { ui::guarded([this] { btPDVPreVendaClick(); }); });
     QAction* cx = entrada(pdv, "menuPDVCaixa", QStringLiteral("Caixa"), nullptr);
     connect(cx, &QAction::triggered, this, [this] { ui::guarded([this] { btPDVCaixaClick(); }); });
+    for (const char* name : {"menuPDVPreVenda", "menuPDVCaixa"})
+        entries_.push_back({QString::fromLatin1(name), SaleScreen});
 
     QMenu* sistema = menu(nullptr, "menuSistema", QStringLiteral("Sistema"));
     QMenu* usu = menu(sistema, "menuUsuariosAdministradores", QStringLiteral("Usuários e Adminitradores"));
@@ -168,6 +170,8 @@ void TfrmInicial::criaBotoes() {
     onClick(btPDVCaixa, [this] { btPDVCaixaClick(); });
     btPDVPreVenda = botao("btPDVPreVenda", QStringLiteral("PDV Pré-Venda"), nullptr);
     onClick(btPDVPreVenda, [this] { btPDVPreVendaClick(); });
+    for (QPushButton* b : {btPDVCaixa, btPDVPreVenda})
+        entries_.push_back({b->objectName(), SaleScreen});
     btRelMovimento = botao("btRelMovimento", QStringLiteral("Rel. Movimento"), "TfrmRelMovimento");
     btRelProdCons = botao("btRelProdCons", QStringLiteral("Rel. Prod. Cons."), "TfrmRelTotalProdConsumidos");
     bar->addStretch();
@@ -175,9 +179,17 @@ void TfrmInicial::criaBotoes() {
     panelAtalhos = new QGroupBox(QStringLiteral("Atalhos"), client_);
     panelAtalhos->setObjectName(QStringLiteral("panelAtalhos"));
     auto* atalhos = new QVBoxLayout(panelAtalhos);
-    for (const char* t : {"F2 - Entrada Estoque", "F3 - PDV Pré-Venda", "F4 - PDV Caixa",
-                          "F5 - Procura de Produtos", "F6 - Consulta Preço"})
-        atalhos->addWidget(new QLabel(QString::fromUtf8(t), panelAtalhos));
+    // Each hint is greyed while the window behind its key does not exist.
+    const std::pair<const char*, const char*> hints[] = {{"F2 - Entrada Estoque", "TfrmEntradaProdutos"},
+                                                         {"F3 - PDV Pré-Venda", SaleScreen},
+                                                         {"F4 - PDV Caixa", SaleScreen},
+                                                         {"F5 - Procura de Produtos", "TfrmConsultaPreco"},
+                                                         {"F6 - Consulta Preço", "TfrmPrecoProduto"}};
+    for (const auto& [text, window] : hints) {
+        auto* hint = new QLabel(QString::fromUtf8(text), panelAtalhos);
+        atalhos->addWidget(hint);
+        atalhos_.push_back({hint, window});
+    }
     panelAtalhos->setGeometry(10, 80, 220, 170);
 
     imgLogo = new QLabel(QStringLiteral("Kolva"), client_);
@@ -214,6 +226,8 @@ void TfrmInicial::posiciona() {
     imgLogo->move(w - 269, h - 390);
     panelContas->move(10, h - 382);
     panelBotoes->setGeometry(0, 0, w, 70);
+    for (QWidget* panel : {static_cast<QWidget*>(panelCaixa), static_cast<QWidget*>(panelAbrirCaixa)})
+        if (panel->isVisible()) colocaPainel(panel);
 }
 
 bool TfrmInicial::eventFilter(QObject* watched, QEvent* event) {
@@ -258,7 +272,7 @@ bool TfrmInicial::FormKeyDown(QKeyEvent* event) {
         if (btPDVCaixa->isEnabled()) btPDVCaixaClick();
         return true;
     case Qt::Key_F5:
-        MostraJanela("TfrmConsultaPreco");
+        MostraJanela("TfrmConsultaPreco"); // nothing while the window does not exist
         return true;
     case Qt::Key_F6:
         MostraJanela("TfrmPrecoProduto", false);

@@ -51,7 +51,10 @@ public:
     QGroupBox* panelContas;
     QLineEdit* edQuantDias;
 
-    // Window entries: the window with that class name, nullptr while it does not exist.
+    // The class name of the sale screen, behind "PDV Caixa", "PDV Pré-Venda", F3 and F4.
+    static constexpr const char* SaleScreen = "TfrmPDV";
+    // Window entries: the window with that class name, nullptr while it does not exist (an
+    // entry is enabled only while its window exists).
     ui::Form* janela(const char* className) const;
     // Shows a window in its normal state; false when it does not exist.
     bool MostraJanela(const char* className, bool normalState = true);
@@ -119,6 +122,8 @@ private:
     QAction* entrada(QMenu* menu, const char* name, const QString& caption, const char* window);
     QPushButton* botao(const char* name, const QString& caption, const char* window);
     void posiciona();
+    // A cash-book panel at its place, moved as far as needed to stay whole in the window.
+    void colocaPainel(QWidget* panel);
     void entradaPDV(const QString& modo);
     // Enables each entry when its window exists and the session allows it.
     void atualizaEntradas();
@@ -127,6 +132,7 @@ private:
     QHash<QString, QAction*> actions_;
     QHash<QString, QPushButton*> buttons_;
     std::vector<Entry> entries_;
+    std::vector<std::pair<QLabel*, const char*>> atalhos_; // key hints and the window of each key
 };
 
 } // namespace kolva

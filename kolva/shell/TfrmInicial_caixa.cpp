@@ -1,5 +1,6 @@
 // The main window's cash-book access ("Livro Caixa") and register opening panels.
 #include "kolva/app/app.h"
+#include "kolva/platform/ui/placement.h"
 #include "kolva/platform/ui/widgets.h"
 #include "kolva/shell/TfrmInicial.h"
 #include "kolva/shell/abertura_caixa.h"
@@ -77,8 +78,15 @@ void TfrmInicial::criaPaineisCaixa() {
             [this] { ui::guarded([this] { btAbrirCaixaClick(); }); });
 }
 
+void TfrmInicial::colocaPainel(QWidget* panel) {
+    panel->adjustSize();
+    const QRect area = client_->rect().adjusted(4, 4, -4, -4);
+    panel->resize(panel->size().boundedTo(area.size()));
+    panel->move(ui::fitInside(area, QPoint(250, 86), panel->size()).topLeft());
+}
+
 void TfrmInicial::menuLivroCaixaClick() {
-    panelCaixa->move(250, 86);
+    colocaPainel(panelCaixa);
     panelCaixa->show();
     panelCaixa->raise();
     edLoginCaixa->clear();
@@ -108,7 +116,7 @@ void TfrmInicial::btOkCaixaClick() {
         edSenhaCaixa->setFocus();
         return;
     case shell::Relogin::SemCaixa:
-        panelAbrirCaixa->move(250, 86);
+        colocaPainel(panelAbrirCaixa);
         panelCaixa->hide();
         panelAbrirCaixa->show();
         panelAbrirCaixa->raise();

@@ -39,6 +39,8 @@ void TfrmInicial::atualizaEntradas() {
         if (QAction* a = actions_.value(e.name)) a->setEnabled(on);
         if (QPushButton* b = buttons_.value(e.name)) b->setEnabled(on);
     }
+    for (const auto& [hint, window] : atalhos_)
+        hint->setEnabled(janela(window) != nullptr);
     if (allowed.contains(QString::fromLatin1(shell::DueBillsPanel)))
         panelContas->setVisible(allowed.value(QString::fromLatin1(shell::DueBillsPanel)));
 }
@@ -88,6 +90,7 @@ void TfrmInicial::btPDVPreVendaClick() {
 }
 
 void TfrmInicial::entradaPDV(const QString& modo) {
+    if (!janela(SaleScreen)) return; // its entries stay disabled until the sale screen exists
     const shell::Session& s = session();
     if (shell::VerificaCodCaixa(banco(), s.cod()) == 0) {
         ui::dialogs().information(QStringLiteral("Caixa Fechado"),

@@ -1,6 +1,7 @@
 #include "kolva/shell/TfrmSplash.h"
 #include "kolva/app/app.h"
 #include "kolva/platform/db/query.h"
+#include "kolva/platform/ui/placement.h"
 #include "kolva/platform/ui/widgets.h"
 #include "kolva/shell/TfrmInicial.h"
 #include "kolva/shell/login.h"
@@ -199,8 +200,8 @@ void TfrmSplash::btCancelarClick() {
 
 void TfrmSplash::btAcessoTouchClick() {
     Teclado->adjustSize();
-    Teclado->move(x() - 50, height() + 300);
     Teclado->show();
+    ui::placeWithinScreen(*Teclado, QPoint(x() - 50, height() + 300));
     edLogin->setFocus();
 }
 

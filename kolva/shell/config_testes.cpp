@@ -46,7 +46,10 @@ sale::PrintResult TesteImpressao(settings::StationSettings& settings, const QStr
     QString queue = impressora;
     if (queue.isEmpty()) queue = print::sink().defaultPrinter();
     if (queue.isEmpty())
-        return {sale::PrintResult::Failed, QStringLiteral("Erro : nenhuma impressora instalada")};
+        return {sale::PrintResult::Failed,
+                QStringLiteral("Erro : ") + (print::sink().reachable()
+                                                 ? QStringLiteral("nenhuma impressora instalada")
+                                                 : print::noPrintServerText())};
     const QByteArray data =
         textoTesteImpressao(linhasFinal) + sale::Guilhotina(settings) + sale::Gaveta(settings);
     return sale::rawJobOn(queue, data);

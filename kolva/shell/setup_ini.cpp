@@ -7,7 +7,7 @@
 namespace kolva::shell {
 
 namespace {
-// Blanks and control characters at both ends, as the original trimming did.
+// Blanks and control characters (everything up to U+0020) at both ends.
 QString trimControl(const QString& s) {
     qsizetype b = 0, e = s.size();
     while (b < e && s[b].unicode() <= 0x20)

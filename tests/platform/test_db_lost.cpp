@@ -158,6 +158,7 @@ TEST_F(LostConnection, TheUserSeesTheDatabaseServiceMessageOnceAndNothingElse) {
     shell.createMain();
 
     server->stop();
+    dialogs.expectBox(ui::DialogKind::Warning);
     shell.login(QStringLiteral("ADMIN"), QStringLiteral("123"));
     shell.splash->btLogar->click();
     server->start();

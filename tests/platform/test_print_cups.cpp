@@ -21,10 +21,17 @@ namespace {
 
 using test::EpsonCut;
 
+// Only a machine that was told so (KOLVA_TEST_NO_CUPS=1) runs without a scheduler; anywhere
+// else a scheduler that cannot start fails the suite.
+bool noSchedulerAllowed() {
+    return qEnvironmentVariable("KOLVA_TEST_NO_CUPS") == QLatin1String("1");
+}
+
 // One scheduler for the whole program: starting cupsd takes a moment.
 class CupsPrinting : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        if (noSchedulerAllowed()) return;
         scheduler = new test::CupsScheduler;
         if (!scheduler->failure().isEmpty()) return;
         peer = new test::PrinterPeer;
@@ -41,8 +48,10 @@ protected:
     }
 
     void SetUp() override {
-        if (!scheduler->failure().isEmpty())
-            GTEST_SKIP() << "CUPS scheduler could not start: " << scheduler->failure().toStdString();
+        if (noSchedulerAllowed()) GTEST_SKIP() << "KOLVA_TEST_NO_CUPS=1: no print scheduler may run here";
+        ASSERT_TRUE(scheduler->failure().isEmpty())
+            << "the CUPS scheduler could not start (KOLVA_TEST_NO_CUPS=1 where none may run): "
+            << scheduler->failure().toStdString();
         ASSERT_TRUE(queueError.isEmpty()) << queueError.toStdString() << scheduler->log().toStdString();
         first = peer->jobs().size();
         settings.write("ATIVARIMPRESSORA", "S");
@@ -150,6 +159,22 @@ TEST_F(CupsPrinting, TheReceiptGoesAsTwoJobsTextThenTheCutAlone) {
     EXPECT_TRUE(jobs[0].endsWith("VOLTE SEMPRE\r\n\r\n\r\n"));
     EXPECT_EQ(jobs[1], EpsonCut);
     EXPECT_TRUE(dialogs.shown().empty()) << dialogs.texts().join("|").toStdString();
+}
+
+// Needs no scheduler: nothing listens on the socket.
+TEST(CupsWithoutScheduler, PrintingSaysThatThePrintServerCannotBeReached) {
+    QTemporaryDir dir;
+    print::CupsSink::useServer(dir.filePath("cups.sock"));
+    settings::StationSettings settings{dir.path()};
+    settings.write("ATIVARIMPRESSORA", "S");
+    settings.write("FABIMPRESSORA", "EPSON");
+    const QString expected = "Erro : " + print::noPrintServerText();
+    for (const char* setting : {"0", "-1"}) {
+        settings.write("IMPRESSORA", setting);
+        EXPECT_EQ(sale::RawPrintJob(settings, "T", true).message, expected) << setting;
+    }
+    EXPECT_EQ(sale::rawJobOn("TESTE", "T").message, expected);
+    print::CupsSink::useServer({});
 }
 
 TEST_F(CupsPrinting, AMissingQueueIsReportedAndPrintsNothing) {

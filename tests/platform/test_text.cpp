@@ -262,7 +262,7 @@ std::ostream& operator<<(std::ostream& os, const DateTimeCase& c) {
 class FormatDateTime : public testing::TestWithParam<DateTimeCase> {};
 
 // Month and minute differ (03 and 05) so that taking one for the other shows.
-TEST_P(FormatDateTime, DelphiTokens) {
+TEST_P(FormatDateTime, EveryTokenInAnyLetterCase) {
     const QDateTime at(QDate(2026, 3, 7), QTime(13, 5, 9));
     EXPECT_EQ(formatDateTime(GetParam().pattern, at), GetParam().expected);
 }

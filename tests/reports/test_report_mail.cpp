@@ -268,9 +268,11 @@ TEST(ReportFrameWindow, AFailedExportKeepsThePreviousFileAndShowsNoSuccess) {
     // A folder where the file should be: nothing can replace it.
     const QString pdf = QDir(shell.dir.path()).filePath("RELMOV_01-08-2017a31-08-2017.PDF");
     QDir().mkpath(pdf);
+    dialogs.expectBox(ui::DialogKind::Error);
     QTest::mouseClick(w.btPDF, Qt::LeftButton);
     ASSERT_EQ(dialogs.shown().size(), 1u);
-    EXPECT_EQ(dialogs.last().kind, ui::DialogKind::Error);
+    EXPECT_TRUE(dialogs.last().text.contains("RELMOV_01-08-2017a31-08-2017.PDF"))
+        << dialogs.last().text.toStdString();
     EXPECT_TRUE(QFileInfo(pdf).isDir());
 }
 

@@ -132,6 +132,7 @@ TEST_F(ThermalReportWindow, BuildsTitleBodyAndFooterAndPrintsItAsOneJobWithTheCu
 TEST_F(ThermalReportWindow, AnInvalidSettingClearsTheTextAndNothingOldIsPrinted) {
     form->GeraRelatorio(ThermalReport::Caixa, body);
     app.settings().write("LINHASRODAPEIMPRESSORA", "dois");
+    dialogs.expectBox(ui::DialogKind::Error);
     EXPECT_FALSE(form->GeraRelatorio(ThermalReport::Caixa, body));
     EXPECT_EQ(form->text(), "");
     EXPECT_EQ(form->Cupom->toPlainText(), "");
@@ -144,6 +145,7 @@ TEST_F(ThermalReportWindow, AnInvalidSettingClearsTheTextAndNothingOldIsPrinted)
 TEST_F(ThermalReportWindow, AnUnsetPrinterWarnsAndStillBuildsAt42Columns) {
     app.settings().write("RETRAIRIMPRESSORA", "");
     app.settings().write("LINHASRODAPEIMPRESSORA", "");
+    dialogs.expectBox(ui::DialogKind::Warning, "Impressora Balcão desconfigurada");
     ASSERT_TRUE(form->GeraRelatorio(ThermalReport::EstoqueMinimo, body));
     ASSERT_EQ(dialogs.shown().size(), 1u);
     EXPECT_EQ(dialogs.last().caption, "Conf. Impressora Balcão");

@@ -111,6 +111,23 @@ TEST_F(CounterPrinting, APrinterProblemIsShownAndNeverThrown) {
     EXPECT_EQ(dialogs.shown().size(), 1u);
 }
 
+TEST_F(CounterPrinting, WithThePrintServerDownEveryPrinterSettingSaysTheServerCannotBeReached) {
+    sink.setReachable(false);
+    const QString expected = "Erro : " + print::noPrintServerText();
+    for (const char* setting : {"0", "2", "-1"}) {
+        settings.write("IMPRESSORA", setting);
+        const PrintResult result = RawPrintJob(settings, "T", true);
+        EXPECT_EQ(result.status, PrintResult::Failed) << setting;
+        EXPECT_EQ(result.message, expected) << setting;
+    }
+    // A position beyond a list that the server did give is still the setting's fault.
+    sink.setReachable(true);
+    settings.write("IMPRESSORA", "3");
+    EXPECT_EQ(RawPrintJob(settings, "T", true).message,
+              "Erro : impressora 3 não está na lista de impressoras");
+    EXPECT_TRUE(sink.jobs().empty());
+}
+
 TEST_F(CounterPrinting, BlocksPrintAtOnceAndOnlyTheClosingOnesCutThePaper) {
     struct Case {
         const char* block;
@@ -143,6 +160,8 @@ TEST_F(CounterPrinting, AnUnsetPrinterWarnsOpensTheSettingsAndStillPrintsAt42Col
     setOpenPrinterSettings([&] { ++opened; });
     BlockInputs in = sale();
     in.session.ImprimeItemAtivo = false;
+    dialogs.expectBox(ui::DialogKind::Warning, "Impressora Balcão desconfigurada");
+    dialogs.expectBox(ui::DialogKind::Warning, "Impressora Balcão desconfigurada");
     EXPECT_FALSE(ImprimeCupom(settings, "ADDITEM", in).has_value()); // the warning comes before the gate
     EXPECT_EQ(opened, 1);
     const std::optional<QString> text = ImprimeCupom(settings, "NUMERO", in);
@@ -157,6 +176,8 @@ TEST_F(CounterPrinting, AnUnsetPrinterWarnsOpensTheSettingsAndStillPrintsAt42Col
 }
 
 TEST_F(CounterPrinting, ABadWidthSettingIsShownAndPrintsNothing) {
+    dialogs.expectBox(ui::DialogKind::Error);
+    dialogs.expectBox(ui::DialogKind::Error);
     settings.write("LINHASRODAPEIMPRESSORA", "");
     EXPECT_FALSE(ImprimeCupom(settings, "NUMERO", sale()).has_value());
     settings.write("LINHASRODAPEIMPRESSORA", "1");

@@ -230,6 +230,7 @@ TEST_F(NonFiscalReceipt, AnUnsetPrinterWarnsAndBuildsAt42Columns) {
     settings().write("LINHASRODAPEIMPRESSORA", "");
     int opened = 0;
     sale::setOpenPrinterSettings([&] { ++opened; });
+    dialogs.expectBox(ui::DialogKind::Warning, "Impressora Balcão desconfigurada");
     frm.GeraCupomNaoFiscal("1234");
     sale::setOpenPrinterSettings({});
     EXPECT_EQ(opened, 1);
@@ -243,11 +244,13 @@ TEST_F(NonFiscalReceipt, AnUnsetPrinterWarnsAndBuildsAt42Columns) {
 TEST_F(NonFiscalReceipt, AReceiptThatCannotBeBuiltLeavesNothingToPrint) {
     frm.GeraCupomNaoFiscal("1234");
     settings().write("LIMITARDIGITOSPEDIDO", "dois");
+    dialogs.expectBox(ui::DialogKind::Error,
+                      "Configuração inválida: LIMITARDIGITOSPEDIDO = 'dois' não é um número inteiro.");
     frm.GeraCupomNaoFiscal("98765");
     EXPECT_EQ(frm.text(), "");
-    EXPECT_EQ(dialogs.last().kind, ui::DialogKind::Error);
 
     settings().write("LIMITARDIGITOSPEDIDO", "0");
+    dialogs.expectBox(ui::DialogKind::Warning, "Venda 555 não encontrada.");
     frm.GeraCupomNaoFiscal("555");
     EXPECT_EQ(frm.text(), "");
     EXPECT_EQ(dialogs.last().text, "Venda 555 não encontrada.");
@@ -281,6 +284,7 @@ TEST_F(NonFiscalReceipt, ACashOperationGetsItsOwnSlipInPlaceOfTheLastSale) {
     EXPECT_TRUE(sink.jobs()[0].data.contains("Sa\xED"
                                              "da - Sangria"));
 
+    dialogs.expectBox(ui::DialogKind::Warning, "Operação de caixa 99999 não encontrada.");
     frm.GeraEntradaSaidaCaixa("99999", "E");
     EXPECT_EQ(frm.text(), "");
 }

@@ -103,8 +103,13 @@ TEST_F(ConfigTests, TheTestPrintFallsBackToTheDefaultPrinterAndReportsFailures) 
     print::CaptureSink empty{{}};
     show();
     frm->btTestarImpressora->click();
-    EXPECT_TRUE(dialogs.last().text.startsWith("Erro : "));
+    EXPECT_EQ(dialogs.last().text, "Erro : nenhuma impressora instalada");
     EXPECT_TRUE(empty.jobs().isEmpty());
+
+    empty.setReachable(false);
+    show();
+    frm->btTestarImpressora->click();
+    EXPECT_EQ(dialogs.last().text, "Erro : " + print::noPrintServerText());
 }
 
 TEST_F(ConfigTests, TheScaleTestShowsTheWeightInGrams) {
@@ -149,6 +154,7 @@ TEST_F(ConfigTests, TheScaleTestReportsAScaleThatIsOffSilentOrMisconfigured) {
         dialogs.clear();
         frm->cbPortaBalanca->setEditText(k.port);
         frm->cbVelocidadeBalanca->setEditText(k.baud);
+        if (k.kind == ui::DialogKind::Warning) dialogs.expectBox(k.kind, k.text);
         frm->btTestarBalanca->click();
         ASSERT_EQ(dialogs.shown().size(), 1u) << k.port.toStdString();
         EXPECT_EQ(dialogs.last().kind, k.kind);

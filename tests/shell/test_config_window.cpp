@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QImage>
 #include <QSqlRecord>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -247,10 +248,28 @@ TEST_F(ConfigWindow, PrinterSwitchIsWrittenOnEveryClickAndNoPrinterSavesMinusOne
     EXPECT_EQ(station().read("IMPRESSORA"), "-1");
 }
 
+TEST_F(ConfigWindow, EveryTabAndWholeMessagesShowOnA1024By768Screen) {
+    show();
+    QTabBar* tabs = frm->PageControl->tabBar();
+    for (int i = 0; i < tabs->count(); ++i)
+        EXPECT_TRUE(tabs->rect().contains(tabs->tabRect(i))) << tabs->tabText(i).toStdString();
+    frm->showPage(ConfigPage::Cupons);
+    QTest::qWait(0);
+    const int forty = frm->fontMetrics().horizontalAdvance(QString(40, 'X'));
+    for (QLineEdit* e : {frm->edMsgCabecalhoCupom, frm->edMsgRodapeCupom}) {
+        EXPECT_EQ(e->maxLength(), 40);
+        EXPECT_GE(e->width(), forty) << e->objectName().toStdString();
+    }
+    // Room left for a title bar and a task bar.
+    EXPECT_LE(frm->width(), 1024);
+    EXPECT_LE(frm->height(), 768 - 80);
+}
+
 TEST_F(ConfigWindow, ABaudRateThatIsNotAWholeNumberIsRefusedBeforeTheQuestion) {
     show();
     frm->cbBalancas->setEditText("balToledo");
     frm->cbVelocidadeBalanca->setEditText("96OO");
+    dialogs.expectBox(ui::DialogKind::Warning);
     confirmar(ConfigPage::Balancas);
     ASSERT_EQ(dialogs.shown().size(), 1u);
     EXPECT_EQ(dialogs.last().kind, ui::DialogKind::Warning);
@@ -265,8 +284,8 @@ TEST_F(ConfigWindow, AFailedSaveShowsTheErrorAndNeitherSuccessNorStationChanges)
     frm->seNumDias->setValue(33);
     frm->cbZerarContador->setCurrentIndex(0);
     dialogs.answer(true);
+    dialogs.expectBox(ui::DialogKind::Error, "Unknown column 'AUDITORIAAUTOM' in 'SET'");
     confirmar(ConfigPage::Geral);
-    EXPECT_EQ(dialogs.last().kind, ui::DialogKind::Error);
     EXPECT_FALSE(dialogs.texts().contains("Alterado com Sucesso"));
     EXPECT_EQ(station().read("NUMDIASCONTA"), "");
     EXPECT_FALSE(app->session().ZerarContadorAtivo);
@@ -355,8 +374,9 @@ TEST_F(ConfigWindow, PicturesAreStoredAsTheirFilesAfterTheQuestion) {
     EXPECT_FALSE(frm->imgFundo->pixmap().isNull());
 
     dialogs.nextFile(broken);
+    dialogs.expectBox(ui::DialogKind::Error);
     frm->btCapturarFundo->click();
-    EXPECT_EQ(dialogs.last().kind, ui::DialogKind::Error);
+    EXPECT_TRUE(dialogs.last().text.contains("quebrada.jpg")) << dialogs.last().text.toStdString();
     EXPECT_TRUE(configRow()["FOTOINI"].isNull());
 
     frm->btCapturarFundo->click(); // the file dialog cancelled
@@ -410,6 +430,7 @@ TEST_F(ConfigWindow, EnterWalksThePageDadosToConfirmar) {
 
 TEST_F(ConfigWindow, CounterPrintingWithAnUnconfiguredPrinterOpensThePrinterPage) {
     frm->hide();
+    dialogs.expectBox(ui::DialogKind::Warning, "Impressora Balcão desconfigurada");
     const auto frame = sale::counterFrame(station());
     ASSERT_TRUE(frame);
     EXPECT_EQ(dialogs.last().text, "Impressora Balcão desconfigurada");
@@ -428,8 +449,8 @@ TEST_F(ConfigWindow, WithoutItsConfigRowASaveIsReportedAndNothingIsWritten) {
         dialogs.clear();
         frm->seNumDias->setValue(44);
         dialogs.answer(true);
+        dialogs.expectBox(ui::DialogKind::Error);
         confirmar(page);
-        EXPECT_EQ(dialogs.last().kind, ui::DialogKind::Error);
         EXPECT_TRUE(dialogs.last().text.contains("não existe mais")) << dialogs.last().text.toStdString();
         EXPECT_FALSE(dialogs.texts().contains("Alterado com Sucesso"));
     }

@@ -81,7 +81,7 @@ protected:
     void SetUp() override {
         kolva::test::TestDatabase::instance().reset();
         setMailConfig("127.0.0.1", peer.port(), "loja", "s'enha", "N");
-        sender.idSMTP.setTimeouts({2000, 1, 1});
+        sender.idSMTP.setTimeouts({2000, 5000, 1000});
     }
     QString send(const QString& to, const QString& disconnect = "N", const QString& subject = "Assunto",
                  const QString& body = "Corpo") {
@@ -177,6 +177,11 @@ TEST_F(Email, SendsTheMessageWithEncodedHeadersBodyAndAttachment) {
     EXPECT_EQ(decodeWords(from.left(from.indexOf(" <"))), "Farmácia Velmara");
     EXPECT_EQ(headerValue(message, "To"), "<ana@x.test>");
     EXPECT_EQ(headerValue(message, "Disposition-Notification-To"), "<loja@kolva.test>");
+    static const QRegularExpression date(QStringLiteral(
+        "^(Mon|Tue|Wed|Thu|Fri|Sat|Sun), \\d\\d (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) "
+        "\\d{4} \\d\\d:\\d\\d:\\d\\d [+-]\\d{4}$"));
+    const QByteArray sentDate = headerValue(message, "Date");
+    EXPECT_TRUE(date.match(QString::fromLatin1(sentDate)).hasMatch()) << sentDate.constData();
 
     const QByteArray body = decodeQuotedPrintable(partBody(message, "text/plain; charset=UTF-8"));
     EXPECT_EQ(QString::fromUtf8(body), "Linha 1\r\nLinha 2\r\nLinha 3\r\n.ponto\r\nAcentuação");
@@ -237,17 +242,59 @@ TEST_F(Email, NobodyListeningIsConect) {
     EXPECT_EQ(send("ana@x.test"), "CONECT");
 }
 
-TEST_F(Email, AStalledServerTimesOutAsConect) {
+// The servers answer only long after the send's bound: a send that waited for them would
+// end "OK".
+TEST_F(Email, AServerSilentBeyondTheWholeSendsBoundIsConect) {
+    sender.idSMTP.setTimeouts({2000, 1000, 1000});
     SmtpPeer silent;
-    silent.stallAtGreeting();
+    silent.stallAtGreeting(20000);
     setMailConfig("127.0.0.1", silent.port(), "loja", "x", "N");
     EXPECT_EQ(send("ana@x.test"), "CONECT");
+    EXPECT_FALSE(sender.idSMTP.connected());
 
     SmtpPeer silentAfterData;
-    silentAfterData.stallAfterMessage();
+    silentAfterData.stallAfterMessage(20000);
     setMailConfig("127.0.0.1", silentAfterData.port(), "loja", "x", "N");
-    EXPECT_EQ(send("ana@x.test"), "CONECT");
+    EXPECT_EQ(send("ana@x.test", "S"), "CONECT");
     EXPECT_EQ(silentAfterData.messages().size(), 1);
+
+    // The next send connects afresh and goes through.
+    setMailConfig("127.0.0.1", peer.port(), "loja", "x", "N");
+    EXPECT_EQ(send("ana@x.test"), "OK");
+}
+
+TEST_F(Email, AskedToLogInToAServerThatOffersNoAuthNothingIsSent) {
+    SmtpPeer noAuth;
+    noAuth.offerNoAuth();
+    setMailConfig("127.0.0.1", noAuth.port(), "loja", "x", "S");
+    EXPECT_EQ(send("ana@x.test"), "CONECT");
+    EXPECT_EQ(send("bia@x.test", "S"), "CONECT");
+    EXPECT_TRUE(noAuth.messages().isEmpty());
+    for (const QByteArray& command : noAuth.allCommands()) {
+        EXPECT_FALSE(command.startsWith("RCPT")) << command.constData();
+        EXPECT_FALSE(command.startsWith("DATA")) << command.constData();
+    }
+
+    // Without the log-in asked for, the same server takes the mail.
+    setMailConfig("127.0.0.1", noAuth.port(), "loja", "x", "N");
+    EXPECT_EQ(send("ana@x.test"), "OK");
+    EXPECT_EQ(noAuth.messages().size(), 1);
+}
+
+TEST(EmailDate, TheDateHeaderIsRfc5322WithTheNumericZone) {
+    const QDate day(2026, 3, 5);
+    const QTime time(18, 30, 7);
+    struct Case {
+        QDateTime at;
+        const char* expected;
+    } cases[] = {
+        {QDateTime(day, time, Qt::OffsetFromUTC, -3 * 3600), "Thu, 05 Mar 2026 18:30:07 -0300"},
+        {QDateTime(day, time, Qt::OffsetFromUTC, 5 * 3600 + 1800), "Thu, 05 Mar 2026 18:30:07 +0530"},
+        {QDateTime(day, time, Qt::OffsetFromUTC, -1800), "Thu, 05 Mar 2026 18:30:07 -0030"},
+        {QDateTime(QDate(2026, 2, 2), QTime(9, 5), Qt::UTC), "Mon, 02 Feb 2026 09:05:00 +0000"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(mail::SmtpSession::dateHeader(c.at), QByteArray(c.expected));
 }
 
 TEST_F(Email, AMailingKeepsOneConnectionUntilTheCallerDisconnects) {

@@ -7,6 +7,7 @@
 #include "tests/support/test_app.h"
 #include "tests/support/testdb.h"
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 QT_BEGIN_NAMESPACE
@@ -174,6 +175,44 @@ TEST_F(EmailWindow, TheTestMailStopsAtASettingsOrServerError) {
         EXPECT_FALSE(notice.isVisible());
         EXPECT_EQ(recipients("ana@x.test"), 1);
     }
+}
+
+TEST_F(EmailWindow, AStalledServerEndsTheTestMailAsACommunicationError) {
+    EmailSender sender([] { return readMailSettings(testDb()); });
+    sender.idSMTP.setTimeouts({2000, 1000, 1000});
+    form->setSender(&sender);
+    SmtpPeer silent;
+    silent.stallAtGreeting(20000);
+    setMailConfig("127.0.0.1", silent.port(), "N");
+    insertRecipient(testDb(), "ana@x.test", true, "CAIXA");
+    insertRecipient(testDb(), "bia@x.test", true, "CAIXA");
+    form->btTeste->click();
+    EXPECT_EQ(notice.lbMsgMail1->text(), "Erro ao se comunicar com o ");
+    EXPECT_EQ(silent.connections(), 1) << "the mailing stops at the first failure";
+    EXPECT_EQ(recipients("ana@x.test"), 1);
+    EXPECT_TRUE(form->isEnabled());
+}
+
+TEST_F(EmailWindow, TheTestMailCannotStartAgainWhileItRuns) {
+    SmtpPeer peer;
+    setMailConfig("127.0.0.1", peer.port(), "N");
+    insertRecipient(testDb(), "ana@x.test", true, "CAIXA");
+    form->pausaMs = 50;
+    bool tried = false;
+    // Runs inside the mailing's own event processing, as a second click of the user would.
+    QTimer::singleShot(0, form.get(), [&] {
+        tried = true;
+        EXPECT_FALSE(form->isEnabled());
+        QTest::mouseClick(form->btTeste, Qt::LeftButton);
+        form->btTeste->click();
+        form->btTesteClick();
+    });
+    form->btTeste->click();
+    ASSERT_TRUE(tried);
+    EXPECT_EQ(peer.messages().size(), 1);
+    EXPECT_EQ(notice.lbMsgMail1->text(), "E-Mail(s) Enviado(s)");
+    EXPECT_TRUE(form->isEnabled());
+    EXPECT_FALSE(notice.isVisible());
 }
 
 TEST_F(EmailWindow, WithoutCaixaRecipientsTheTestMailEndsAtOnce) {

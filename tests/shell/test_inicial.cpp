@@ -3,6 +3,7 @@
 #include "kolva/shell/login.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/shell_app.h"
+#include "tests/support/stand_ins.h"
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -86,7 +87,39 @@ TEST_F(MainWindow, ClosingAsksFirst) {
     EXPECT_FALSE(w->isVisible());
 }
 
+TEST_F(MainWindow, EntriesWhoseWindowDoesNotExistAreDisabledAndTheirKeysDoNothing) {
+    start();
+    shell->login("ADMIN", "123");
+    auto* w = shell->inicial;
+    ASSERT_TRUE(w->isEnabled());
+    // ADMIN may use everything; only the windows are missing.
+    for (QPushButton* b : {w->btPDVCaixa, w->btPDVPreVenda, w->btCadProdutos, w->btEntradaEstoque})
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    for (const char* a : {"menuPDVCaixa", "menuPDVPreVenda", "menuClientes", "menuRelCaixa"})
+        EXPECT_FALSE(w->action(a)->isEnabled()) << a;
+    EXPECT_TRUE(w->btLivroCaixa->isEnabled());
+    for (int key : {Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F5, Qt::Key_F6})
+        press(key);
+    EXPECT_TRUE(dialogs.shown().empty()) << dialogs.texts().join("|").toStdString();
+    for (QLabel* hint : w->panelAtalhos->findChildren<QLabel*>())
+        EXPECT_FALSE(hint->isEnabled()) << hint->text().toStdString();
+
+    // Once the sale screen exists, its entries, keys and hints follow the permissions again.
+    shell->app->addForm(std::make_unique<TfrmPDV>());
+    w->menuTrocaUsuario->trigger();
+    shell->login("ADMIN", "123");
+    EXPECT_TRUE(w->btPDVCaixa->isEnabled());
+    EXPECT_TRUE(w->action("menuPDVPreVenda")->isEnabled());
+    QStringList enabledHints;
+    for (QLabel* hint : w->panelAtalhos->findChildren<QLabel*>())
+        if (hint->isEnabled()) enabledHints << hint->text();
+    EXPECT_EQ(enabledHints, QStringList({"F3 - PDV Pré-Venda", "F4 - PDV Caixa"}));
+    press(Qt::Key_F4);
+    EXPECT_EQ(dialogs.last().text, ClosedText);
+}
+
 TEST_F(MainWindow, SaleEntriesNeedAnOpenRegisterOfTheUserOnAnyStation) {
+    shell->app->addForm(std::make_unique<TfrmPDV>());
     start();
     shell->login("ADMIN", "123");
     ASSERT_TRUE(shell->inicial->isEnabled());
@@ -185,7 +218,7 @@ protected:
         auto* w = shell->inicial;
         w->btLivroCaixa->click();
         EXPECT_TRUE(w->panelCaixa->isVisible());
-        EXPECT_EQ(w->panelCaixa->pos(), QPoint(250, 86));
+        EXPECT_TRUE(w->panelBotoes->parentWidget()->rect().contains(w->panelCaixa->geometry()));
         QTest::keyClicks(w->edLoginCaixa, login);
         QTest::keyClick(w->edLoginCaixa, Qt::Key_Return);
         QTest::keyClicks(w->edSenhaCaixa, senha);
@@ -200,6 +233,33 @@ protected:
     }
     int registers() { return scalar(testDb(), "select count(*) from caixa").toInt(); }
 };
+
+// 1366x768 and 1024x768 screens, less the title bar and a task bar; and the window's own
+// size when it is not maximised.
+TEST_F(RegisterOpening, TheCashBookPanelsShowWholeOnSmallScreens) {
+    auto* w = shell->inicial;
+    QWidget* client = w->panelBotoes->parentWidget();
+    w->setWindowState(Qt::WindowNoState);
+    for (const QSize size : {QSize(1366, 700), QSize(1024, 700), QSize(1024, 640)}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        w->resize(size);
+        QTest::qWait(0);
+        w->btLivroCaixa->click();
+        ASSERT_TRUE(w->panelCaixa->isVisible());
+        EXPECT_TRUE(client->rect().contains(w->panelCaixa->geometry())) << w->panelCaixa->geometry().right();
+        EXPECT_GE(w->panelCaixa->width(), w->panelCaixa->minimumSizeHint().width());
+        if (size.width() >= 1366) {
+            EXPECT_EQ(w->panelCaixa->pos(), QPoint(250, 86));
+        }
+        w->edLoginCaixa->setText("ADMIN");
+        w->edSenhaCaixa->setText("123");
+        w->btOkCaixa->click();
+        ASSERT_TRUE(w->panelAbrirCaixa->isVisible());
+        EXPECT_TRUE(client->rect().contains(w->panelAbrirCaixa->geometry()));
+        EXPECT_GE(w->panelAbrirCaixa->height(), w->panelAbrirCaixa->minimumSizeHint().height());
+        w->btCancelarAbrirCaixa->click();
+    }
+}
 
 TEST_F(RegisterOpening, AnInitialAmountOpensTheRegisterWithOneLinePerOrdinaryPaymentType) {
     auto& c = testDb();
@@ -243,6 +303,7 @@ TEST_F(RegisterOpening, AnInitialAmountOpensTheRegisterWithOneLinePerOrdinaryPay
 }
 
 TEST_F(RegisterOpening, BadAmountsAndOtherUsersAreRefused) {
+    dialogs.expectBox(ui::DialogKind::Warning, "Senha Inválida!");
     relogin("ADMIN", "124");
     EXPECT_EQ(dialogs.last().caption, "Livro Caixa");
     EXPECT_EQ(dialogs.last().text, "Senha Inválida!");
@@ -250,8 +311,8 @@ TEST_F(RegisterOpening, BadAmountsAndOtherUsersAreRefused) {
     shell->inicial->btCancelCaixa->click();
 
     addUser(testDb(), "OUTRO", "123", "FUNC", nullptr);
+    dialogs.expectBox(ui::DialogKind::Warning, "Usuário diferente do logado no sistema!");
     relogin("OUTRO", "123");
-    EXPECT_EQ(dialogs.last().kind, ui::DialogKind::Warning);
     EXPECT_EQ(dialogs.last().text, "Usuário diferente do logado no sistema!");
     EXPECT_FALSE(shell->inicial->panelAbrirCaixa->isVisible());
     shell->inicial->btCancelCaixa->click();
@@ -259,6 +320,7 @@ TEST_F(RegisterOpening, BadAmountsAndOtherUsersAreRefused) {
     relogin("ADMIN", "123");
     for (const char* amount : {"abc", "", "1.000,00", "12,5x", "100000000000", "-100000000000,00"}) {
         dialogs.clear();
+        dialogs.expectBox(ui::DialogKind::Warning, "Valor Inicial de Caixa Inválido!");
         typeAmount(QString::fromLatin1(amount));
         EXPECT_EQ(dialogs.last().caption, "Abrir Caixa") << amount;
         EXPECT_EQ(dialogs.last().text, "Valor Inicial de Caixa Inválido!") << amount;
@@ -278,6 +340,7 @@ TEST_F(RegisterOpening, AnotherUsersOpenRegisterOnThisStationBlocksTheOpening) {
     shell->session().permissoes = shell::CarregaPermissoes(testDb(), 1); // let the entry through
     shell->inicial->AplicaPermissoes();
     relogin("BETO", "2");
+    dialogs.expectBox(ui::DialogKind::Warning, "Não é possível abrir outro caixa pois já existe um aberto!");
     typeAmount("10");
     EXPECT_EQ(dialogs.last().text, "Não é possível abrir outro caixa pois já existe um aberto!");
     EXPECT_EQ(registers(), 1);

@@ -1,8 +1,11 @@
+#include "kolva/platform/ui/placement.h"
 #include "kolva/shell/login.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/shell_app.h"
+#include "tests/support/stand_ins.h"
 #include <QBuffer>
 #include <QImage>
+#include <QScreen>
 #include <QSqlField>
 #include <gtest/gtest.h>
 
@@ -17,6 +20,7 @@ protected:
         TestDatabase::instance().reset();
         shell = std::make_unique<ShellApp>();
         shell->createMain();
+        shell->app->addForm(std::make_unique<TfrmPDV>());
     }
     void TearDown() override { shell.reset(); }
 
@@ -264,8 +268,8 @@ TEST_F(Login, TheStartPictureComesFromConfig) {
     EXPECT_EQ(shell->splash->imgInicial->pixmap().size(), QSize(8, 6));
     shell->splash->hide();
     db::Query(testDb(), "update config set TIPOIMAGE='BMP', FOTOINI='xx'").exec();
+    dialogs.expectBox(ui::DialogKind::Error, "Imagem inicial inválida.");
     shell->splash->show();
-    EXPECT_EQ(dialogs.last().kind, ui::DialogKind::Error);
 }
 
 TEST_F(Login, TheLoginButtonFollowsTheEditsAndCancelAsksFirst) {
@@ -290,7 +294,12 @@ TEST_F(Login, TheTouchKeyboardTypesIntoTheLoginEdits) {
     shell->splash->btAcessoTouch->click();
     ui::KeyboardWindow* k = shell->splash->Teclado;
     EXPECT_TRUE(k->isVisible());
-    EXPECT_EQ(k->pos(), QPoint(shell->splash->x() - 50, shell->splash->height() + 300));
+    // Asked for at the login form's left edge minus 50 and its height plus 300, within the screen.
+    const QRect screen = k->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(k->frameGeometry())) << "keyboard off the screen";
+    const QPoint asked(shell->splash->x() - 50, shell->splash->height() + 300);
+    ASSERT_FALSE(screen.contains(QRect(asked, k->frameGeometry().size()))) << "the asked place must run off";
+    EXPECT_EQ(k->pos(), ui::fitInside(screen, asked, k->frameGeometry().size()).topLeft());
     for (const char* key : {"A", "D", "M", "I", "N", "Enter", "1", "2", "3"})
         k->pad()->button(QString::fromLatin1(key))->click();
     EXPECT_EQ(shell->splash->edLogin->text(), "ADMIN");

@@ -213,8 +213,8 @@ TEST_F(Permissoes, APermissionRowGoneSinceItWasListedIsReportedWithoutSuccess) {
     select(cod);
     setChecked({cxCadastro});
     testDb().execute("delete from permissoes where COD<>1");
+    dialogs.expectBox(ui::DialogKind::Error);
     form->btConfirmar->click();
-    EXPECT_EQ(dialogs.last().kind, ui::DialogKind::Error);
     EXPECT_TRUE(dialogs.last().text.contains("não existe mais")) << dialogs.last().text.toStdString();
     EXPECT_FALSE(dialogs.texts().contains("Permissões Aplicadas com Sucesso!"));
 }

@@ -1,12 +1,23 @@
 #include "kolva/app/app.h"
 #include "kolva/app/run.h"
+#include "kolva/shell/TfrmCadEmail.h"
+#include "kolva/shell/TfrmConfig.h"
+#include "kolva/shell/TfrmInicial.h"
+#include "kolva/shell/TfrmPermissoes.h"
 #include "kolva/shell/TfrmSplash.h"
+#include "kolva/shell/TfrmUsuarios.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/testdb.h"
+#include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLabel>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -62,6 +73,62 @@ TEST_F(Startup, ReachesTheLoginFormWithTheStationDefaults) {
     EXPECT_TRUE(dialogs.shown().empty()) << dialogs.texts().join('|').toStdString();
 }
 
+TEST_F(Startup, ANewUserTypesTheLoginAtOnceWithoutClicking) {
+    createPdv();
+    writeSetup(home.path(), test::testServer().toLatin1());
+    App app(home.path(), clock);
+    ASSERT_TRUE(startProgram(app));
+    TfrmSplash* splash = app.form<TfrmSplash>();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(splash));
+    // No widget named: the keys go wherever the keyboard focus is, as a user's typing does.
+    QTest::keyClicks(nullptr, QStringLiteral("admin"));
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Return);
+    QTest::keyClicks(nullptr, QStringLiteral("123"));
+    EXPECT_EQ(splash->edLogin->text(), QStringLiteral("ADMIN"));
+    EXPECT_EQ(splash->edSenha->text(), QStringLiteral("123"));
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Return);
+    EXPECT_TRUE(app.mainWindow()->isEnabled());
+    EXPECT_FALSE(splash->isVisible());
+}
+
+TEST_F(Startup, CaptionsAreExactlyTheWindowsOwn) {
+    createPdv();
+    writeSetup(home.path(), test::testServer().toLatin1());
+    ASSERT_TRUE(configureApplication());
+    // A display name set on the application is what Qt appends to every caption (" — Kolva").
+    const QString name = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(QStringLiteral("sonda"));
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("sonda")) << "a display name is set";
+    QCoreApplication::setApplicationName(name);
+
+    test::runSqlAsRoot(QStringLiteral("pdv"), "update config set EMPRESA='MERCADO SÃO JOSÉ'");
+    App app(home.path(), clock);
+    ASSERT_TRUE(startProgram(app));
+    EXPECT_EQ(app.mainWindow()->windowTitle(),
+              QStringLiteral("Kolva - Sistema de PDV V-2017.08.01 - MERCADO SÃO JOSÉ"));
+    EXPECT_EQ(app.form<TfrmConfig>()->windowTitle(), QStringLiteral("Configurações"));
+    EXPECT_EQ(app.form<TfrmCadEmail>()->windowTitle(), QStringLiteral("Cadastro de E-Mails"));
+    EXPECT_EQ(app.form<TfrmUsuarios>()->windowTitle(), QStringLiteral("Cadastro de Usuários do Sistema"));
+    EXPECT_EQ(app.form<TfrmPermissoes>()->windowTitle(), QStringLiteral("Permissões de Usuários do Sistema"));
+    app.form<TfrmConfig>()->showForm();
+    EXPECT_EQ(app.form<TfrmConfig>()->windowHandle()->title(), QStringLiteral("Configurações"));
+}
+
+TEST(QtTexts, FileDialogsAndStandardButtonsSpeakPortuguese) {
+    ASSERT_TRUE(configureApplication());
+    QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Open);
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Cancelar"));
+    QFileDialog files(nullptr, QStringLiteral("Imagem"));
+    files.setOption(QFileDialog::DontUseNativeDialog);
+    QStringList texts;
+    for (QLabel* label : files.findChildren<QLabel*>())
+        texts << label->text();
+    for (QPushButton* button : files.findChildren<QPushButton*>())
+        texts << button->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Procurar em:"))) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("&Abrir"))) << texts.join('|').toStdString();
+}
+
 TEST_F(Startup, EndsWithTheDatabaseServiceMessagesOnce) {
     struct Case {
         QByteArray server;
@@ -76,6 +143,7 @@ TEST_F(Startup, EndsWithTheDatabaseServiceMessagesOnce) {
         if (c.dropDatabase) dropPdv();
         writeSetup(home.path(), c.server);
         dialogs.clear();
+        dialogs.expectBox(ui::DialogKind::Warning);
         {
             App app(home.path(), clock);
             EXPECT_FALSE(startProgram(app));
@@ -97,6 +165,7 @@ TEST_F(Startup, OtherConnectionFailuresShowTheServersText) {
         "ALTER USER IF EXISTS 'morvik'@'%' IDENTIFIED BY '{P}', 'morvik'@'127.0.0.1' "
         "IDENTIFIED BY '{P}', 'morvik'@'localhost' IDENTIFIED BY '{P}';";
     test::runSqlAsRoot(QString(), QByteArray(setPassword).replace("{P}", "outra"));
+    dialogs.expectBox(ui::DialogKind::Error);
     {
         App app(home.path(), clock);
         EXPECT_FALSE(startProgram(app));
@@ -112,6 +181,9 @@ TEST_F(Startup, AStationSettingThatCannotBeWrittenIsReportedAndTheStartGoesOn) {
     createPdv();
     writeSetup(home.path(), test::testServer().toLatin1());
     ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("Registro.ini"))); // the settings cannot be written
+    // The station defaults at the login form's creation, then the digits default of the settings window.
+    dialogs.expectBox(ui::DialogKind::Error);
+    dialogs.expectBox(ui::DialogKind::Error);
     App app(home.path(), clock);
     bool started = false;
     EXPECT_NO_THROW(started = startProgram(app));
@@ -128,6 +200,7 @@ TEST_F(Startup, AStationSettingThatCannotBeWrittenIsReportedAndTheStartGoesOn) {
 }
 
 TEST_F(Startup, MissingSetupIniEndsBeforeAnyConnection) {
+    dialogs.expectBox(ui::DialogKind::Error);
     App app(home.path(), clock);
     EXPECT_FALSE(startProgram(app));
     ASSERT_EQ(dialogs.shown().size(), 1u);
@@ -152,12 +225,12 @@ TEST_F(Startup, ASecondCopyIsRefusedWhileTheFirstRuns) {
     ASSERT_TRUE(QFile::exists(home.filePath(QStringLiteral("Registro.ini"))));
     EXPECT_EQ(first.state(), QProcess::Running);
 
+    dialogs.expectBox(ui::DialogKind::Warning);
     {
         App app(home.path(), clock);
         EXPECT_FALSE(startProgram(app));
     }
     ASSERT_EQ(dialogs.shown().size(), 1u);
-    EXPECT_EQ(dialogs.last().kind, ui::DialogKind::Warning);
     EXPECT_EQ(dialogs.last().caption, QStringLiteral("Sistema Kolva"));
     EXPECT_EQ(
         dialogs.last().text,

@@ -134,9 +134,10 @@ TEST_F(Usuarios, TheUserAndItsPermissionRowAreWrittenTogetherOrNotAtAll) {
     testDb().execute("rename table permissoes to permissoes_fora");
     fill("ANA", "0", "ANA", "1");
     dialogs.answer(true);
+    dialogs.expectBox(DialogKind::Error);
     form->btConfirmar->click();
     testDb().execute("rename table permissoes_fora to permissoes");
-    EXPECT_EQ(dialogs.last().kind, DialogKind::Error);
+    EXPECT_TRUE(dialogs.last().text.contains("permissoes")) << dialogs.last().text.toStdString();
     EXPECT_EQ(count("select count(*) from senhas where LOGIN='ANA'"), 0);
 }
 
@@ -152,8 +153,8 @@ TEST_F(Usuarios, ANameOrLoginAlreadyUsedIsRefusedEvenByADeletedUser) {
                          Case{"OUTRO NOME", "JOSE", "LOGIN existente no banco de dados!"}}) {
         SCOPED_TRACE(c.text);
         fill(c.nome, "1", c.login, "2");
+        dialogs.expectBox(DialogKind::Warning, c.text);
         form->btConfirmar->click();
-        EXPECT_EQ(dialogs.last().kind, DialogKind::Warning);
         EXPECT_EQ(dialogs.last().caption, "Cadastro");
         EXPECT_EQ(dialogs.last().text, c.text);
         EXPECT_EQ(count("select count(*) from senhas"), 2);
@@ -180,6 +181,7 @@ TEST_F(Usuarios, RequiredFieldsAndNumbersAreCheckedBeforeAnythingIsAsked) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.nome) + "|" + c.comissao + "|" + c.login + "|" + c.senha);
         fill(c.nome, c.comissao, c.login, c.senha);
+        if (c.kind == DialogKind::Error) dialogs.expectBox(c.kind, c.text);
         form->btConfirmar->click();
         EXPECT_EQ(dialogs.last().kind, c.kind);
         EXPECT_EQ(dialogs.last().text, c.text);
@@ -188,8 +190,8 @@ TEST_F(Usuarios, RequiredFieldsAndNumbersAreCheckedBeforeAnythingIsAsked) {
     // A discount that is not a number is refused the same way.
     fill("ANA", "1", "A", "B");
     form->edDescMax->setText("X");
+    dialogs.expectBox(DialogKind::Error, "'X' não é um valor numérico válido.");
     form->btConfirmar->click();
-    EXPECT_EQ(dialogs.last().kind, DialogKind::Error);
     EXPECT_EQ(count("select count(*) from senhas"), 1);
 }
 
@@ -262,8 +264,8 @@ TEST_F(Usuarios, AChangedNameOrLoginThatExistsIsRefusedWhenEditing) {
         form->edSenha->setText("3");
         form->edSenhaAtual->setText("2");
         campo->setText("JOAO");
+        dialogs.expectBox(DialogKind::Warning, texto);
         form->btConfirmar->click();
-        EXPECT_EQ(dialogs.last().kind, DialogKind::Warning);
         EXPECT_EQ(dialogs.last().caption, "Alteração de Cadastro");
         EXPECT_EQ(dialogs.last().text, texto);
         EXPECT_EQ(field("select concat(NOME,'/',LOGIN,'/',SENHA) from senhas where COD=:COD", cod).toString(),
@@ -413,8 +415,8 @@ TEST_F(Usuarios, AUserGoneSinceItWasListedIsReportedWithoutSuccess) {
     selectRowOf(a);
     testDb().execute("delete from senhas where LOGIN='ANA'");
     dialogs.answer(true);
+    dialogs.expectBox(DialogKind::Error);
     form->btExcluir->click();
-    EXPECT_EQ(dialogs.last().kind, DialogKind::Error);
     EXPECT_TRUE(dialogs.last().text.contains("não existe mais")) << dialogs.last().text.toStdString();
     EXPECT_FALSE(dialogs.texts().contains("Dados Excluidos com Sucesso"));
 }
@@ -460,8 +462,8 @@ TEST_F(Usuarios, ALoginTakenByAnotherStationWhileTheQuestionWasOpenIsRefused) {
         return QString();
     });
     watching.answer(true);
+    watching.expectBox(DialogKind::Warning, "LOGIN existente no banco de dados!");
     form->btConfirmar->click();
-    EXPECT_EQ(watching.last().kind, DialogKind::Warning);
     EXPECT_EQ(watching.last().caption, "Cadastro");
     EXPECT_EQ(watching.last().text, "LOGIN existente no banco de dados!");
     EXPECT_EQ(count("select count(*) from senhas where LOGIN='CARLA'"), 1);

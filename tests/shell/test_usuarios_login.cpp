@@ -5,6 +5,7 @@
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/qt_print.h"
 #include "tests/support/shell_app.h"
+#include "tests/support/stand_ins.h"
 #include <gtest/gtest.h>
 
 using namespace kolva;
@@ -19,6 +20,7 @@ TEST(UsersAndLogin, AnEmployeeLogsInWithExactlyTheEntriesGranted) {
     TfrmInicial* main = shell.createMain();
     auto* usuarios = shell.app->addForm(std::make_unique<TfrmUsuarios>());
     auto* permissoes = shell.app->addForm(std::make_unique<TfrmPermissoes>());
+    shell.app->addForm(std::make_unique<test::TfrmPDV>());
     main->AplicaPermissoes();
 
     shell.login(QStringLiteral("ADMIN"), QStringLiteral("123"));
@@ -74,7 +76,7 @@ TEST(UsersAndLogin, RegistersOpenCentredOnTheMainWindowNotOnTheLoginForm) {
     shell.splash->move(0, 0);
     shell.splash->show();
     main->setWindowState(Qt::WindowNoState);
-    main->setGeometry(300, 200, 900, 600);
+    main->setGeometry(main->screen()->availableGeometry().adjusted(40, 30, -20, -10));
     main->show();
     shell.login(QStringLiteral("ADMIN"), QStringLiteral("123"));
     ASSERT_TRUE(main->isEnabled());

@@ -8,11 +8,28 @@ FakeDialogs::FakeDialogs() {
 }
 
 FakeDialogs::~FakeDialogs() {
-    ui::setDialogs(nullptr);
+    if (&ui::dialogs() == this) ui::setDialogs(nullptr); // a replacement may have put its own back
+    for (const auto& box : boxes_)
+        ADD_FAILURE() << "expected box not shown: " << box.text.toStdString();
+}
+
+void FakeDialogs::expectBox(ui::DialogKind kind, const QString& text) {
+    boxes_.push_back({kind, QString(), text});
 }
 
 bool FakeDialogs::show(const ui::DialogRequest& request) {
     shown_.push_back(request);
+    if (request.kind == ui::DialogKind::Error || request.kind == ui::DialogKind::Warning) {
+        const bool expected = !boxes_.empty() && boxes_.front().kind == request.kind &&
+                              (boxes_.front().text.isEmpty() || boxes_.front().text == request.text);
+        if (expected)
+            boxes_.pop_front();
+        else
+            ADD_FAILURE() << (request.kind == ui::DialogKind::Error ? "unexpected error box: ["
+                                                                    : "unexpected warning box: [")
+                          << request.caption.toStdString() << "] " << request.text.toStdString();
+        return true;
+    }
     if (request.kind == ui::DialogKind::Question || request.kind == ui::DialogKind::Confirm) {
         if (answers_.empty()) {
             ADD_FAILURE() << "unexpected question: [" << request.caption.toStdString() << "] "
@@ -66,6 +83,7 @@ const ui::DialogRequest& FakeDialogs::last() const {
 void FakeDialogs::expectAllUsed() const {
     EXPECT_TRUE(answers_.empty()) << answers_.size() << " queued answers not used";
     EXPECT_TRUE(modal_.empty()) << modal_.size() << " modal hooks not used";
+    EXPECT_TRUE(boxes_.empty()) << boxes_.size() << " declared boxes not shown";
 }
 
 } // namespace kolva::test

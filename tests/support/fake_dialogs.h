@@ -9,7 +9,9 @@
 namespace kolva::test {
 
 // Records every message (kind, caption, text) and answers questions from a queue; a
-// question with no queued answer fails the test. Modal windows run the queued hooks.
+// question with no queued answer fails the test, and so does an error or warning box that
+// the test did not declare with expectBox (a handler that failed inside its guard shows
+// one). Modal windows run the queued hooks.
 class FakeDialogs : public ui::Dialogs {
 public:
     FakeDialogs();
@@ -25,13 +27,15 @@ public:
     // What the next modal window does while it is open; its return is the modal result.
     void onModal(std::function<int(QDialog&)> hook) { modal_.push_back(std::move(hook)); }
     void nextFile(const QString& path) { files_.push_back(path); }
+    // The next error or warning box is of this kind, with this text unless it is empty.
+    void expectBox(ui::DialogKind kind, const QString& text = {});
 
     const std::vector<ui::DialogRequest>& shown() const { return shown_; }
     // Texts of every dialog shown so far.
     QStringList texts() const;
     const ui::DialogRequest& last() const;
     void clear() { shown_.clear(); }
-    // Fails the test when queued answers or hooks were not used.
+    // Fails the test when queued answers, hooks or declared boxes were not used.
     void expectAllUsed() const;
 
 private:
@@ -39,6 +43,7 @@ private:
     std::deque<bool> answers_;
     std::deque<std::function<int(QDialog&)>> modal_;
     std::deque<QString> files_;
+    std::deque<ui::DialogRequest> boxes_;
 };
 
 } // namespace kolva::test

@@ -150,13 +150,14 @@ void SmtpPeer::serve(int fd, int index) {
         std::lock_guard lock(mutex_);
         commands_[index].append(line);
     };
-    auto idle = [&] {
-        while (!stop_)
+    // Says nothing for `ms` (-1: until the test ends); false when the test ended meanwhile.
+    auto idle = [&](int ms) {
+        for (int waited = 0; !stop_ && (ms < 0 || waited < ms); waited += 10)
             ::usleep(10000);
+        return !stop_;
     };
 
-    if (stallGreeting_) {
-        idle();
+    if (stallGreetingMs_ != 0 && !idle(stallGreetingMs_)) {
         ::close(fd);
         return;
     }
@@ -167,7 +168,8 @@ void SmtpPeer::serve(int fd, int index) {
         record(line);
         const QByteArray verb = line.left(4).toUpper();
         if (verb == "EHLO") {
-            ok = sendAll(fd, "250-peer.test\r\n250-AUTH LOGIN\r\n250 8BITMIME\r\n");
+            ok = sendAll(fd, offerAuth_ ? "250-peer.test\r\n250-AUTH LOGIN\r\n250 8BITMIME\r\n"
+                                        : "250-peer.test\r\n250 8BITMIME\r\n");
         } else if (verb == "HELO" || verb == "RSET" || verb == "NOOP") {
             ok = sendAll(fd, "250 OK\r\n");
         } else if (verb == "AUTH") {
@@ -201,10 +203,7 @@ void SmtpPeer::serve(int fd, int index) {
                 std::lock_guard lock(mutex_);
                 messages_.append(message);
             }
-            if (stallAfterMessage_) {
-                idle();
-                break;
-            }
+            if (stallAfterMessageMs_ != 0 && !idle(stallAfterMessageMs_)) break;
             ok = sendAll(fd, "250 2.0.0 Ok: queued\r\n");
         } else if (verb == "QUIT") {
             sendAll(fd, "221 2.0.0 Bye\r\n");

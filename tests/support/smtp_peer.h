@@ -11,7 +11,7 @@
 
 namespace kolva::test {
 
-// A small SMTP server on 127.0.0.1 for tests: greeting, EHLO/HELO (offering AUTH LOGIN),
+// A small SMTP server on 127.0.0.1 for tests: greeting, EHLO/HELO (offering AUTH LOGIN unless told not to),
 // AUTH LOGIN, MAIL, RCPT with scripted replies per address, DATA, RSET, NOOP, QUIT. Every
 // connection runs on its own thread; what the client sends is recorded before the reply.
 class SmtpPeer {
@@ -28,9 +28,12 @@ public:
     void replyToMail(const QByteArray& reply);
     void replyToAuth(const QByteArray& reply);
     void replyToData(const QByteArray& reply);
-    // The server accepts but never says a word; or goes silent after the message's end.
-    void stallAtGreeting() { stallGreeting_ = true; }
-    void stallAfterMessage() { stallAfterMessage_ = true; }
+    // The server accepts but says nothing for `ms` (-1: until the peer goes), then greets; or
+    // goes silent after the message's end for `ms`, then accepts it.
+    void stallAtGreeting(int ms = -1) { stallGreetingMs_ = ms; }
+    void stallAfterMessage(int ms = -1) { stallAfterMessageMs_ = ms; }
+    // EHLO lists no AUTH.
+    void offerNoAuth() { offerAuth_ = false; }
 
     int connections() const;
     // Command lines of each connection, in order (AUTH lines included, as sent).
@@ -50,8 +53,9 @@ private:
     int listenFd_ = -1;
     int port_ = 0;
     std::atomic<bool> stop_{false};
-    std::atomic<bool> stallGreeting_{false};
-    std::atomic<bool> stallAfterMessage_{false};
+    std::atomic<int> stallGreetingMs_{0};
+    std::atomic<int> stallAfterMessageMs_{0};
+    std::atomic<bool> offerAuth_{true};
     std::thread acceptor_;
     mutable std::mutex mutex_;
     std::vector<std::thread> workers_;

@@ -1,10 +1,17 @@
 #include "kolva/platform/mail/smtp_session.h"
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QLocale>
 #include <QMimeDatabase>
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <curl/curl.h>
 #include <mutex>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace kolva::mail {
@@ -22,15 +29,6 @@ bool printableAscii(const QString& text) {
     return true;
 }
 
-QByteArray rfc5322Date(const QDateTime& at) {
-    const int offset = at.offsetFromUtc() / 60;
-    const QString zone = QStringLiteral("%1%2%3")
-                             .arg(offset < 0 ? u'-' : u'+')
-                             .arg(qAbs(offset) / 60, 2, 10, QLatin1Char('0'))
-                             .arg(qAbs(offset) % 60, 2, 10, QLatin1Char('0'));
-    return (QLocale::c().toString(at, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss ")) + zone).toLatin1();
-}
-
 QByteArray normalisedBody(const QString& body) {
     QString text = body;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -39,28 +37,85 @@ QByteArray normalisedBody(const QString& body) {
     return text.toUtf8();
 }
 
-// What the server last said to what: enough to tell a refused recipient from the rest.
-// Only the kind of the last command is kept; the AUTH lines (credentials) are not.
-// libcurl says QUIT on its own when a transfer fails; that exchange is left out.
-struct Trace {
-    bool lastWasRcpt = false;
-    bool quitting = false;
-    QList<QByteArray> reply;
+// The sockets libcurl opens for one session. shutdownAll() ends every wait on them at once;
+// a socket is closed under the same lock, so a number is never shut down after its reuse.
+class Sockets {
+public:
+    curl_socket_t open(const curl_sockaddr& address) {
+        const curl_socket_t fd = ::socket(address.family, address.socktype | SOCK_CLOEXEC, address.protocol);
+        if (fd == CURL_SOCKET_BAD) return fd;
+        std::lock_guard lock(mutex_);
+        open_.push_back(fd);
+        return fd;
+    }
+    int close(curl_socket_t fd) {
+        std::lock_guard lock(mutex_);
+        open_.erase(std::remove(open_.begin(), open_.end(), fd), open_.end());
+        return ::close(fd);
+    }
+    void shutdownAll() {
+        std::lock_guard lock(mutex_);
+        for (curl_socket_t fd : open_)
+            ::shutdown(fd, SHUT_RDWR);
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<curl_socket_t> open_;
 };
 
-int onDebug(CURL*, curl_infotype type, char* data, size_t size, void* user) {
-    auto* trace = static_cast<Trace*>(user);
-    if (type == CURLINFO_HEADER_OUT) {
-        const QByteArray command = QByteArray(data, qsizetype(size)).toUpper();
-        trace->quitting = command.startsWith("QUIT");
-        if (trace->quitting) return 0;
-        trace->lastWasRcpt = command.startsWith("RCPT TO:");
-        trace->reply.clear();
-    } else if (type == CURLINFO_HEADER_IN && !trace->quitting) {
-        trace->reply.append(QByteArray(data, qsizetype(size)).trimmed());
-    }
-    return 0;
+curl_socket_t onOpenSocket(void* user, curlsocktype, curl_sockaddr* address) {
+    return static_cast<Sockets*>(user)->open(*address);
 }
+
+int onCloseSocket(void* user, curl_socket_t fd) {
+    return static_cast<Sockets*>(user)->close(fd);
+}
+
+// Cuts the session's connections when `ms` have passed, unless it is destroyed first.
+class Watchdog {
+public:
+    Watchdog(Sockets& sockets, int ms)
+        : thread_([this, &sockets, ms] {
+              std::unique_lock lock(mutex_);
+              if (!done_.wait_for(lock, std::chrono::milliseconds(qMax(ms, 0)), [this] { return stop_; })) {
+                  fired_ = true;
+                  sockets.shutdownAll();
+              }
+          }) {}
+    ~Watchdog() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        done_.notify_all();
+        thread_.join();
+    }
+    bool fired() {
+        std::lock_guard lock(mutex_);
+        return fired_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable done_;
+    bool stop_ = false;
+    bool fired_ = false;
+    std::thread thread_;
+};
+
+// What the server last said to what: enough to tell a refused recipient from the rest, and
+// whether the server accepted a log-in on this connection. Only the kind of the last command
+// is kept; the AUTH lines (credentials) are not. libcurl says QUIT on its own when a transfer
+// fails; that exchange is left out.
+struct Trace {
+    bool lastWasRcpt = false;
+    bool lastWasEhlo = false;
+    bool ehloOffersAuth = false;
+    bool quitting = false;
+    bool noLogIn = false; // log-in asked for but impossible: the connection was cut
+    QList<QByteArray> reply;
+};
 
 } // namespace
 
@@ -72,14 +127,21 @@ struct SmtpSession::Handle {
     curl_slist* headers = nullptr;
     CURLU* url = nullptr;
     Trace trace;
+    bool authRequired = false;
+    bool loggedIn = false; // the server answered 235 on the open connection
     char error[CURL_ERROR_SIZE] = {};
+    Sockets sockets; // outlives `easy`: closing its connections still reports here
+    int closeMs = 0; // how long the QUIT of the cleanup may wait
 
     Handle() {
         globalInit();
         easy = curl_easy_init();
     }
     ~Handle() {
-        curl_easy_cleanup(easy);
+        {
+            Watchdog watchdog(sockets, closeMs);
+            curl_easy_cleanup(easy); // says QUIT on an open connection
+        }
         release();
     }
     void release() {
@@ -98,6 +160,40 @@ struct SmtpSession::Handle {
         trace = Trace{};
         error[0] = 0;
     }
+    // Asked to log in and the server cannot take one: cut the connection before a mail starts.
+    void refuseWithoutLogIn() {
+        trace.noLogIn = true;
+        sockets.shutdownAll();
+    }
+    void debug(curl_infotype type, const char* data, size_t size) {
+        if (type == CURLINFO_HEADER_OUT) {
+            const QByteArray command = QByteArray(data, qsizetype(size)).toUpper();
+            trace.quitting = command.startsWith("QUIT");
+            if (trace.quitting) return;
+            if (command.startsWith("EHLO") || command.startsWith("HELO"))
+                loggedIn = false; // a new connection
+            trace.lastWasRcpt = command.startsWith("RCPT TO:");
+            trace.lastWasEhlo = command.startsWith("EHLO");
+            trace.ehloOffersAuth = false;
+            trace.reply.clear();
+            // HELO offers no log-in, and a mail must not start without one.
+            if (authRequired && !loggedIn && (command.startsWith("HELO") || command.startsWith("MAIL FROM")))
+                refuseWithoutLogIn();
+        } else if (type == CURLINFO_HEADER_IN && !trace.quitting) {
+            const QByteArray line = QByteArray(data, qsizetype(size)).trimmed();
+            trace.reply.append(line);
+            if (line.startsWith("235")) loggedIn = true;
+            if (trace.lastWasEhlo && line.startsWith("250")) {
+                if (line.mid(4).toUpper().startsWith("AUTH")) trace.ehloOffersAuth = true;
+                const bool last = line.size() <= 3 || line[3] == ' ';
+                if (last && authRequired && !loggedIn && !trace.ehloOffersAuth) refuseWithoutLogIn();
+            }
+        }
+    }
+    static int onDebug(CURL*, curl_infotype type, char* data, size_t size, void* user) {
+        static_cast<Handle*>(user)->debug(type, data, size);
+        return 0;
+    }
 };
 
 SmtpSession::SmtpSession() : handle_(std::make_unique<Handle>()) {}
@@ -105,8 +201,22 @@ SmtpSession::SmtpSession() : handle_(std::make_unique<Handle>()) {}
 SmtpSession::~SmtpSession() = default;
 
 void SmtpSession::disconnect() {
-    handle_ = std::make_unique<Handle>(); // cleanup of the old handle says QUIT
+    closeWithin(timeouts_.quitMs);
+}
+
+void SmtpSession::closeWithin(int ms) {
+    handle_->closeMs = ms;
+    handle_ = std::make_unique<Handle>();
     connected_ = false;
+}
+
+QByteArray SmtpSession::dateHeader(const QDateTime& at) {
+    const int offset = at.offsetFromUtc() / 60;
+    const QString zone = QStringLiteral("%1%2%3")
+                             .arg(offset < 0 ? QStringLiteral("-") : QStringLiteral("+"))
+                             .arg(qAbs(offset) / 60, 2, 10, QLatin1Char('0'))
+                             .arg(qAbs(offset) % 60, 2, 10, QLatin1Char('0'));
+    return (QLocale::c().toString(at, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss ")) + zone).toLatin1();
 }
 
 QByteArray SmtpSession::encodeHeaderText(const QString& text) {
@@ -145,11 +255,15 @@ QByteArray SmtpSession::mailbox(const QString& name, const QString& address) {
 }
 
 SendResult SmtpSession::send(const SmtpServer& server, const MailMessage& message) {
+    const QDeadlineTimer deadline(timeouts_.totalMs);
     Handle& h = *handle_;
     h.reset();
+    h.authRequired = server.authLogin;
     CURL* c = h.easy;
-    auto fail = [this](const QString& why) {
-        disconnect();
+    // A failed send drops its connection within what is left of the send's time.
+    auto drop = [&] { closeWithin(int(qMin<qint64>(timeouts_.quitMs, deadline.remainingTime()))); };
+    auto fail = [&](const QString& why) {
+        drop();
         return SendResult{SendStatus::Failed, why};
     };
     if (!c) return fail(QStringLiteral("libcurl indisponível"));
@@ -171,13 +285,16 @@ SendResult SmtpSession::send(const SmtpServer& server, const MailMessage& messag
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp");
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, h.error);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(timeouts_.connectMs));
-    curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(timeouts_.replySeconds));
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(timeouts_.stallSeconds));
-    curl_easy_setopt(c, CURLOPT_VERBOSE, 1L); // feeds onDebug only; nothing is printed
-    curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, onDebug);
-    curl_easy_setopt(c, CURLOPT_DEBUGDATA, &h.trace);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(qMin(timeouts_.connectMs, timeouts_.totalMs)));
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(timeouts_.totalMs));
+    curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(qMax(1, (timeouts_.totalMs + 999) / 1000)));
+    curl_easy_setopt(c, CURLOPT_OPENSOCKETFUNCTION, onOpenSocket);
+    curl_easy_setopt(c, CURLOPT_OPENSOCKETDATA, &h.sockets);
+    curl_easy_setopt(c, CURLOPT_CLOSESOCKETFUNCTION, onCloseSocket);
+    curl_easy_setopt(c, CURLOPT_CLOSESOCKETDATA, &h.sockets);
+    curl_easy_setopt(c, CURLOPT_VERBOSE, 1L); // feeds the trace only; nothing is printed
+    curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, Handle::onDebug);
+    curl_easy_setopt(c, CURLOPT_DEBUGDATA, &h);
 
     // Credentials are given only to log in; without them libcurl sends no AUTH.
     const QByteArray user = server.user.toUtf8();
@@ -195,7 +312,7 @@ SendResult SmtpSession::send(const SmtpServer& server, const MailMessage& messag
 
     const QByteArray sender = mailbox(message.fromName, message.fromAddress);
     for (const QByteArray& line :
-         {"Date: " + rfc5322Date(QDateTime::currentDateTime()), "From: " + sender,
+         {"Date: " + dateHeader(QDateTime::currentDateTime()), "From: " + sender,
           "To: " + mailbox(QString(), message.to), "Subject: " + encodeHeaderText(message.subject),
           "Disposition-Notification-To: " + mailbox(QString(), message.fromAddress)})
         h.headers = curl_slist_append(h.headers, line.constData());
@@ -217,16 +334,26 @@ SendResult SmtpSession::send(const SmtpServer& server, const MailMessage& messag
     }
     curl_easy_setopt(c, CURLOPT_MIMEPOST, h.mime);
 
-    const CURLcode code = curl_easy_perform(c);
-    if (code == CURLE_OK) {
+    CURLcode code;
+    bool expired;
+    {
+        Watchdog watchdog(h.sockets, int(deadline.remainingTime()));
+        code = curl_easy_perform(c);
+        expired = watchdog.fired();
+    }
+    if (code == CURLE_OK && !h.trace.noLogIn) {
         connected_ = true;
         return {SendStatus::Sent, QString()};
     }
     const Trace trace = h.trace;
-    const QString why = QString::fromUtf8(curl_easy_strerror(code)) +
+    const QString why =
+        trace.noLogIn ? QStringLiteral("o servidor não oferece autenticação")
+        : expired     ? QStringLiteral("tempo esgotado")
+                      : QString::fromUtf8(curl_easy_strerror(code)) +
                         (h.error[0] ? QStringLiteral(": ") + QString::fromUtf8(h.error) : QString());
-    disconnect();
-    if (trace.lastWasRcpt && !trace.reply.isEmpty() && trace.reply.first().startsWith('5')) {
+    drop();
+    if (!expired && !trace.noLogIn && trace.lastWasRcpt && !trace.reply.isEmpty() &&
+        trace.reply.first().startsWith('5')) {
         QByteArray text = trace.reply.join(' ');
         return {SendStatus::RecipientRefused, QString::fromUtf8(text)};
     }

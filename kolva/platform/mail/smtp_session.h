@@ -1,4 +1,5 @@
 #pragma once
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -23,18 +24,20 @@ struct MailMessage {
     QStringList attachments; // full file names, in order
 };
 
-// Limits so that a silent server cannot hold the caller: the connect, every reply of the
-// server, and a transfer that moves nothing for `stallSeconds`.
+// Limits so that a silent server cannot hold the caller. `totalMs` bounds a whole send: the
+// connect, the log-in, the message and the closing of a connection that failed; when it
+// passes, the connection is cut whatever libcurl is waiting for. `quitMs` bounds the QUIT of
+// disconnect().
 struct SmtpTimeouts {
     int connectMs = 15000;
-    int replySeconds = 60;
-    int stallSeconds = 60;
+    int totalMs = 30000;
+    int quitMs = 5000;
 };
 
 enum class SendStatus {
     Sent,
     RecipientRefused, // the server answered the recipient's RCPT with a 5xx reply
-    Failed,           // no connection, refused log-in, time-out or any other failure
+    Failed,           // no connection, refused or impossible log-in, time-out or any other failure
 };
 
 struct SendResult {
@@ -46,7 +49,9 @@ struct SendResult {
 
 // One SMTP client on libcurl. The connection opened by a send stays open for the next
 // send to the same server (no new greeting or log-in) until disconnect(); a failed send
-// drops it and the next send connects afresh.
+// drops it and the next send connects afresh. Asked to log in, a send never starts a mail
+// on a connection where the server did not accept the log-in (a server that offers no AUTH
+// fails the send).
 class SmtpSession {
 public:
     SmtpSession();
@@ -62,6 +67,8 @@ public:
     void disconnect();
     bool connected() const { return connected_; }
 
+    // The Date header's value: "Thu, 05 Mar 2026 18:30:00 -0300".
+    static QByteArray dateHeader(const QDateTime& at);
     // Header text as sent: as it stands when plain printable ASCII, else RFC 2047 encoded words.
     static QByteArray encodeHeaderText(const QString& text);
     // An address that can go into MAIL FROM, RCPT TO and the headers as it stands: not blank,
@@ -71,6 +78,7 @@ public:
     static QByteArray mailbox(const QString& name, const QString& address);
 
 private:
+    void closeWithin(int ms);
     struct Handle;
     std::unique_ptr<Handle> handle_;
     SmtpTimeouts timeouts_;

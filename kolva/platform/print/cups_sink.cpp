@@ -25,8 +25,6 @@ QString lastError() {
     return QStringLiteral("falha no servidor de impressão (%1)").arg(static_cast<int>(cupsLastError()));
 }
 
-const QString NoScheduler = QStringLiteral("não foi possível conectar ao servidor de impressão");
-
 QString destName(const cups_dest_t& dest) {
     QString name = QString::fromUtf8(dest.name);
     if (dest.instance) name += QLatin1Char('/') + QString::fromUtf8(dest.instance);
@@ -37,6 +35,10 @@ QString destName(const cups_dest_t& dest) {
 
 void CupsSink::useServer(const QString& server) {
     cupsSetServer(server.isEmpty() ? nullptr : server.toUtf8().constData());
+}
+
+bool CupsSink::reachable() {
+    return connectScheduler() != nullptr;
 }
 
 QStringList CupsSink::printers() {
@@ -65,7 +67,7 @@ QString CupsSink::defaultPrinter() {
 
 QString CupsSink::send(const RawDocument& document) {
     Http http = connectScheduler();
-    if (!http) return NoScheduler;
+    if (!http) return noPrintServerText();
     // A printer shown as "name/instance" prints on the queue "name".
     const QByteArray queue = document.queue.section(QLatin1Char('/'), 0, 0).toUtf8();
     cups_dest_t* dest = cupsGetNamedDest(http.get(), queue.constData(), nullptr);

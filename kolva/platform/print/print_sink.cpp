@@ -6,6 +6,11 @@ namespace {
 PrintSink* installed = nullptr;
 }
 
+QString noPrintServerText() {
+    return QStringLiteral("não foi possível conectar ao servidor de impressão (CUPS); verifique se o serviço "
+                          "de impressão está ativo");
+}
+
 PrintSink& sink() {
     static CupsSink cups;
     return installed ? *installed : cups;
@@ -25,6 +30,7 @@ CaptureSink::~CaptureSink() {
 }
 
 QString CaptureSink::send(const RawDocument& document) {
+    if (!reachable_) return noPrintServerText();
     if (!failures_.isEmpty()) return failures_.takeFirst();
     jobs_.append(document);
     return {};

@@ -14,9 +14,14 @@ struct RawDocument {
     QByteArray data;      // sent as it stands
 };
 
+// What a printing request says when the print server does not answer.
+QString noPrintServerText();
+
 class PrintSink {
 public:
     virtual ~PrintSink() = default;
+    // Whether the print server answers (an empty printer list means nothing without it).
+    virtual bool reachable() = 0;
     // The printers in one fixed order (by name); settings store positions in this list.
     virtual QStringList printers() = 0;
     // The default printer's name; empty when there is none.
@@ -33,6 +38,7 @@ void setSink(PrintSink* sink);
 // one given to useServer. The document format is raw: the printer gets the bytes unchanged.
 class CupsSink : public PrintSink {
 public:
+    bool reachable() override;
     QStringList printers() override;
     QString defaultPrinter() override;
     QString send(const RawDocument& document) override;
@@ -49,12 +55,15 @@ public:
     CaptureSink(const CaptureSink&) = delete;
     CaptureSink& operator=(const CaptureSink&) = delete;
 
-    QStringList printers() override { return printers_; }
-    QString defaultPrinter() override { return default_; }
+    bool reachable() override { return reachable_; }
+    QStringList printers() override { return reachable_ ? printers_ : QStringList(); }
+    QString defaultPrinter() override { return reachable_ ? default_ : QString(); }
     QString send(const RawDocument& document) override;
 
     // The next send fails with this error (nothing is recorded).
     void failNext(const QString& error) { failures_.append(error); }
+    // Plays a print server that does not answer: no printers, every send fails.
+    void setReachable(bool reachable) { reachable_ = reachable; }
 
     const QList<RawDocument>& jobs() const { return jobs_; }
     void clear() { jobs_.clear(); }
@@ -64,6 +73,7 @@ private:
     QString default_;
     QList<RawDocument> jobs_;
     QStringList failures_;
+    bool reachable_ = true;
     PrintSink* previous_;
 };
 

@@ -14,7 +14,7 @@ public:
 
     explicit StationSettings(const QString& programFolder);
 
-    // The accessor with its original semantics: "Read" sets `out`; "Write" stores `value`
+    // The one accessor of the values: "Read" sets `out`; "Write" stores `value`
     // and leaves `out` untouched; any other operation only creates the value when missing.
     void LeGravaRegistro(const QString& operation, const QString& name, const QString& value, QString& out);
 

@@ -8,7 +8,7 @@ namespace kolva::sys {
 // The program folder: KOLVA_HOME when set, else the executable's folder.
 QString programFolder();
 
-// The station's computer name (upper case, as Windows gives it); KOLVA_COMPUTERNAME
+// The station's computer name: the host name in upper case; KOLVA_COMPUTERNAME
 // overrides it (tests run two stations on one machine).
 QString computerName();
 

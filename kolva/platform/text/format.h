@@ -10,7 +10,7 @@
 // pt-BR number and date text by explicit patterns, independent of the machine's locale.
 namespace kolva::text {
 
-// Delphi FormatFloat patterns with the Brazilian separators: "0" and "#" digit placeholders, the first "."
+// Number patterns with the Brazilian separators: "0" and "#" digit placeholders, the first "."
 // places the decimal comma, a "," among the placeholders groups thousands with ".", text in quotes and any
 // other character is copied. A negative value gets "-" in front of the whole text, unless it rounds to zero.
 // Rounding is half away from zero at the pattern's decimals.
@@ -20,7 +20,7 @@ QString formatFloat(const QString& pattern, double value);
 
 // Shortest text with a decimal comma and no thousands: 150.5 gives "150,5", 2 gives "2".
 QString floatToStr(Currency value);
-// Fifteen significant digits, as Delphi's FloatToStr.
+// Rounded to fifteen significant digits, then as above.
 QString floatToStr(double value);
 
 // A typed amount: optional "-", digits, optional "," with decimals; blanks around it are ignored.
@@ -32,8 +32,8 @@ QString formatDate(const QDate& date);
 // Day, month, year in that order, separated by "/"; the year has four digits.
 std::optional<QDate> parseDate(const QString& text);
 
-// Delphi FormatDateTime tokens, any letter case: d dd m mm yy yyyy h hh n nn s ss; "m"/"mm" after "h"/"hh"
-// (with only separators between) is the minute. Quoted and any other text is copied.
+// Date and time patterns, tokens in any letter case: d dd m mm yy yyyy h hh n nn s ss; "m"/"mm" after
+// "h"/"hh" (with only separators between) is the minute. Quoted and any other text is copied.
 QString formatDateTime(const QString& pattern, const QDateTime& dateTime);
 
 } // namespace kolva::text

@@ -1,4 +1,5 @@
 #include "kolva/platform/ui/form.h"
+#include "kolva/platform/ui/placement.h"
 #include <QAbstractSpinBox>
 #include <QChildEvent>
 #include <QComboBox>
@@ -87,6 +88,9 @@ void Form::keyPressEvent(QKeyEvent* event) {
 void Form::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     guarded([this] { FormShow(); });
+    // Wherever the window was put, none of it runs off the screen.
+    if (isWindow() && !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        placeWithinScreen(*this, frameGeometry().topLeft());
 }
 
 void Form::hideEvent(QHideEvent* event) {

@@ -10,6 +10,16 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& captio
     return b;
 }
 
+int charsWidth(const QWidget* widget, int chars) {
+    return widget->fontMetrics().horizontalAdvance(QString(chars, QLatin1Char('X')));
+}
+
+void showChars(QLineEdit* edit, int chars) {
+    // The frame and the text margins of a line edit come on top of the text.
+    const QMargins margins = edit->textMargins();
+    edit->setMinimumWidth(charsWidth(edit, chars) + margins.left() + margins.right() + 12);
+}
+
 QTableView* makeGrid(QWidget* parent, const char* name, QAbstractItemModel* model) {
     auto* grid = new QTableView(parent);
     grid->setObjectName(QString::fromLatin1(name));

@@ -19,6 +19,11 @@ template <typename Edit = QLineEdit> Edit* makeEdit(QWidget* parent, const char*
     return e;
 }
 
+// Wide enough to show `chars` capitals at once.
+void showChars(QLineEdit* edit, int chars);
+// The width that shows `chars` capitals in this widget's font.
+int charsWidth(const QWidget* widget, int chars);
+
 // A read-only grid over a table model: whole rows, one at a time, no row numbers.
 QTableView* makeGrid(QWidget* parent, const char* name, QAbstractItemModel* model);
 

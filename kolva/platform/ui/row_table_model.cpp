@@ -1,0 +1,168 @@
+#include "kolva/platform/ui/row_table_model.h"
+#include "kolva/platform/db/query.h"
+#include "kolva/platform/text/format.h"
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace kolva::ui {
+
+RowTableModel::RowTableModel(std::vector<GridColumn> columns, QObject* parent, QString keyField)
+    : QAbstractTableModel(parent), columns_(std::move(columns)), keyField_(std::move(keyField)) {}
+
+void RowTableModel::load(db::Connection& connection, const db::Sql& select, const QVariantMap& params) {
+    QSqlQuery q(connection.handle());
+    q.setForwardOnly(true);
+    if (!q.prepare(select.text())) connection.fail(q.lastError());
+    for (auto it = params.begin(); it != params.end(); ++it)
+        q.bindValue(QLatin1Char(':') + it.key(), it.value());
+    if (!q.exec()) connection.fail(q.lastError());
+
+    beginResetModel();
+    connection_ = &connection;
+    const QSqlRecord rec = q.record();
+    fields_.clear();
+    for (int i = 0; i < rec.count(); ++i)
+        fields_ << rec.fieldName(i);
+    columnField_.clear();
+    for (const GridColumn& c : columns_)
+        columnField_.push_back(static_cast<int>(fields_.indexOf(c.field)));
+    keyIdx_ = static_cast<int>(fields_.indexOf(keyField_));
+    cells_.clear();
+    rows_ = 0;
+    const int n = static_cast<int>(fields_.size());
+    if (const int size = q.size(); size > 0) cells_.reserve(qsizetype(size) * n);
+    while (q.next()) {
+        for (int i = 0; i < n; ++i)
+            cells_.append(q.value(i));
+        ++rows_;
+    }
+    const bool failed = q.lastError().isValid();
+    endResetModel();
+    if (failed) connection.fail(q.lastError());
+}
+
+void RowTableModel::clear() {
+    beginResetModel();
+    cells_.clear();
+    rows_ = 0;
+    endResetModel();
+}
+
+int RowTableModel::fieldIndex(const QString& field) const {
+    for (int i = 0; i < fields_.size(); ++i)
+        if (fields_[i].compare(field, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+QVariant RowTableModel::value(int row, const QString& field) const {
+    const int f = fieldIndex(field);
+    if (row < 0 || row >= rows_ || f < 0) return {};
+    return cell(row, f);
+}
+
+int RowTableModel::key(int row) const {
+    if (row < 0 || row >= rows_ || keyIdx_ < 0) return -1;
+    return cell(row, keyIdx_).toInt();
+}
+
+int RowTableModel::rowOfKey(int key) const {
+    for (int r = 0; r < rows_; ++r)
+        if (this->key(r) == key) return r;
+    return -1;
+}
+
+int RowTableModel::find(const QString& field, const QString& text, bool prefix) const {
+    const int f = fieldIndex(field);
+    if (f < 0) return -1;
+    for (int r = 0; r < rows_; ++r) {
+        const QString v = cell(r, f).toString();
+        if (prefix ? v.startsWith(text, Qt::CaseInsensitive) : v.compare(text, Qt::CaseInsensitive) == 0)
+            return r;
+    }
+    return -1;
+}
+
+int RowTableModel::findPrefix(const QString& field, const QString& text) const {
+    return find(field, text, true);
+}
+
+int RowTableModel::findEqual(const QString& field, const QString& text) const {
+    return find(field, text, false);
+}
+
+int RowTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : rows_;
+}
+
+int RowTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(columns_.size());
+}
+
+QVariant RowTableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rows_) return {};
+    const GridColumn& c = columns_[index.column()];
+    const int f = columnField_[index.column()];
+    if (f < 0) return {};
+    const QVariant& v = cell(index.row(), f);
+    switch (c.kind) {
+    case GridColumn::Check:
+        if (role == Qt::CheckStateRole) return v.toString() == c.checkedValue ? Qt::Checked : Qt::Unchecked;
+        return {};
+    case GridColumn::Number:
+        if (role == Qt::DisplayRole)
+            return v.isNull() ? QString() : text::formatFloat(c.pattern, v.toDouble());
+        if (role == Qt::EditRole)
+            return v.isNull() ? QString() : text::formatFloat(QStringLiteral("0.00"), v.toDouble());
+        if (role == Qt::TextAlignmentRole) return int(Qt::AlignRight | Qt::AlignVCenter);
+        return {};
+    case GridColumn::Text:
+        if (role == Qt::DisplayRole || role == Qt::EditRole) return v.toString();
+        return {};
+    }
+    return {};
+}
+
+QVariant RowTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section < int(columns_.size()))
+        return columns_[section].header;
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+Qt::ItemFlags RowTableModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (!index.isValid() || !columns_[index.column()].update) return f;
+    return columns_[index.column()].kind == GridColumn::Check ? f | Qt::ItemIsUserCheckable
+                                                              : f | Qt::ItemIsEditable;
+}
+
+bool RowTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!index.isValid() || index.row() >= rows_ || !connection_) return false;
+    const GridColumn& c = columns_[index.column()];
+    const int f = columnField_[index.column()];
+    if (!c.update || f < 0) return false;
+    QVariant stored;
+    if (c.kind == GridColumn::Check) {
+        if (role != Qt::CheckStateRole) return false;
+        stored = value.value<Qt::CheckState>() == Qt::Checked ? c.checkedValue : c.uncheckedValue;
+    } else {
+        if (role != Qt::EditRole) return false;
+        if (c.kind == GridColumn::Number) {
+            QString t = value.toString().trimmed();
+            t.remove(QLatin1Char('.'));
+            const auto amount = text::parseAmount(t);
+            if (!amount) return false;
+            stored = text::formatFloat(QStringLiteral("0.0000"), *amount)
+                         .replace(QLatin1Char(','), QLatin1Char('.'));
+        } else {
+            stored = value.toString();
+        }
+    }
+    db::Query q(*connection_, *c.update);
+    q.bind(QStringLiteral("VALOR"), stored).bind(QStringLiteral("COD"), key(index.row())).exec();
+    cells_[index.row() * fields_.size() + f] = stored;
+    emit dataChanged(index, index);
+    return true;
+}
+
+} // namespace kolva::ui

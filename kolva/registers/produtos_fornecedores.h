@@ -1,0 +1,28 @@
+#pragma once
+#include "kolva/platform/db/connection.h"
+
+namespace kolva::produtos {
+
+// Every supplier (deleted ones too), in the database's order: the supplier combo.
+inline const db::Sql FornecedoresSql =
+    "SELECT fornecedores.COD\n     , fornecedores.NOME\nFROM\n  fornecedores";
+
+// The product's links with their suppliers (:CodProd).
+inline const db::Sql LinksSql =
+    "SELECT produtosforncedores.COD\n     , fornecedores.NOME\n"
+    "     , fornecedores.COD As CODFORN\n     , fornecedores.FONE\n"
+    "     , fornecedores.FONE2\n     , fornecedores.EMAIL\n     , fornecedores.CNPJ\n"
+    "FROM\n  produtos\nINNER JOIN produtosforncedores\n"
+    "ON produtos.COD = produtosforncedores.CODPROD\nINNER JOIN fornecedores\n"
+    "ON fornecedores.COD = produtosforncedores.CODFORN\n"
+    "where produtosforncedores.CODPROD=:CodProd";
+
+enum class Vinculo { Gravado, Duplicado };
+
+// Links the supplier to the product unless that link exists (the test locks, in the insert's
+// transaction).
+Vinculo adicionaFornecedor(db::Connection& banco, int codProd, int codForn);
+// Removes the link row for good; the supplier stays.
+void removeFornecedor(db::Connection& banco, int codLink);
+
+} // namespace kolva::produtos
