@@ -35,7 +35,14 @@ protected:
         shell->login("ADMIN", "123");
         ASSERT_TRUE(shell->inicial->isEnabled()) << dialogs.texts().join('|').toStdString();
         abreCaixa(testDb());
-        shell->app->settings().write("LIMITARDIGITOSPEDIDO", "0");
+        auto& st = shell->app->settings();
+        st.write("ATIVARIMPRESSORA", "S");
+        st.write("IMPRESSORA", "0");
+        st.write("FABIMPRESSORA", "EPSON");
+        st.write("COLUNASIMPRESSORA", "42");
+        st.write("RETRAIRIMPRESSORA", "0");
+        st.write("LINHASRODAPEIMPRESSORA", "0");
+        st.write("LIMITARDIGITOSPEDIDO", "0");
         addProduto(testDb(), {1, "7890000000017", "AGUA MINERAL", 2.5});
         addProduto(testDb(), {2, "7890000000024", "PAO DE QUEIJO", 1.25});
         sys::setKeyState(&shift);
@@ -218,13 +225,6 @@ TEST_F(PagamentoWindow, ShiftWithTipoF2GivesTheNfceFileAndEnterOnNothingLeftFini
 }
 
 TEST_F(PagamentoWindow, AutomaticPrintingPrintsTheReceiptWithoutShowingIt) {
-    auto& st = shell->app->settings();
-    st.write("ATIVARIMPRESSORA", "S");
-    st.write("IMPRESSORA", "0");
-    st.write("FABIMPRESSORA", "EPSON");
-    st.write("COLUNASIMPRESSORA", "42");
-    st.write("RETRAIRIMPRESSORA", "0");
-    st.write("LINHASRODAPEIMPRESSORA", "0");
     shell->session().ImprimeAutoAtivo = true;
     abre();
     sink.clear();
