@@ -11,6 +11,17 @@
 namespace kolva {
 
 namespace {
+// A picture shrunk to the box when larger, keeping its proportions.
+void mostraNaCaixa(QLabel* caixa, const QByteArray& imagem) {
+    const QPixmap p = ui::pictureFromBlob(imagem);
+    if (p.isNull())
+        caixa->clear();
+    else if (p.width() > caixa->width() || p.height() > caixa->height())
+        caixa->setPixmap(p.scaled(caixa->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    else
+        caixa->setPixmap(p);
+}
+
 std::vector<ui::GridColumn> colunasLista() {
     using C = ui::GridColumn;
     const QString dinheiro = QStringLiteral("#,##0.00");
@@ -162,7 +173,7 @@ void TfrmProdutos::FormShow() {
     controller_.listaPadrao();
     abreLista();
     logotipo_ = produtos::logotipo(banco());
-    ui::showPicture(SemFoto, logotipo_);
+    mostraNaCaixa(SemFoto, logotipo_);
     cboProcuraCategProd->load(banco(), "select COD, NOME from categprod where del='N' order by NOME",
                               QStringLiteral("COD"), QStringLiteral("NOME"));
     cboProcuraCategProd->setKey(-1);
@@ -266,7 +277,7 @@ void TfrmProdutos::btCapturaClick() {
 
 // The product's picture, or the shop's logo when it has none.
 void TfrmProdutos::mostraFoto(const QByteArray& imagem) {
-    ui::showPicture(ImageProd, imagem);
+    mostraNaCaixa(ImageProd, imagem);
     ImageProd->setVisible(!imagem.isEmpty());
     SemFoto->setVisible(imagem.isEmpty());
 }

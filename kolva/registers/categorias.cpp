@@ -3,14 +3,6 @@
 
 namespace kolva::categorias {
 
-namespace {
-bool outraComNome(db::Connection& banco, const QString& nome, int cod) {
-    db::Query q(banco, "select COD from categprod where (NOME=:NOME) and (COD<>:COD) for update");
-    q.bind(QStringLiteral("NOME"), nome).bind(QStringLiteral("COD"), cod).exec();
-    return !q.isEmpty();
-}
-} // namespace
-
 bool nomeExiste(db::Connection& banco, const QString& nome, int cod) {
     db::Query q(banco, "select COD from categprod where (NOME=:NOME) and (COD<>:COD)");
     q.bind(QStringLiteral("NOME"), nome).bind(QStringLiteral("COD"), cod).exec();
@@ -18,32 +10,30 @@ bool nomeExiste(db::Connection& banco, const QString& nome, int cod) {
 }
 
 Resultado incluiCategoria(db::Connection& banco, const QString& nome, int* cod) {
-    db::Transaction t(banco);
-    if (outraComNome(banco, nome, 0)) return Resultado::NomeExistente;
+    db::NamedLock trava(banco, TravaNome);
+    if (nomeExiste(banco, nome)) return Resultado::NomeExistente;
     db::Query ins(banco, "insert into categprod (NOME) values (:NOME)");
     ins.bind(QStringLiteral("NOME"), nome).exec();
-    t.commit();
     if (cod) *cod = static_cast<int>(ins.lastInsertId());
     return Resultado::Gravado;
 }
 
 Resultado renomeiaCategoria(db::Connection& banco, int cod, const QString& nome) {
-    db::Transaction t(banco);
-    if (outraComNome(banco, nome, cod)) return Resultado::NomeExistente;
+    db::NamedLock trava(banco, TravaNome);
+    if (nomeExiste(banco, nome, cod)) return Resultado::NomeExistente;
     db::Query up(banco, "update categprod set NOME=:NOME where COD=:COD");
-    up.bind(QStringLiteral("NOME"), nome).bind(QStringLiteral("COD"), cod).exec();
-    t.commit();
+    up.bind(QStringLiteral("NOME"), nome).bind(QStringLiteral("COD"), cod).execOne();
     return Resultado::Gravado;
 }
 
 void alternaAtivo(db::Connection& banco, int cod) {
     db::Query q(banco, "update categprod set DEL=if(DEL='N','S','N') where COD=:COD");
-    q.bind(QStringLiteral("COD"), cod).exec();
+    q.bind(QStringLiteral("COD"), cod).execOne();
 }
 
 void excluiCategoria(db::Connection& banco, int cod) {
     db::Query q(banco, "update categprod set DEL='S' where COD=:COD");
-    q.bind(QStringLiteral("COD"), cod).exec();
+    q.bind(QStringLiteral("COD"), cod).execOne();
 }
 
 } // namespace kolva::categorias

@@ -43,12 +43,11 @@ Mensagem simples(const char* texto) {
     return {QString(), QString::fromUtf8(texto)};
 }
 
-bool existeVivo(db::Connection& banco, bool barras, const QString& valor, int cod, bool trava) {
-    db::Sql sql =
+bool existeVivo(db::Connection& banco, bool barras, const QString& valor, int cod) {
+    db::Query q(
+        banco,
         barras ? db::Sql("select COD from produtos where (COD_BARRAS=:VALOR) and (DEL='N') and (COD<>:COD)")
-               : db::Sql("select COD from produtos where (NOME=:VALOR) and (DEL='N') and (COD<>:COD)");
-    if (trava) sql += " for update";
-    db::Query q(banco, sql);
+               : db::Sql("select COD from produtos where (NOME=:VALOR) and (DEL='N') and (COD<>:COD)"));
     q.bind(QStringLiteral("VALOR"), valor).bind(QStringLiteral("COD"), cod).exec();
     return !q.isEmpty();
 }
@@ -107,20 +106,19 @@ std::optional<Mensagem> validaCampos(const DadosProduto& d) {
 }
 
 std::optional<Mensagem> verificaDuplicados(db::Connection& banco, const DadosProduto& d, int cod,
-                                           const QString& nomeAnterior, const QString& barrasAnterior,
-                                           bool trava) {
+                                           const QString& nomeAnterior, const QString& barrasAnterior) {
     const QString titulo = cod == 0 ? Cadastro : QStringLiteral("Alteração de Cadastro");
-    if ((cod == 0 || d.nome != nomeAnterior) && existeVivo(banco, false, d.nome, cod, trava))
+    if ((cod == 0 || d.nome != nomeAnterior) && existeVivo(banco, false, d.nome, cod))
         return Mensagem{titulo, QStringLiteral("NOME existente no banco de dados!")};
     if (!d.codBarras.isEmpty() && (cod == 0 || d.codBarras != barrasAnterior) &&
-        existeVivo(banco, true, d.codBarras, cod, trava))
+        existeVivo(banco, true, d.codBarras, cod))
         return Mensagem{titulo, QStringLiteral("Cód. de Barras existente no banco de dados!")};
     return std::nullopt;
 }
 
 Gravacao incluiProduto(db::Connection& banco, const DadosProduto& dados, const QByteArray& imagem) {
-    db::Transaction t(banco);
-    if (auto recusa = verificaDuplicados(banco, dados, 0, QString(), QString(), true)) return {0, recusa};
+    db::NamedLock trava(banco, TravaNomeBarras);
+    if (auto recusa = verificaDuplicados(banco, dados, 0, QString(), QString())) return {0, recusa};
     db::Query ins(banco,
                   "insert into produtos (NOME, DESCRICAO, UNIDADE, COD_BARRAS, CODPERS, PRECOCOMPRA, "
                   "PRECO, PRECOATACADO, ESTOQUEMINIMO, QUANTMINATACADO, QUANT, MARGEMLUCRO, CODCATEG, "
@@ -130,16 +128,14 @@ Gravacao incluiProduto(db::Connection& banco, const DadosProduto& dados, const Q
                   ":CFOP, :CSOSN, :CEST, :IMAGE)");
     bindCampos(ins, dados);
     ins.bind(QStringLiteral("IMAGE"), imagem.isEmpty() ? logotipo(banco) : imagem).exec();
-    t.commit();
     return {static_cast<int>(ins.lastInsertId()), std::nullopt};
 }
 
 std::optional<Mensagem> alteraProduto(db::Connection& banco, int cod, const DadosProduto& dados,
                                       const QString& nomeAnterior, const QString& barrasAnterior,
                                       const std::optional<QByteArray>& imagem) {
-    db::Transaction t(banco);
-    if (auto recusa = verificaDuplicados(banco, dados, cod, nomeAnterior, barrasAnterior, true))
-        return recusa;
+    db::NamedLock trava(banco, TravaNomeBarras);
+    if (auto recusa = verificaDuplicados(banco, dados, cod, nomeAnterior, barrasAnterior)) return recusa;
     const db::Sql campos =
         "update produtos set NOME=:NOME, DESCRICAO=:DESCRICAO, UNIDADE=:UNIDADE, ICMS=:ICMS, "
         "COD_BARRAS=:COD_BARRAS, CODPERS=:CODPERS, PRECOCOMPRA=:PRECOCOMPRA, PRECO=:PRECO, "
@@ -150,18 +146,13 @@ std::optional<Mensagem> alteraProduto(db::Connection& banco, int cod, const Dado
     db::Query up(banco, imagem ? campos + ", IMAGE=:IMAGE where COD=:COD" : campos + " where COD=:COD");
     bindCampos(up, dados);
     if (imagem) up.bind(QStringLiteral("IMAGE"), *imagem);
-    up.bind(QStringLiteral("COD"), cod).exec();
-    db::Query existe(banco, "select COD from produtos where COD=:COD");
-    if (existe.bind(QStringLiteral("COD"), cod).exec().isEmpty())
-        return Mensagem{QStringLiteral("Alteração de Cadastro"),
-                        QStringLiteral("Produto não encontrado no banco de dados!")};
-    t.commit();
+    up.bind(QStringLiteral("COD"), cod).execOne();
     return std::nullopt;
 }
 
 void excluiProduto(db::Connection& banco, int cod) {
     db::Query q(banco, "update produtos set DEL='S' where COD=:COD");
-    q.bind(QStringLiteral("COD"), cod).exec();
+    q.bind(QStringLiteral("COD"), cod).execOne();
 }
 
 ProdutoCarregado leProduto(db::Connection& banco, int cod) {

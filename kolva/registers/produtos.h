@@ -37,13 +37,15 @@ struct ProdutoCarregado {
 std::optional<Mensagem> validaCampos(const DadosProduto& dados);
 
 // Name and barcode already used by another live product (`cod` 0 on insert). An edit tests only
-// what changed from the loaded values. With `trava` the reads lock (inside a write).
+// what changed from the loaded values.
 std::optional<Mensagem> verificaDuplicados(db::Connection& banco, const DadosProduto& dados, int cod,
-                                           const QString& nomeAnterior, const QString& barrasAnterior,
-                                           bool trava = false);
+                                           const QString& nomeAnterior, const QString& barrasAnterior);
+
+// The lock by name under which every station tests a product's name and barcode and writes them.
+inline const QString TravaNomeBarras = QStringLiteral("produtos.NOME.COD_BARRAS");
 
 // Inserts the product (QUANT 0) with the picture (empty: the shop's LOGOTIPO), repeating the
-// duplicate checks under lock in the same transaction. Answers the new COD, or the refusal.
+// duplicate checks under TravaNomeBarras. Answers the new COD, or the refusal.
 struct Gravacao {
     int cod = 0;
     std::optional<Mensagem> recusa;
@@ -51,6 +53,7 @@ struct Gravacao {
 Gravacao incluiProduto(db::Connection& banco, const DadosProduto& dados, const QByteArray& imagem);
 
 // Rewrites product `cod` (QUANT untouched; IMAGE only when a picture is given), same checks.
+// A product gone meanwhile throws DbError and nothing is written.
 std::optional<Mensagem> alteraProduto(db::Connection& banco, int cod, const DadosProduto& dados,
                                       const QString& nomeAnterior, const QString& barrasAnterior,
                                       const std::optional<QByteArray>& imagem);

@@ -19,10 +19,10 @@ inline const db::Sql LinksSql =
 
 enum class Vinculo { Gravado, Duplicado };
 
-// Links the supplier to the product unless that link exists (the test locks, in the insert's
-// transaction).
+// Links the supplier to the product unless that link exists (test and insert under a lock by
+// name, so two stations cannot both add it).
 Vinculo adicionaFornecedor(db::Connection& banco, int codProd, int codForn);
-// Removes the link row for good; the supplier stays.
+// Removes the link row for good; the supplier stays. A link gone meanwhile throws DbError.
 void removeFornecedor(db::Connection& banco, int codLink);
 
 } // namespace kolva::produtos

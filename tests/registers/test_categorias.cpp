@@ -101,6 +101,7 @@ TEST_F(Categorias, ConfirmInIncluirModeAsATable) {
         dialogs.clear();
         digitaNome(QString::fromUtf8(c.digitado));
         if (c.resposta) dialogs.answer(*c.resposta);
+        if (*c.titulo) dialogs.expectBox(DialogKind::Warning, QString::fromUtf8(c.ultimoTexto));
         QTest::keyClick(form->edNome, Qt::Key_Return);
         EXPECT_EQ(dialogs.last().text, QString::fromUtf8(c.ultimoTexto));
         EXPECT_EQ(dialogs.last().caption, QString::fromUtf8(c.titulo));
@@ -148,6 +149,7 @@ TEST_F(Categorias, RenameRulesAsATable) {
         clica(frios); // on again, loaded
         digitaNome(QString::fromUtf8(c.digitado));
         if (c.resposta) dialogs.answer(*c.resposta);
+        if (!c.resposta) dialogs.expectBox(DialogKind::Warning, QString::fromUtf8(c.ultimoTexto));
         form->btConfCateg->click();
         EXPECT_EQ(dialogs.last().text, QString::fromUtf8(c.ultimoTexto));
         if (QString::fromUtf8(c.ultimoTexto).startsWith("NOME")) {
@@ -193,20 +195,34 @@ TEST_F(Categorias, HandlersOnAnEmptyListDoNothing) {
     EXPECT_EQ(form->Modo, "INCLUIR");
 }
 
+TEST_F(Categorias, RenamingACategoryRemovedByAnotherStationWritesNothingAndSaysSo) {
+    clica(bebidas);
+    db::Query(testDb(), "delete from categprod where NOME='BEBIDAS'").exec();
+    digitaNome("REFRIGERANTES");
+    dialogs.answer(true);
+    dialogs.expectBox(DialogKind::Error);
+    form->btConfCateg->click();
+    EXPECT_EQ(dialogs.last().kind, DialogKind::Error);
+    EXPECT_TRUE(dialogs.last().text.contains("não existe mais")) << dialogs.last().text.toStdString();
+    EXPECT_EQ(total(), 1);
+    EXPECT_EQ(form->Modo, "ALTERAR"); // the form keeps what was typed
+}
+
 TEST(CategoriasDuasEstacoes, TheNameTestWaitsForAnotherStationsWriteAndThenRefusesTheName) {
     kolva::test::TestDatabase::instance().reset();
-    addCategoria("X");
     auto primeira = kolva::test::TestDatabase::instance().openAnother("estacao1");
-    primeira->begin();
-    db::Query(*primeira, "select COD from categprod for update").exec();
     std::atomic<int> resultado{-1};
-    std::thread segunda([&] {
-        auto c = kolva::test::TestDatabase::instance().openAnother("estacao2");
-        resultado = int(categorias::incluiCategoria(*c, "LATICINIOS"));
-    });
-    QThread::msleep(300);
-    db::Query(*primeira, "insert into categprod (NOME) values ('LATICINIOS')").exec();
-    primeira->commit();
+    std::thread segunda;
+    {
+        db::NamedLock trava(*primeira, categorias::TravaNome);
+        segunda = std::thread([&] {
+            auto c = kolva::test::TestDatabase::instance().openAnother("estacao2");
+            resultado = int(categorias::incluiCategoria(*c, "LATICINIOS"));
+        });
+        QThread::msleep(300);
+        EXPECT_EQ(resultado.load(), -1); // still waiting
+        db::Query(*primeira, "insert into categprod (NOME) values ('LATICINIOS')").exec();
+    }
     segunda.join();
     EXPECT_EQ(resultado.load(), int(categorias::Resultado::NomeExistente));
     EXPECT_EQ(scalar(testDb(), "select count(*) from categprod where NOME='LATICINIOS'").toInt(), 1);

@@ -69,7 +69,10 @@ TEST_F(Clientes, SaveChecksAsATable) {
         digita(form->edNome, c.nome);
         digita(form->edDataNasc, c.data);
         digita(form->edLimiteCredito, c.limite);
-        if (*c.gravado) dialogs.answer(true);
+        if (*c.gravado)
+            dialogs.answer(true);
+        else
+            dialogs.expectBox(DialogKind::Warning, QString::fromUtf8(c.mensagem));
         QTest::keyClick(form->edNome, Qt::Key_F11);
         EXPECT_EQ(dialogs.last().text, QString::fromUtf8(c.mensagem));
         if (*c.gravado) {
@@ -164,6 +167,7 @@ TEST_F(Clientes, AFailedPhoneInsertLeavesNoCustomerNorAddress) {
     form->pageClientes->setCurrentIndex(2);
     digita(form->edEndereco, "RUA A");
     dialogs.answer(true);
+    dialogs.expectBox(DialogKind::Error, "falha injetada");
     form->btCadCli->click();
     EXPECT_EQ(dialogs.last().kind, DialogKind::Error);
     EXPECT_EQ(scalar(testDb(), "select count(*) from clientes").toInt(), 0);
@@ -179,6 +183,7 @@ TEST_F(Clientes, PhoneTakenRulesOnSave) {
     abre();
     digita(form->edNome, "CARLA");
     digita(form->edFone, "11112222");
+    dialogs.expectBox(DialogKind::Warning, "TELEFONE existente no banco de dados!");
     form->btCadCli->click();
     EXPECT_EQ(dialogs.last().text, "TELEFONE existente no banco de dados!");
     EXPECT_EQ(dialogs.last().caption, "Cadastro");
@@ -189,6 +194,7 @@ TEST_F(Clientes, PhoneTakenRulesOnSave) {
     EXPECT_EQ(dialogs.last().text, "Cliente editado com sucesso!");
     carrega(b);
     digita(form->edFone, "11112222");
+    dialogs.expectBox(DialogKind::Warning, "TELEFONE existente no banco de dados!");
     form->btCadCli->click();
     EXPECT_EQ(dialogs.last().text, "TELEFONE existente no banco de dados!");
     EXPECT_EQ(dialogs.last().caption, "Alteração de Cadastro");
@@ -242,6 +248,7 @@ TEST_F(Clientes, AnEditOfACustomerGoneElsewhereWritesNothing) {
     digita(form->edNome, "ANA MARIA");
     testDb().execute("delete from clientes");
     dialogs.answer(true);
+    dialogs.expectBox(DialogKind::Error);
     form->btCadCli->click();
     EXPECT_EQ(dialogs.last().kind, DialogKind::Error);
     EXPECT_TRUE(dialogs.last().text.contains("não existe mais")) << dialogs.last().text.toStdString();

@@ -21,6 +21,8 @@ TEST_F(Enderecos, AddressesGoToTheCustomerWhoseListIsShown) {
     // After a reset no customer is chosen: the address is refused, not given to the first one.
     form->pageClientes->setCurrentIndex(2);
     digita(form->edEndereco, "RUA A");
+    dialogs.expectBox(DialogKind::Warning,
+                      "É necessário selecionar um cliente para concluir a inclusão do endereço!");
     form->btConfirmaEndereco->click();
     EXPECT_EQ(dialogs.last().text,
               "É necessário selecionar um cliente para concluir a inclusão do endereço!");
@@ -30,6 +32,7 @@ TEST_F(Enderecos, AddressesGoToTheCustomerWhoseListIsShown) {
     EXPECT_EQ(form->codListas(), b);
     form->gridClientes->setCurrentIndex(form->lista().index(form->lista().rowOfKey(a), 1)); // list moves on
     digita(form->edEndereco, "");
+    dialogs.expectBox(DialogKind::Warning, "Endereço inválido!");
     form->btConfirmaEndereco->click();
     EXPECT_EQ(dialogs.last().text, "Endereço inválido!");
     digita(form->edEndereco, "rua d'ajuda");
@@ -158,15 +161,17 @@ TEST_F(Enderecos, PhoneListWindow) {
     struct Case {
         const char* digitado;
         const char* mensagem; // empty: added
+        bool aviso;           // shown as a warning box
     } const cases[] = {
-        {"1234567", "O número de telefone não foi digitado corretamente!"},
-        {"", "O número de telefone não foi digitado corretamente!"},
-        {"11112222", "Número de telefone já existente!"},
-        {"12345678", ""},
+        {"1234567", "O número de telefone não foi digitado corretamente!", false},
+        {"", "O número de telefone não foi digitado corretamente!", false},
+        {"11112222", "Número de telefone já existente!", true},
+        {"12345678", "", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.digitado);
         dialogs.clear();
+        if (c.aviso) dialogs.expectBox(DialogKind::Warning, QString::fromUtf8(c.mensagem));
         fones->edFone->clear();
         QTest::keyClicks(fones->edFone, c.digitado);
         QTest::keyClick(fones->edFone, Qt::Key_Return);
@@ -269,6 +274,7 @@ TEST_F(Enderecos, CepPageFailuresAndTyping) {
     const auto falha = [&](const char* trace) {
         SCOPED_TRACE(trace);
         dialogs.clear();
+        dialogs.expectBox(DialogKind::Warning, "CEP incorreto, ou problema ao consultar na internet");
         form->btConsultaCep->click();
         ASSERT_EQ(dialogs.shown().size(), 1u);
         EXPECT_EQ(dialogs.last().text, "CEP incorreto, ou problema ao consultar na internet");
@@ -288,6 +294,7 @@ TEST_F(Enderecos, CepPageFailuresAndTyping) {
     const int antes = peer.connections();
     form->edCEP->setText("00999-99");
     dialogs.clear();
+    dialogs.expectBox(DialogKind::Warning, "CEP deve ter 8 dígitos. (Apenas números)");
     form->btConsultaCep->click();
     EXPECT_EQ(dialogs.last().text, "CEP deve ter 8 dígitos. (Apenas números)");
     EXPECT_EQ(peer.connections(), antes);

@@ -135,16 +135,19 @@ TEST_F(Fornecedores, NewSupplierIsStoredWithTheMasksLiteralsAndBlanks) {
 
 TEST_F(Fornecedores, RefusalsBeforeAnyWrite) {
     digita(form->edCnpj, "11222333000182");
+    dialogs.expectBox(DialogKind::Warning, "Preencher o campo NOME!");
     form->btConfirmar->click();
     EXPECT_EQ(dialogs.last().text, "Preencher o campo NOME!");
     EXPECT_EQ(dialogs.last().caption, "Cadastro");
     digita(form->edNome, "X");
+    dialogs.expectBox(DialogKind::Warning, "CNPJ inválido.");
     form->btConfirmar->click();
     EXPECT_EQ(dialogs.last().text, "CNPJ inválido.");
     EXPECT_EQ(dialogs.last().caption, "Consulta CPF");
     EXPECT_EQ(dialogs.last().kind, DialogKind::Warning);
     EXPECT_TRUE(form->edCnpj->hasFocus() || QApplication::focusWidget() == nullptr);
     digita(form->edCnpj, "");
+    dialogs.expectBox(DialogKind::Warning, "CNPJ não pode ser vazio.");
     form->btConfirmar->click();
     EXPECT_EQ(dialogs.last().text, "CNPJ não pode ser vazio.");
     EXPECT_EQ(scalar(testDb(), "select count(*) from fornecedores").toInt(), 0);
@@ -185,7 +188,10 @@ TEST_F(Fornecedores, EditUniquenessAsATable) {
         digita(form->edNome, c.nome);
         digita(form->edCnpj, c.cnpj);
         digita(form->edEmail, c.email);
-        if (!*c.recusa) dialogs.answer(true);
+        if (*c.recusa)
+            dialogs.expectBox(DialogKind::Warning, QString::fromUtf8(c.recusa));
+        else
+            dialogs.answer(true);
         form->btConfirmar->click();
         if (*c.recusa) {
             EXPECT_EQ(dialogs.last().text, QString::fromUtf8(c.recusa));
@@ -279,10 +285,12 @@ TEST_F(Fornecedores, CepWebServiceRequestAndReply) {
 TEST_F(Fornecedores, CepFailuresKeepTheEditsAndAnInvalidCodeNeverConnects) {
     digita(form->edEnd, "RUA VELHA");
     digita(form->edCep, "0099");
+    dialogs.expectBox(DialogKind::Warning, "CEP deve ter 8 dígitos. (Apenas números)");
     form->btConsultaCep->click();
     EXPECT_EQ(dialogs.last().text, "CEP deve ter 8 dígitos. (Apenas números)");
     EXPECT_EQ(dialogs.last().caption, "Consulta CEP");
     digita(form->edCep, "00999999");
+    dialogs.expectBox(DialogKind::Warning, "CEP inválido !");
     form->btConsultaCep->click();
     EXPECT_EQ(dialogs.last().text, "CEP inválido !");
     EXPECT_EQ(peer.connections(), 0);
@@ -291,6 +299,7 @@ TEST_F(Fornecedores, CepFailuresKeepTheEditsAndAnInvalidCodeNeverConnects) {
     const auto falha = [&](const char* trace) {
         SCOPED_TRACE(trace);
         dialogs.clear();
+        dialogs.expectBox(DialogKind::Warning, "CEP incorreto, ou problema ao consultar na internet");
         form->btConsultaCep->click();
         ASSERT_EQ(dialogs.shown().size(), 1u);
         EXPECT_EQ(dialogs.last().text, "CEP incorreto, ou problema ao consultar na internet");

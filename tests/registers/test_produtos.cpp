@@ -61,6 +61,7 @@ TEST_F(Produtos, ConfirmRefusalsAsATableWriteNothing) {
         preenche("FEIJAO");
         c.muda(*form);
         dialogs.clear();
+        if (*c.titulo) dialogs.expectBox(DialogKind::Warning, QString::fromUtf8(c.texto));
         form->btCadCli->click();
         ASSERT_EQ(dialogs.shown().size(), 1u);
         EXPECT_EQ(dialogs.last().text, QString::fromUtf8(c.texto));
@@ -188,11 +189,13 @@ TEST_F(Produtos, EditingRefusesANameOrBarcodeOfAnotherLiveProductButNotItsOwn) {
     seleciona(a);
     form->btEditar->click();
     form->edNome->setText("BBB");
+    dialogs.expectBox(DialogKind::Warning, "NOME existente no banco de dados!");
     form->btCadCli->click();
     EXPECT_EQ(dialogs.last().text, "NOME existente no banco de dados!");
     EXPECT_EQ(dialogs.last().caption, "Alteração de Cadastro");
     form->edNome->setText("AAA");
     form->edCodBarras->setText("7890000000024");
+    dialogs.expectBox(DialogKind::Warning, "Cód. de Barras existente no banco de dados!");
     form->btCadCli->click();
     EXPECT_EQ(dialogs.last().text, "Cód. de Barras existente no banco de dados!");
     form->edCodBarras->setText("7890000000017");
@@ -233,6 +236,7 @@ TEST_F(Produtos, PictureRules) {
     QFile::remove(sumiu);
     form->edDescricao->setText("MUDOU");
     dialogs.answer(true);
+    dialogs.expectBox(DialogKind::Warning);
     form->btCadCli->click();
     EXPECT_EQ(dialogs.last().kind, DialogKind::Warning);
     EXPECT_TRUE(dialogs.last().text.startsWith("Não foi possível ler a foto"));
@@ -328,31 +332,31 @@ TEST_F(Produtos, DeleteIsSoftAndHandlersOnAnEmptyListDoNothing) {
     EXPECT_EQ(form->Modo(), "INCLUIR");
 }
 
-TEST(ProdutosDuasEstacoes, OnlyOneOfTwoStationsAddingOneNameWritesIt) {
+TEST(ProdutosDuasEstacoes, TheDuplicateTestWaitsForAnotherStationsWriteAndThenRefuses) {
     TestDatabase::instance().reset();
-    addProduto({.nome = "X"});
     auto primeira = TestDatabase::instance().openAnother("estacao1");
-    primeira->begin();
-    db::Query(*primeira, "select COD from produtos where DEL='N' for update").exec();
-    std::atomic<bool> recusado{false};
-    std::thread segunda([&] {
-        auto c = TestDatabase::instance().openAnother("estacao2");
-        produtos::DadosProduto d;
-        d.nome = "LEITE";
-        d.unidade = "UN";
-        d.precoCompra = d.preco = d.margem = d.icms = d.precoAtacado = "1,00";
-        d.estoqueMinimo = "1";
-        try {
-            recusado = produtos::incluiProduto(*c, d, QByteArray("x")).recusa.has_value();
-        } catch (const db::DbError&) {
-            recusado = true; // chosen as the deadlock victim: rolled back
-        }
-    });
-    QThread::msleep(300);
-    db::Query(*primeira, "insert into produtos (NOME) values ('LEITE')").exec();
-    primeira->commit();
+    std::optional<produtos::Mensagem> recusa;
+    std::atomic<bool> terminou{false};
+    std::thread segunda;
+    {
+        db::NamedLock trava(*primeira, produtos::TravaNomeBarras);
+        segunda = std::thread([&] {
+            auto c = TestDatabase::instance().openAnother("estacao2");
+            produtos::DadosProduto d;
+            d.nome = "LEITE";
+            d.unidade = "UN";
+            d.precoCompra = d.preco = d.margem = d.icms = d.precoAtacado = "1,00";
+            d.estoqueMinimo = "1";
+            recusa = produtos::incluiProduto(*c, d, QByteArray("x")).recusa;
+            terminou = true;
+        });
+        QThread::msleep(300);
+        EXPECT_FALSE(terminou.load());
+        db::Query(*primeira, "insert into produtos (NOME) values ('LEITE')").exec();
+    }
     segunda.join();
-    EXPECT_TRUE(recusado.load());
+    ASSERT_TRUE(recusa.has_value());
+    EXPECT_EQ(recusa->texto, "NOME existente no banco de dados!");
     EXPECT_EQ(scalar(testDb(), "select count(*) from produtos where NOME='LEITE'").toInt(), 1);
 }
 

@@ -48,6 +48,7 @@ TEST_F(Ferramentas, LeavingTheBarcodeEditPadsANumberToThirteenDigits) {
     // "124" padded still fails the check digit at the confirm; "123" passes it.
     preenche("PADDED");
     form->edCodBarras->setText("0000000000124");
+    dialogs.expectBox(DialogKind::Warning, "Código de barras inválido!");
     form->btCadCli->click();
     EXPECT_EQ(dialogs.last().text, "Código de barras inválido!");
     EXPECT_EQ(form->focusWidget(), form->edCodBarras);
