@@ -171,16 +171,16 @@ void ReportFrame::btImprimeNormalClick(QAbstractButton* sender) {
     panelImpressora->hide();
     panelExport->setVisible(showExportOnOutput());
     const QString caption = sender->text();
-    if (caption == QLatin1String("Térmica")) {
+    if (caption == QStringLiteral("Térmica")) {
         auto* termica = App::instance().form<TfrmRelatorioTermicoGeral>();
         if (!termica) return;
-        Visualizar();
+        if (!prepareOutput()) return;
         termica->setWindowState(termica->windowState() & ~Qt::WindowMinimized);
         termica->showForm();
         GeraCupomTermico();
         return;
     }
-    Visualizar();
+    if (!prepareOutput()) return;
     if (caption == QLatin1String("Tradicional")) {
         const std::unique_ptr<PageReport> page = makeReport();
         report::ReportPreview::preview(page->report, texts().caption);

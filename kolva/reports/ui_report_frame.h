@@ -1,6 +1,7 @@
 #pragma once
 #include "kolva/platform/report/report_model.h"
 #include "kolva/platform/ui/form.h"
+#include "kolva/reports/page_report.h"
 #include "kolva/reports/report_export.h"
 #include <memory>
 #include <vector>
@@ -13,17 +14,6 @@ class QProgressBar;
 class QPushButton;
 
 namespace kolva::reports {
-
-// A page report with the data it reads (kept alive for as long as it is shown or written).
-struct PageReport {
-    report::Report report;
-    std::vector<std::unique_ptr<report::DataSource>> sources;
-    template <typename T> T* own(std::unique_ptr<T> source) {
-        T* raw = source.get();
-        sources.push_back(std::move(source));
-        return raw;
-    }
-};
 
 // The frame shared by the report windows: the period, the print and export panels, the mail
 // progress panel, and the outputs dispatched by the caption of the button clicked ("Tradicional",
@@ -53,7 +43,7 @@ public:
     QPushButton* btSair;
 
     void btNovoClick();
-    void btImprimirClick();
+    virtual void btImprimirClick();
     void btExportarClick();
     void btImprimeNormalClick(QAbstractButton* sender);
     bool mailing() const { return mailing_; }
@@ -66,6 +56,11 @@ protected:
     virtual std::unique_ptr<PageReport> pageReport() = 0; // the page report over the current data
     virtual bool hasRows() const = 0;                     // the main query has rows
     virtual void GeraCupomTermico() {}                    // the thermal text, into frmRelatorioTermicoGeral
+    // Readies the data before an output (by default re-runs "Visualizar"); false stops the output.
+    virtual bool prepareOutput() {
+        Visualizar();
+        return true;
+    }
     virtual QDate periodIni() const;
     virtual QDate periodFim() const;
     // Dispatch shows the export panel (cash, products consumed, movement) or hides both panels.

@@ -45,6 +45,8 @@ TfrmPDV::TfrmPDV(QWidget* parent) : ui::Form(parent), avisos_(std::make_unique<A
     criaPaineis();
     criaPagamento();
     resize(1014, 735);
+    criaPaineisPreVenda();
+    criaPainelCliente();
 }
 
 TfrmPDV::~TfrmPDV() = default;
@@ -171,10 +173,22 @@ void TfrmPDV::btNaoConfirmaClick() {
     panelConfirmaPreVenda->hide();
 }
 
-// Closing a pre-sale and the cancellations answer "SIM" in their own code.
 void TfrmPDV::btSimConfirmaClick() {
-    confirmacao_ = Confirmacao::Nenhuma;
-    panelConfirmaPreVenda->hide();
+    switch (confirmacao_) {
+    case Confirmacao::CancelaItem:
+    case Confirmacao::CancelaVenda:
+        simCancelamento(confirmacao_);
+        return;
+    case Confirmacao::FechaPreVenda:
+        simFechaPreVenda();
+        return;
+    case Confirmacao::ImportaPreVenda:
+        simImportaPreVenda();
+        return;
+    case Confirmacao::Nenhuma:
+        panelConfirmaPreVenda->hide();
+        return;
+    }
 }
 
 void TfrmPDV::btSairNumPrevendaClick() {

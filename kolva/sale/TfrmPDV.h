@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QStandardItemModel>
 #include <QTableView>
 #include <memory>
 
@@ -126,6 +128,31 @@ public:
     void btNaoConfirmaClick();
     void btSimConfirmaClick();
     void btSairNumPrevendaClick();
+
+    // Cancellations, pre-sales and the customer (TfrmPDV_cancelamento.cpp, TfrmPDV_prevenda.cpp,
+    // TfrmPDV_cliente.cpp).
+    void RemoverItem();
+    void CancelarVenda();
+    void btImprimirNumPrevendaClick();
+    void abrePreVendas();
+    void edNumPreVendaEnter();
+    void gridPreVendasClickCell(int row);
+    void btConfirmaImportaClick();
+    void abreCliente();
+    void rbCNPJClick();
+    void edDadosChange();
+    void btConfirmaClienteClick();
+    void abreConsultaPreco();
+    QLabel* lbNumeroPreVenda = nullptr;
+    QTableView* gridPreVendas = nullptr;
+    QTableView* gridDetPreVendas = nullptr;
+    QRadioButton* rbCNPJ = nullptr;
+    QRadioButton* rbCPF = nullptr;
+    QRadioButton* rbNome = nullptr;
+    QLabel* lbTipoProcura = nullptr;
+    ui::UpperEdit* edDados = nullptr;
+    QTableView* gridListaClientes = nullptr;
+    QPushButton* btConfirmaCliente = nullptr;
     // A touch on a key button acts as that key pressed on this window.
     void pressionaTecla(int qtKey);
 
@@ -142,7 +169,7 @@ protected:
     void FormResize();
 
 private:
-    enum class Confirmacao { Nenhuma, FechaPreVenda, CancelaItem, CancelaVenda };
+    enum class Confirmacao { Nenhuma, FechaPreVenda, CancelaItem, CancelaVenda, ImportaPreVenda };
     void criaParteTras();
     void criaAtalhos();
     void criaPaineis();
@@ -153,6 +180,14 @@ private:
     void AbrePagamento();
     void VoltaPagamento();
     void mostraPagamentos();
+    void simCancelamento(Confirmacao tipo);
+    void simFechaPreVenda();
+    void simImportaPreVenda();
+    void criaPaineisPreVenda();
+    void criaPainelCliente();
+    void carregaPreVendas();
+    void carregaDetPreVenda();
+    void escolheCliente(int row);
 
     // Payment screen (TfrmPDV_pagamento.cpp).
     void criaPagamento();
@@ -168,6 +203,10 @@ private:
     Confirmacao confirmacao_ = Confirmacao::Nenhuma;
     QByteArray imagemMostrada_;
     bool imagemCarregada_ = false;
+    QStandardItemModel* preVendas_ = nullptr;
+    QStandardItemModel* detPreVendas_ = nullptr;
+    QStandardItemModel* clientes_ = nullptr;
+    bool clienteMudando_ = false; // the panel rewrites the search text or the chosen button itself
 };
 
 } // namespace kolva

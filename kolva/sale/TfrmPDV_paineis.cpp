@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace kolva {
 
@@ -222,8 +223,9 @@ void TfrmPDV::criaPaineis() {
 }
 
 void TfrmPDV::centraliza(QWidget* panel) {
-    const int w = qMax(320, width() * 2 / 5);
-    const int h = qMax(200, height() * 9 / 20);
+    // A panel's minimum size holds while the window is large enough for it.
+    const int w = qMin(width(), std::max({320, width() * 2 / 5, panel->minimumWidth()}));
+    const int h = qMin(height(), std::max({200, height() * 9 / 20, panel->minimumHeight()}));
     panel->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
 }
 

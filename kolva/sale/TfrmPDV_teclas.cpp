@@ -109,6 +109,11 @@ void TfrmPDV::executa(Acao acao) {
         AbrePagamento();
         return;
     case Acao::CancelaItem:
+        // An open sale without items has nothing to cancel: as if there were no sale.
+        if (v.itens().isEmpty()) {
+            executa(Acao::MsgSemVenda);
+            return;
+        }
         panelPreVendas->hide();
         confirma(Confirmacao::CancelaItem, QStringLiteral("Confirmação Cancelamento Item"),
                  QStringLiteral("Confirma cancelamento do item?"));
@@ -119,15 +124,16 @@ void TfrmPDV::executa(Acao acao) {
                  QStringLiteral("Confirma cancelamento da venda?"));
         return;
     case Acao::ConsultaCliente:
-        centraliza(panelCliente);
-        panelCliente->show();
-        panelCliente->raise();
+        abreCliente();
         return;
     case Acao::ImportaPreVendas:
-        centraliza(panelPreVendas);
-        panelPreVendas->show();
-        panelPreVendas->raise();
-        edNumPreVenda->setFocus();
+        abrePreVendas();
+        return;
+    case Acao::ConsultaPreco:
+        abreConsultaPreco();
+        return;
+    case Acao::PreVendasProcura:
+        edNumPreVendaEnter();
         return;
     case Acao::Atacado:
         v.alternaAtacado();

@@ -150,6 +150,22 @@ public:
     void voltaDoPagamento();
     void encerraVenda() { PreparaPDV(); }
 
+    // Cancellations (sale_cancel.cpp): each is one transaction with its stock changes; the block
+    // prints after the commit. Each answers whether it changed anything; a refusal is shown.
+    bool RemoverItem();
+    bool CancelarVenda();
+    // Reverses a finished sale (no screen change); a sale that is gone or still open is refused.
+    bool CancelarPedido(int cod);
+
+    // Pre-sales (sale_prevenda.cpp). Closes the open pre-sale: its COD, or 0 when none was closed.
+    int fechaPreVenda();
+    // The till takes a closed pre-sale as its open sale; false (and a message) when another till
+    // took it first or the sale cannot be taken.
+    bool importaPreVenda(int cod);
+
+    // Customer panel (sale_cliente.cpp): the customer of this sale (written into the open one).
+    void confirmaCliente(int cod, const QString& nome);
+
     // The inputs of a printed block for the current item.
     BlockInputs entradasBloco() const;
     // Scale label decoding: "ERRO" on failure, else empty; sets QuantidadeAtual and the product.

@@ -385,7 +385,8 @@ CREATE TABLE contas (
   CODCONTA INT NULL,
   PRIMARY KEY (COD),
   KEY ix_contas_data (DATA),
-  KEY ix_contas_fonte (CODFONTE)
+  KEY ix_contas_fonte (CODFONTE),
+  KEY ix_contas_pago_tipo_data (PAGO, TIPO, DATA)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
 
 CREATE TABLE favorecidos (

@@ -211,13 +211,8 @@ void TfrmInicial::criaPainelContas() {
     dias->addWidget(edQuantDias);
     dias->addStretch();
     layout->addLayout(dias);
-    layout->addStretch();
+    montaListaContas(layout);
     panelContas->resize(620, 370);
-    connect(edQuantDias, &QLineEdit::textChanged, this, [this](const QString& text) {
-        bool ok = false;
-        const int dias = text.toInt(&ok);
-        if (ok) ui::guarded([&] { VerificaContas(dias); });
-    });
 }
 
 void TfrmInicial::posiciona() {

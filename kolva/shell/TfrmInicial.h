@@ -7,6 +7,7 @@
 #include "kolva/shell/email.h"
 #include "kolva/shell/session.h"
 #include <QAction>
+#include <QBoxLayout>
 #include <QGroupBox>
 #include <QHash>
 #include <QLabel>
@@ -15,6 +16,10 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <vector>
+
+namespace kolva::ui {
+class ListaContasView;
+}
 
 namespace kolva {
 
@@ -48,8 +53,13 @@ public:
     // Due-bills panel (filled by its own window code).
     void ConfirmaRecebimentosAuto();
     void VerificaContas(int dias);
+    // Refills the panel with the last whole number the days edit held.
+    void AtualizaContas();
+    void popPagarContaClick();
+    void popReceberContaClick();
     QGroupBox* panelContas;
     QLineEdit* edQuantDias;
+    ui::ListaContasView* ListaContas = nullptr;
 
     // The class name of the sale screen, behind "PDV Caixa", "PDV Pré-Venda", F3 and F4.
     static constexpr const char* SaleScreen = "TfrmPDV";
@@ -119,6 +129,8 @@ private:
     void criaBotoes();
     void criaPaineisCaixa();
     void criaPainelContas();
+    void montaListaContas(QBoxLayout* layout);
+    int diasContas_ = 10;
     QAction* entrada(QMenu* menu, const char* name, const QString& caption, const char* window);
     QPushButton* botao(const char* name, const QString& caption, const char* window);
     void posiciona();

@@ -57,7 +57,12 @@ void TfrmInicial::IniciaSessao() {
     lbUsuarioLogado->setText(QStringLiteral("Usuário Logado: ") + s.login());
     if (!QueryConfig.isOpen()) QueryConfig.reload(banco());
     ConfirmaRecebimentosAuto();
-    edQuantDias->setText(App::instance().settings().read(QStringLiteral("NUMDIASCONTA")));
+    // The same day count as before still refreshes the list.
+    const QString dias = App::instance().settings().read(QStringLiteral("NUMDIASCONTA"));
+    if (edQuantDias->text() == dias)
+        ui::guarded([this] { AtualizaContas(); });
+    else
+        edQuantDias->setText(dias);
     shell::AplicaChaves(s, QueryConfig, App::instance().settings());
     s.CodConsumidorFinal = shell::VerificaConsumidorFinal(banco());
 }
@@ -78,9 +83,6 @@ void TfrmInicial::menuTrocaUsuarioClick() {
     }
 }
 
-// The due-bills panel's own code fills these two.
-void TfrmInicial::ConfirmaRecebimentosAuto() {}
-void TfrmInicial::VerificaContas(int) {}
 
 void TfrmInicial::btPDVCaixaClick() {
     entradaPDV(QStringLiteral("C"));

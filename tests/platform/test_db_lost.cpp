@@ -115,13 +115,14 @@ TEST_F(LostConnection, InsideATransactionTheOperationFailsWholeAndIsNeverRetried
 
 TEST_F(LostConnection, AServerSilentPastTheReadTimeOutCountsAsALostConnection) {
     db::ConnectionParams impatient = server->params();
-    impatient.readTimeoutSeconds = 1;
+    // Long enough that an ordinary statement on a busy test machine never reaches it.
+    impatient.readTimeoutSeconds = 3;
     banco.open(impatient);
     {
         db::Transaction t(banco);
         insert("ANTES");
         try {
-            scalar(banco, "SELECT SLEEP(3)");
+            scalar(banco, "SELECT SLEEP(8)");
             ADD_FAILURE() << "the silent read must fail";
         } catch (const db::DbError& e) {
             EXPECT_TRUE(e.lostConnection()) << e.code() << " " << e.text().toStdString();
