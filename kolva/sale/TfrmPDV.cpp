@@ -2,6 +2,7 @@
 #include "kolva/app/app.h"
 #include "kolva/platform/ui/dialogs.h"
 #include "kolva/platform/ui/picture.h"
+#include "kolva/sale/sale_payment.h"
 #include "kolva/sale/ui_counter_print.h"
 #include "kolva/sale/ui_pdv_itens.h"
 #include <QListWidgetItem>
@@ -42,6 +43,7 @@ TfrmPDV::TfrmPDV(QWidget* parent) : ui::Form(parent), avisos_(std::make_unique<A
     setWindowFlag(Qt::WindowMinMaxButtonsHint, true);
     criaParteTras();
     criaPaineis();
+    criaPagamento();
     resize(1014, 735);
     criaPaineisPreVenda();
     criaPainelCliente();
@@ -148,9 +150,7 @@ sale::TelaPDV TfrmPDV::tela() const {
 
 // The payment screen's own code takes over from here.
 void TfrmPDV::AbrePagamento() {
-    venda().abrePagamento();
-    mostraEstado();
-    listPagamentos->setFocus();
+    abrePainelPagamento();
 }
 
 void TfrmPDV::VoltaPagamento() {

@@ -19,7 +19,9 @@ namespace kolva {
 
 namespace sale {
 class ItensVendaModel;
-}
+class PagamentoVenda;
+class PagamentosModel;
+} // namespace sale
 
 // The sale screen: shows the state of its sale (sale::Venda) and forwards the keys to it.
 class TfrmPDV : public ui::Form {
@@ -86,6 +88,33 @@ public:
     QWidget* panelPagamento;
     QLabel* panelTipoPDV2;
     QListWidget* listPagamentos;
+    // (TfrmPDV_pagamento.cpp)
+    QLabel* lbPagamento;
+    QListWidget* listDescontos;
+    QLineEdit* edPagDisplayValor;
+    QPushButton* btPagNumero[10];
+    QPushButton* btPagVirgula;
+    QPushButton* btPagEnter;
+    QPushButton* btPagLimpar;
+    QPushButton* btPagFinalizar;
+    QTableView* gridBalcaoPagamentos;
+    QLabel* lbPagTotalProd;
+    QLabel* lbPagDescontos;
+    QLabel* lbPagTotalPago;
+    QLabel* lbPagSomaPagamentos;
+    QLabel* lbPagTotalRestante;
+    QLabel* lbTroco;
+
+    // The payments and the finish of the open sale.
+    sale::PagamentoVenda& pagamento();
+    void btPagEnterClick();
+    void btPagFinalizarClick();
+    void btPagLimparClick();
+    void gridBalcaoPagamentosDblClick(const QModelIndex& index);
+    void listPagamentosItemSelect();
+    void listDescontosItemSelect();
+    void MovePagamento(const QString& direcao);
+    void AtualizaValores();
 
     void PreparaPDV();
     // Adds the product to the sale and shows it (also the price lookup's entry).
@@ -159,6 +188,14 @@ private:
     void carregaPreVendas();
     void carregaDetPreVenda();
     void escolheCliente(int row);
+
+    // Payment screen (TfrmPDV_pagamento.cpp).
+    void criaPagamento();
+    void abrePainelPagamento();
+    void teclaPagamento(sale::Acao acao, int vk);
+    void mostraPagamento();
+    std::unique_ptr<sale::PagamentoVenda> pagamento_;
+    sale::PagamentosModel* pagamentos_ = nullptr;
 
     std::unique_ptr<sale::VendaAvisos> avisos_;
     std::unique_ptr<sale::Venda> venda_;

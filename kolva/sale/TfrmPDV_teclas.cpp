@@ -33,7 +33,12 @@ bool TfrmPDV::FormKeyDown(QKeyEvent* event) {
         FormShortCut();
         return true;
     }
-    const Acao acao = sale::acaoTecla(tela(), virtualKey(event), event->modifiers() & Qt::KeypadModifier);
+    const int vk = virtualKey(event);
+    const Acao acao = sale::acaoTecla(tela(), vk, event->modifiers() & Qt::KeypadModifier);
+    if (panelPagamento->isVisible()) {
+        teclaPagamento(acao, vk);
+        return true;
+    }
     if (acao == Acao::Entrada) return FormKeyPress(event);
     executa(acao);
     return true;
@@ -154,7 +159,8 @@ void TfrmPDV::executa(Acao acao) {
         return;
     }
     default:
-        // The price lookup (F2), the payment keys and the pre-sale look-up belong to their own code.
+        // The price lookup (F2) and the pre-sale look-up belong to their own code.
+        if (panelPagamento->isVisible()) teclaPagamento(acao, 0);
         return;
     }
     mostraEstado();

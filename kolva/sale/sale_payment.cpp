@@ -1,0 +1,305 @@
+#include "kolva/sale/sale_payment.h"
+#include "kolva/platform/db/query.h"
+#include "kolva/platform/text/format.h"
+#include "kolva/shell/helpers.h"
+
+namespace kolva::sale {
+
+using text::Currency;
+
+namespace {
+
+const QString CaptionPagamento = QStringLiteral("Pagamento do Pedido");
+const QString CaptionFinalizacao = QStringLiteral("Finalização de Pedido");
+
+Currency cur(const QVariant& v) {
+    return v.isNull() ? Currency() : Currency(v.toDouble());
+}
+
+// Money bound to SQL as exact decimal text.
+QString sqlValor(Currency c) {
+    return text::formatFloat(QStringLiteral("0.00"), c).replace(QLatin1Char(','), QLatin1Char('.'));
+}
+
+} // namespace
+
+QString textoPagamento(Currency valor) {
+    return text::formatFloat(QStringLiteral("##,###,##0.00"), valor);
+}
+
+std::optional<Currency> lePagamento(const QString& texto) {
+    QString t = texto;
+    t.remove(QLatin1Char('.'));
+    if (t.trimmed().isEmpty()) return std::nullopt;
+    return text::parseAmount(t);
+}
+
+Documento escolheDocumento(bool pagamentosFiscal, const QString& tipoF, bool shift) {
+    if (pagamentosFiscal) return Documento::NFCe;
+    if (tipoF == QLatin1String("1") && !shift) return Documento::NFCe;
+    if (tipoF == QLatin1String("2") && shift) return Documento::NFCe;
+    return Documento::CupomNaoFiscal;
+}
+
+PagamentoVenda::PagamentoVenda(Venda& venda, db::Connection& banco, const shell::Session& sessao,
+                               VendaAvisos& avisos)
+    : venda_(venda), banco_(banco), sessao_(sessao), avisos_(avisos) {}
+
+void PagamentoVenda::info(const QString& caption, const QString& texto) {
+    avisos_.aviso(VendaAvisos::Tipo::Informacao, caption, texto);
+}
+
+void PagamentoVenda::abre() {
+    desconto_ = SemDesconto;
+    tipo_ = -1;
+    venda_.FormaPagamentoAtual.clear();
+    venda_.CodTipoPagAtual = 0;
+    if (!venda_.listPagamentos().isEmpty()) escolheTipo(0);
+    display_.clear();
+    valorTotal_ = lePagamento(venda_.painel().totalPagar).value_or(venda_.TotalVenda.roundTo(2));
+    descontos_ = totalPago_ = soma_ = restante_ = troco_ = Currency();
+    AtualizaValores();
+}
+
+void PagamentoVenda::escolheTipo(int index) {
+    const QVector<TipoPagamentoItem>& tipos = venda_.listPagamentos();
+    if (index < 0 || index >= tipos.size()) return;
+    desconto_ = SemDesconto;
+    tipo_ = index;
+    venda_.FormaPagamentoAtual = tipos[index].nome;
+    venda_.CodTipoPagAtual = tipos[index].cod;
+}
+
+void PagamentoVenda::escolheDesconto(int item) {
+    desconto_ = item == DescontoValor ? DescontoValor : DescontoPct;
+    tipo_ = -1;
+    venda_.FormaPagamentoAtual.clear();
+    venda_.CodTipoPagAtual = 0;
+}
+
+void PagamentoVenda::MovePagamento(const QString& direcao) {
+    const int n = static_cast<int>(venda_.listPagamentos().size());
+    desconto_ = SemDesconto;
+    if (n == 0) return;
+    if (tipo_ < 0)
+        escolheTipo(0);
+    else if (direcao == QLatin1String("BAIXO"))
+        escolheTipo((tipo_ + 1) % n);
+    else if (direcao == QLatin1String("CIMA"))
+        escolheTipo((tipo_ - 1 + n) % n);
+}
+
+void PagamentoVenda::teclaF(int n) {
+    if (n >= 1 && n <= venda_.listPagamentos().size()) escolheTipo(n - 1);
+}
+
+bool PagamentoVenda::atalho(int vk) {
+    db::Query q(banco_, "select NOME from tipospagamento where ATALHO=:ATALHO;");
+    q.bind(QStringLiteral("ATALHO"), vk).exec();
+    if (q.isEmpty()) return false;
+    const QString nome = q.str(QStringLiteral("NOME"));
+    const QVector<TipoPagamentoItem>& tipos = venda_.listPagamentos();
+    for (int i = 0; i < tipos.size(); ++i)
+        if (tipos[i].nome == nome) {
+            escolheTipo(i);
+            return true;
+        }
+    return false;
+}
+
+void PagamentoVenda::digita(QChar c) {
+    if (c.isDigit() || c == QLatin1Char(',')) display_ += c;
+}
+
+void PagamentoVenda::AtualizaValores() {
+    totalPago_ = soma_ = restante_ = troco_ = Currency();
+    db::Query q(banco_,
+                "select COD, FORMA, VALOR, VALORPAGO from pagamentos where CODMOV=:CODMOV order by COD;");
+    q.bind(QStringLiteral("CODMOV"), venda_.VendaAtual).exec();
+    linhas_.clear();
+    Currency pago, valor;
+    for (q.first(); !q.eof(); q.next()) {
+        linhas_.append({q.toInt(QStringLiteral("COD")), q.str(QStringLiteral("FORMA")),
+                        cur(q.value(QStringLiteral("VALOR"))), cur(q.value(QStringLiteral("VALORPAGO")))});
+        pago += linhas_.back().VALORPAGO;
+        valor += linhas_.back().VALOR;
+    }
+    // The screen works with what it shows: cents.
+    totalPago_ = pago.roundTo(2);
+    soma_ = valor.roundTo(2);
+    const Currency restante = (valorTotal_ - descontos_) - soma_;
+    restante_ = restante > Currency() ? restante : Currency();
+    const Currency troco = totalPago_ - soma_;
+    troco_ = troco < Currency() ? Currency() : troco;
+}
+
+void PagamentoVenda::descontoEnter() {
+    const std::optional<Currency> lido = lePagamento(display_);
+    if (!lido) {
+        info(QStringLiteral("Desconto"),
+             QStringLiteral("'%1' não é um valor numérico válido.").arg(display_));
+        return;
+    }
+    const Currency maximo = sessao_.descMax();
+    const QString msgMaximo = QStringLiteral("O Desconto máximo permitido é de ") + text::floatToStr(maximo) +
+                              QStringLiteral("% !");
+    Currency desconto;
+    if (desconto_ == DescontoPct) {
+        if (*lido > maximo) {
+            info(QStringLiteral("Desconto Máximo"), msgMaximo);
+            return;
+        }
+        desconto = (valorTotal_ * *lido / 100).roundTo(2);
+    } else {
+        if (valorTotal_.isZero()) {
+            info(QStringLiteral("Desconto"),
+                 QStringLiteral("Não é possível dar desconto em valor: o total da venda é 0,00."));
+            return;
+        }
+        if ((*lido * 100) / valorTotal_ > maximo) {
+            info(QStringLiteral("Desconto Máximo"), msgMaximo);
+            return;
+        }
+        desconto = lido->roundTo(2);
+    }
+    descontos_ = desconto;
+    AtualizaValores();
+    display_.clear();
+}
+
+bool PagamentoVenda::btPagEnterClick() {
+    if (venda_.CodTipoPagAtual == 0 && tipo_ < 0 && desconto_ != SemDesconto) {
+        descontoEnter();
+        return false;
+    }
+    if (tipo_ < 0) {
+        info(QStringLiteral("Pagamento do Venda"), QStringLiteral("Selecione a forma de pagamento!"));
+        return false;
+    }
+    if (display_.isEmpty()) {
+        if (restante_.isZero()) return true;
+        registra(restante_, restante_);
+        return false;
+    }
+    if (totalPago_ >= valorTotal_) {
+        info(CaptionPagamento,
+             QStringLiteral("Não é possivel adicionar valores, já ultrapassou o subtotal do pedido!"));
+        return false;
+    }
+    const std::optional<Currency> valor = lePagamento(display_);
+    if (!valor) return false;
+    db::Query prazo(banco_, "select PRAZO from tipospagamento where NOME=:NOME;");
+    prazo.bind(QStringLiteral("NOME"), venda_.FormaPagamentoAtual).exec();
+    if (!prazo.isEmpty() && prazo.toInt(QStringLiteral("PRAZO")) > 0 && *valor > restante_) {
+        info(CaptionPagamento, QStringLiteral("Valor não pode ultrapassar o valor restante do pedido!"));
+        return false;
+    }
+    registra(*valor >= restante_ ? restante_ : *valor, *valor);
+    return false;
+}
+
+void PagamentoVenda::registra(Currency valor, Currency valorPago) {
+    db::Query q(banco_, "insert into pagamentos (CODMOV, FORMA, VALOR, VALORPAGO, CODTIPOPAG) values "
+                        "(:CODMOV, :FORMA, :VALOR, :VALORPAGO, :CODTIPOPAG);");
+    q.bind(QStringLiteral("CODMOV"), venda_.VendaAtual)
+        .bind(QStringLiteral("FORMA"), venda_.FormaPagamentoAtual)
+        .bind(QStringLiteral("VALOR"), sqlValor(valor))
+        .bind(QStringLiteral("VALORPAGO"), sqlValor(valorPago))
+        .bind(QStringLiteral("CODTIPOPAG"), venda_.CodTipoPagAtual)
+        .exec();
+    AtualizaValores();
+    display_.clear();
+}
+
+void PagamentoVenda::apagaPagamento(int row) {
+    if (row < 0 || row >= linhas_.size()) return;
+    db::Query q(banco_, "delete from pagamentos where COD=:COD and CODMOV=:CODMOV;");
+    q.bind(QStringLiteral("COD"), linhas_[row].COD).bind(QStringLiteral("CODMOV"), venda_.VendaAtual).exec();
+    AtualizaValores();
+}
+
+bool PagamentoVenda::PagamentosFiscal() {
+    db::Query q(banco_, "SELECT pagamentos.COD FROM pagamentos INNER JOIN tipospagamento "
+                        "ON pagamentos.FORMA = tipospagamento.NOME "
+                        "where (pagamentos.CODMOV=:CODMOV) and (tipospagamento.EXPORTAFISCAL='S');");
+    q.bind(QStringLiteral("CODMOV"), venda_.VendaAtual).exec();
+    return !q.isEmpty();
+}
+
+Finalizacao PagamentoVenda::btPagFinalizarClick(const OpcoesFinalizacao& opcoes, const sys::Clock& relogio) {
+    Finalizacao f;
+    f.venda = venda_.VendaAtual;
+    if (soma_ + descontos_ != valorTotal_) {
+        info(CaptionFinalizacao,
+             QStringLiteral("A soma dos pagamentos deve ser igual ao valor total do Pedido!"));
+        return f;
+    }
+    const Documento documento = escolheDocumento(PagamentosFiscal(), opcoes.tipoF, opcoes.shift);
+    const bool nfce = documento == Documento::NFCe && opcoes.nfce.modeloFiscal == QLatin1String("NFCE");
+    const bool semArquivo = opcoes.nfce.caminhoCupomFiscal.isEmpty();
+    std::optional<QString> erroNFCe;
+    QStringList linhas;
+    {
+        db::Transaction t(banco_);
+        // The sale's row is locked by its key first: a second finish waits here, then finds it closed.
+        db::Query aberta(banco_, "select ABERTO from movimento where COD=:COD for update;");
+        aberta.bind(QStringLiteral("COD"), f.venda).exec();
+        db::Query fecha(banco_, "UPDATE movimento SET CODCLI=:CODCLI, ABERTO='N', VALOR=:VALOR, "
+                                "VALORPAGO=:VALORPAGO, DESCONTO=:DESCONTO, TROCO=:TROCO "
+                                "WHERE movimento.COD=:COD and ABERTO='S';");
+        fecha.bind(QStringLiteral("CODCLI"), venda_.ClienteAtual)
+            .bind(QStringLiteral("VALOR"), sqlValor(valorTotal_))
+            .bind(QStringLiteral("VALORPAGO"), sqlValor(totalPago_))
+            .bind(QStringLiteral("DESCONTO"), sqlValor(descontos_))
+            .bind(QStringLiteral("TROCO"), sqlValor(troco_))
+            .bind(QStringLiteral("COD"), f.venda)
+            .exec();
+        if (fecha.rowsAffected() != 1) {
+            // Finished already (another key, another station): no second close, no second document.
+            info(CaptionFinalizacao, QStringLiteral("A venda %1 já foi finalizada!").arg(f.venda));
+            venda_.encerraVenda();
+            return f;
+        }
+        if (nfce) {
+            // Everything that can stop the file is checked before a number is taken.
+            const DadosNFCe dados = leDadosNFCe(banco_, f.venda);
+            erroNFCe = validaNFCe(dados);
+            if (!erroNFCe && !semArquivo) erroNFCe = preparaPastaNFCe(opcoes.nfce);
+            if (!erroNFCe && !semArquivo) {
+                const DestinoNFCe destino = destinoNFCe(opcoes.nfce, QStringLiteral("0"));
+                if (!destino.erro.isEmpty()) erroNFCe = destino.erro;
+            }
+            if (!erroNFCe) {
+                f.numero =
+                    shell::ContadorFiscal(banco_, QStringLiteral("NOVO"), QStringLiteral("NFCE"), f.venda);
+                if (!semArquivo) {
+                    f.arquivo = destinoNFCe(opcoes.nfce, f.numero).arquivo;
+                    linhas = linhasNFCe(dados, f.numero, relogio.now());
+                }
+            }
+        }
+        t.commit();
+    }
+    f.fechada = true;
+    f.documento = documento;
+    venda_.encerraVenda();
+    if (erroNFCe) {
+        avisos_.aviso(VendaAvisos::Tipo::Aviso, QStringLiteral("NFC-e"),
+                      QStringLiteral("A venda %1 foi finalizada, mas a NFC-e não foi gerada: %2")
+                          .arg(f.venda)
+                          .arg(*erroNFCe));
+    } else if (!linhas.isEmpty()) {
+        if (std::optional<QString> falha = gravaArquivoNFCe(f.arquivo, linhas)) {
+            avisos_.aviso(
+                VendaAvisos::Tipo::Aviso, QStringLiteral("NFC-e"),
+                QStringLiteral(
+                    "A venda %1 foi finalizada com a NFC-e número %2, mas o arquivo não foi gravado. %3")
+                    .arg(f.venda)
+                    .arg(f.numero, *falha));
+            f.arquivo.clear();
+        }
+    }
+    return f;
+}
+
+} // namespace kolva::sale
