@@ -1,21 +1,28 @@
 #include "kolva/sale/TfrmCaixa.h"
 #include "kolva/app/app.h"
 #include "kolva/platform/db/query.h"
+#include "kolva/platform/report/paint.h"
+#include "kolva/platform/report/ui_preview.h"
 #include "kolva/platform/text/format.h"
 #include "kolva/platform/ui/widgets.h"
+#include "kolva/reports/report_export.h"
 #include "kolva/sale/TfrmCupomNaoFiscal.h"
 #include "kolva/sale/fechamento_caixa.h"
 #include "kolva/shell/TfrmInicial.h"
+#include "kolva/shell/email.h"
 #include "kolva/shell/helpers.h"
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QFile>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace kolva {
 
@@ -321,19 +328,31 @@ void TfrmCaixa::btFecharCaixaClick() {
     App& app = App::instance();
     db::Connection& c = app.db();
     sale::FechamentoCaixa r;
+    std::unique_ptr<reports::PageReport> relatorio;
+    std::optional<reports::MovCaixaDados> dados;
     progresso(0);
     pnlFechandoCaixa->show();
     pnlFechandoCaixa->raise();
     try {
         progresso(10);
         const int cod = shell::VerificaCodCaixa(c, app.session().cod());
-        progresso(50);
-        db::Query cfg(c, "select AUDITORIAAUTOM from config;");
+        db::Query cfg(c, "select AUDITORIAAUTOM, EMPRESA, MAILOPERACAO from config;");
         cfg.exec();
         const bool auditar =
             !cfg.isEmpty() && cfg.str(QStringLiteral("AUDITORIAAUTOM")) == QLatin1String("S");
-        progresso(70);
+        progresso(20);
+        // The register is closed first, in one transaction; the report and the mail follow.
         r = sale::FechaCaixa(c, cod, app.session().cod(), app.clock().now(), auditar);
+        progresso(40);
+        if (r.fechado) {
+            const QDateTime agora = app.clock().now();
+            dados.emplace(reports::MovCaixaDados::preparar(c, cod, r.totais));
+            relatorio = reports::rptMovCaixa(*dados, agora);
+            relatorio->report.printedAt = agora;
+            enviaRelatorio(*relatorio, dados->produtos->rowCount() > 0, agora.date(),
+                           cfg.isEmpty() ? QString() : cfg.str(QStringLiteral("EMPRESA")),
+                           cfg.isEmpty() ? QString() : cfg.str(QStringLiteral("MAILOPERACAO")));
+        }
         progresso(100);
     } catch (...) {
         pnlFechandoCaixa->hide();
@@ -347,9 +366,53 @@ void TfrmCaixa::btFecharCaixaClick() {
         return;
     }
     totais_ = r.totais;
+    if (app.session().isAdmin() && ui::dialogs().question(QStringLiteral("Impressão Caixa"),
+                                                          QStringLiteral("Deseja Imprimir o Caixa A4?")))
+        report::ReportPreview::preview(relatorio->report, QStringLiteral("Movimentação Caixa"));
     ui::dialogs().information(QStringLiteral("Fechar Caixa"), QStringLiteral("Caixa Fechado com Sucesso"));
     LimparTudo();
     fimDoFechamento();
+}
+
+// The PDF is written in a private folder under its usual name, so no file of the user's is
+// touched; it is attached only when items were sold, and removed with the folder.
+void TfrmCaixa::enviaRelatorio(const reports::PageReport& relatorio, bool comItens, const QDate& data,
+                               const QString& empresa, const QString& remetente) {
+    auto* inicial = App::instance().form<TfrmInicial>();
+    if (!inicial) return;
+    QTemporaryDir pasta;
+    const QString arquivo =
+        pasta.filePath(QStringLiteral("CAIXA_") + reports::fileDate(data) + QStringLiteral(".PDF"));
+    if (comItens) report::writePdf(report::Layout(relatorio.report), arquivo);
+    progresso(50);
+    progresso(70);
+    EmailSender& email = inicial->Email;
+    email.memoAnexos.clear();
+    if (QFile::exists(arquivo)) email.memoAnexos << arquivo;
+    const QString dia = reports::fileDate(data);
+    const QString assunto = QStringLiteral("Relatório Caixa ") + dia;
+    const QString corpo = QStringLiteral("Em anexo segue relatório de caixa do dia ") + dia +
+                          QLatin1Char('\r') + QStringLiteral("Relatório enviado automaticamente pelo Kolva");
+    bool erro = false;
+    try {
+        for (const QString& destino : caixaRecipients(App::instance().db())) {
+            QString resultado;
+            email.EnviaEmail(destino, empresa, remetente, assunto, corpo, QStringLiteral("N"), resultado);
+            if (resultado == QLatin1String("CONFIG") || resultado == QLatin1String("CONECT")) {
+                erro = true;
+                break;
+            }
+        }
+    } catch (...) {
+        email.idSMTP.disconnect();
+        email.memoAnexos.clear();
+        throw;
+    }
+    email.idSMTP.disconnect();
+    email.memoAnexos.clear();
+    if (erro)
+        ui::dialogs().warning(QStringLiteral("Envio E-Mail"),
+                              QStringLiteral("Erro nas configurações do e-mail!"));
 }
 
 void TfrmCaixa::fimDoFechamento() {

@@ -2,6 +2,7 @@
 #include "kolva/platform/ui/form.h"
 #include "kolva/platform/ui/keyboard.h"
 #include "kolva/platform/ui/row_table_model.h"
+#include "kolva/reports/rel_mov_caixa.h"
 #include "kolva/sale/caixa_totais.h"
 
 #include <QGroupBox>
@@ -70,6 +71,8 @@ protected:
 private:
     void progresso(int value);
     void fimDoFechamento();
+    void enviaRelatorio(const reports::PageReport& relatorio, bool comItens, const QDate& data,
+                        const QString& empresa, const QString& remetente);
 
     int codCaixa_ = 0;
     sale::LivroCaixaTotais totais_;

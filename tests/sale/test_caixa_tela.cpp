@@ -3,8 +3,10 @@
 #include "kolva/platform/print/print_sink.h"
 #include "kolva/sale/TfrmCaixa.h"
 #include "kolva/sale/TfrmCupomNaoFiscal.h"
+#include "kolva/shell/email.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/shell_app.h"
+#include "tests/support/smtp_peer.h"
 #include "tests/support/venda_fixture.h"
 
 #include <QDir>
@@ -163,6 +165,7 @@ TEST_F(CaixaTela, CountedAmountsAreStoredAndTheCloseEndsTheBook) {
     db::Query(testDb(), "update config set AUDITORIAAUTOM='S'").exec();
 
     dialogs.answer(true);
+    dialogs.answer(false); // no A4 preview
     caixa->btFecharCaixa->click();
     EXPECT_TRUE(dialogs.texts().contains("Caixa Fechado com Sucesso"))
         << dialogs.texts().join('|').toStdString();
@@ -179,6 +182,7 @@ TEST_F(CaixaTela, OpenSalesLeadToTheRegisterOpeningPanel) {
                         "values ('2026-03-10 10:00:00', 'S', 10, 1, 999, 'V', 1)")
         .exec();
     dialogs.answer(true);  // close
+    dialogs.answer(false); // no A4 preview
     dialogs.answer(false); // no log-off
     caixa->btFecharCaixa->click();
     EXPECT_TRUE(dialogs.texts().contains(
@@ -187,4 +191,76 @@ TEST_F(CaixaTela, OpenSalesLeadToTheRegisterOpeningPanel) {
     EXPECT_TRUE(shell->inicial->panelAbrirCaixa->isVisible());
     EXPECT_FALSE(shell->inicial->panelCaixa->isVisible());
     dialogs.expectAllUsed();
+}
+
+// The closing report goes to the "CAIXA" recipients: attached when items were sold.
+TEST_F(CaixaTela, TheClosingReportIsMailed) {
+    SmtpPeer peer;
+    const auto mailConfig = [](int port) {
+        db::Query(testDb(),
+                  "update config set HOSTMAIL='127.0.0.1', PORTMAIL=:P, USERNAMEMAIL='loja', "
+                  "PASSWORDMAIL='x', AUTENTMAIL='N', MAILOPERACAO='loja@kolva.test', EMPRESA='Mercado'")
+            .bind("P", port)
+            .exec();
+    };
+    mailConfig(peer.port());
+    insertRecipient(testDb(), "dono@kolva.test", false, "CAIXA");
+    insertRecipient(testDb(), "compras@kolva.test", false, "COMPRAS");
+    // a file of the same name in the program folder is the user's: it stays
+    const QString doUsuario = QDir(shell->app->programFolder()).filePath("CAIXA_10-03-2026.PDF");
+    {
+        QFile f(doUsuario);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("meu");
+    }
+    struct Case {
+        bool itens;
+        bool conecta;
+    } cases[] = {{true, true}, {false, true}, {true, false}};
+    for (const auto& k : cases) {
+        if (!k.conecta) mailConfig(SmtpPeer::closedPort());
+        const int antes = int(peer.messages().size());
+        if (k.itens) {
+            db::Query(testDb(), "insert ignore into categprod (COD, NOME, ORDEM) values (1, 'BEBIDAS', 1)")
+                .exec();
+            db::Query(testDb(), "insert ignore into produtos (COD, NOME, CODCATEG) values (1, 'AGUA', 1)")
+                .exec();
+            db::Query v(
+                testDb(),
+                "insert into movimento (DATAHORA, ABERTO, VALOR, VALORPAGO, DESCONTO, USUARIO, "
+                "CODCAIXA, TIPO, CODCLI) values ('2026-03-10 10:00:00', 'N', 5, 5, 0, 1, :C, 'V', 1)");
+            v.bind("C", cod).exec();
+            db::Query(testDb(), "insert into detmovimento (CODMOV, CODPROD, DESCRICAO, QUANT, PRECOPROD) "
+                                "values (:M, 1, 'AGUA', 2, 5)")
+                .bind("M", v.lastInsertId())
+                .exec();
+        }
+        dialogs.clear();
+        if (!k.conecta)
+            dialogs.expectBox(ui::DialogKind::Warning,
+                              QString::fromUtf8("Erro nas configurações do e-mail!"));
+        dialogs.answer(true);
+        dialogs.answer(false);
+        caixa->btFecharCaixa->click();
+        EXPECT_TRUE(dialogs.texts().contains("Caixa Fechado com Sucesso"))
+            << dialogs.texts().join('|').toStdString();
+        if (k.conecta) {
+            ASSERT_EQ(peer.messages().size(), antes + 1);
+            const QByteArray m = peer.messages().last();
+            EXPECT_TRUE(m.contains("dono@kolva.test"));
+            EXPECT_EQ(m.contains("CAIXA_10-03-2026.PDF"), k.itens) << k.itens;
+        } else {
+            EXPECT_EQ(peer.messages().size(), antes);
+        }
+        dialogs.expectAllUsed();
+        EXPECT_TRUE(QFile::exists(doUsuario));
+        // the next register
+        db::Query q(
+            testDb(),
+            "insert into caixa (CODUSUA, STATUS, DATAA, VALORA) values (1, 'A', '2026-03-10 12:00', 0)");
+        q.exec();
+        cod = int(q.lastInsertId());
+        caixa->showForm();
+        caixa->LerCaixa(cod);
+    }
 }
