@@ -5,6 +5,7 @@
 #include "kolva/sale/TfrmCupomNaoFiscal.h"
 #include "kolva/shell/email.h"
 #include "tests/support/fake_dialogs.h"
+#include "tests/support/faults.h"
 #include "tests/support/shell_app.h"
 #include "tests/support/smtp_peer.h"
 #include "tests/support/venda_fixture.h"
@@ -263,4 +264,19 @@ TEST_F(CaixaTela, TheClosingReportIsMailed) {
         caixa->showForm();
         caixa->LerCaixa(cod);
     }
+}
+
+// A failing write inside the close: the error is shown, the progress panel hidden, the register
+// stays open and the book stays up.
+TEST_F(CaixaTela, AFailedCloseLeavesTheRegisterOpen) {
+    FailingWrite falha("caixa", FailingWrite::Update, 1);
+    dialogs.expectBox(ui::DialogKind::Error);
+    dialogs.answer(true);
+    caixa->btFecharCaixa->click();
+    EXPECT_FALSE(caixa->pnlFechandoCaixa->isVisible());
+    EXPECT_TRUE(caixa->isVisible());
+    EXPECT_EQ(scalar(testDb(), "select STATUS from caixa").toString(), "A");
+    EXPECT_EQ(count("select count(*) from detcaixa where VALORAUDITADO is not null"), 0);
+    EXPECT_FALSE(dialogs.texts().contains("Caixa Fechado com Sucesso"));
+    dialogs.expectAllUsed();
 }
