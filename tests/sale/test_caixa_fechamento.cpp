@@ -5,7 +5,9 @@
 #include "tests/support/faults.h"
 #include "tests/support/testdb.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace kolva;
 using namespace kolva::test;
@@ -179,4 +181,29 @@ TEST_F(FechamentoTest, AFailureInTheMiddleLeavesTheRegisterOpenAndNothingBooked)
         // and the register still closes afterwards
         EXPECT_TRUE(sale::FechaCaixa(testDb(), c, 1, Agora, true).fechado);
     }
+}
+
+// Two stations closing the same register at the same moment: one close, one set of bookings.
+TEST_F(FechamentoTest, TwoStationsAtOnceCloseOnce) {
+    const int c = registro(80);
+    std::atomic<int> prontos{0}, fechados{0}, erros{0};
+    const auto estacao = [&](int n) {
+        try {
+            auto conn = TestDatabase::instance().openAnother(QStringLiteral("simultanea%1").arg(n));
+            ++prontos;
+            while (prontos < 2)
+                std::this_thread::yield();
+            if (sale::FechaCaixa(*conn, c, 1, Agora, true).fechado) ++fechados;
+        } catch (...) {
+            ++erros;
+        }
+    };
+    std::thread a(estacao, 1), b(estacao, 2);
+    a.join();
+    b.join();
+    EXPECT_EQ(erros, 0);
+    EXPECT_EQ(fechados, 1);
+    EXPECT_EQ(contar("select count(*) from contas"), 2);
+    EXPECT_EQ(contar("select count(*) from operacoescc"), 1);
+    EXPECT_EQ(sale::moneyOf(scalar(testDb(), "select SALDO from contacorrente where COD=1")), Currency(30));
 }
