@@ -216,6 +216,7 @@ TfrmCaixa::TfrmCaixa(QWidget* parent) : ui::Form(parent) {
 }
 
 void TfrmCaixa::FormShow() {
+    if (App::exists()) App::instance().centreOnMainWindow(*this);
     LimparTudo();
 }
 

@@ -280,3 +280,18 @@ TEST_F(CaixaTela, AFailedCloseLeavesTheRegisterOpen) {
     EXPECT_FALSE(dialogs.texts().contains("Caixa Fechado com Sucesso"));
     dialogs.expectAllUsed();
 }
+
+// Open sales left and the user chooses to log off: the session ends, the book is closed.
+TEST_F(CaixaTela, OpenSalesAndLogOff) {
+    db::Query(testDb(), "insert into movimento (DATAHORA, ABERTO, VALOR, USUARIO, CODCAIXA, TIPO, CODCLI) "
+                        "values ('2026-03-10 10:00:00', 'S', 10, 1, 999, 'V', 1)")
+        .exec();
+    dialogs.answer(true);  // close
+    dialogs.answer(false); // no A4 preview
+    dialogs.answer(true);  // log off
+    caixa->btFecharCaixa->click();
+    EXPECT_FALSE(caixa->isVisible());
+    EXPECT_FALSE(shell->inicial->isEnabled());
+    EXPECT_EQ(scalar(testDb(), "select STATUS from caixa").toString(), "F");
+    dialogs.expectAllUsed();
+}
