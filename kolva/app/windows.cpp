@@ -20,6 +20,7 @@
 #include "kolva/reports/TfrmRelProdutosMaisVendidos.h"
 #include "kolva/reports/TfrmRelTotalProdConsumidos.h"
 #include "kolva/reports/TfrmRelatorioTermicoGeral.h"
+#include "kolva/sale/TfrmCaixa.h"
 #include "kolva/sale/TfrmConsultaPreco.h"
 #include "kolva/sale/TfrmCupomNaoFiscal.h"
 #include "kolva/sale/TfrmPDV.h"
@@ -48,6 +49,7 @@ const std::vector<StartupWindow>& startupWindows() {
         window<TfrmClientes>("TfrmClientes", 50),
         window<TfrmClientesFones>("TfrmClientesFones", -1),
         window<TfrmCategoriaProdutos>("TfrmCategoriaProdutos", -1),
+        window<TfrmCaixa>("TfrmCaixa", 55),
         window<TfrmConfig>("TfrmConfig", 57),
         window<TfrmPermissoes>("TfrmPermissoes", 70),
         window<TfrmUsuarios>("TfrmUsuarios", 73),

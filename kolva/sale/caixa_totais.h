@@ -30,4 +30,25 @@ struct CaixaTotais {
     static CaixaTotais ler(db::Connection& connection, const QList<int>& caixas);
 };
 
+// The totals of one register as the cash book and its close use them. Payments are matched to
+// payment types by name; an expense counts against the till only when paid in type 1 (cash).
+struct LivroCaixaTotais {
+    text::Currency valorA;          // opening amount
+    text::Currency vendas;          // sales of the register
+    text::Currency descontos;       // their discounts
+    text::Currency dinheiro;        // cash received + entries - exits
+    text::Currency cartao;          // payment types with a term (PRAZO >= 1)
+    text::Currency outros;          // other types without a term
+    text::Currency cheque;          // cheques
+    text::Currency saidas;          // withdrawals and cash-paid expenses
+    text::Currency entradas;        // supplies
+    text::Currency pagamentosConta; // account payments received
+    text::Currency deixadoConta;    // part of the sales left unpaid
+    text::Currency liquido;         // dinheiro + cartao + outros + cheque
+    text::Currency caixa;           // valorA + liquido: the closing total
+
+    // Every total is 0 for a register that does not exist.
+    static LivroCaixaTotais ler(db::Connection& connection, int codCaixa);
+};
+
 } // namespace kolva::sale

@@ -2,6 +2,7 @@
 #include "kolva/app/app.h"
 #include "kolva/platform/ui/placement.h"
 #include "kolva/platform/ui/widgets.h"
+#include "kolva/sale/TfrmCaixa.h"
 #include "kolva/shell/TfrmInicial.h"
 #include "kolva/shell/abertura_caixa.h"
 #include "kolva/shell/helpers.h"
@@ -130,10 +131,14 @@ void TfrmInicial::btOkCaixaClick() {
     }
 }
 
-// The cash book's own code completes this: its closing button, its closing panel and the
-// reading of the register that VerificaCodCaixa answers.
 void TfrmInicial::AbreLivroCaixa() {
+    auto* caixa = App::instance().form<TfrmCaixa>();
+    if (!caixa) return;
     MostraJanela("TfrmCaixa");
+    caixa->btFecharCaixa->setVisible(true);
+    caixa->btFecharCaixa->setEnabled(true);
+    caixa->pnlFechandoCaixa->hide();
+    caixa->LerCaixa(shell::VerificaCodCaixa(banco(), session().cod()));
 }
 
 void TfrmInicial::btAbrirCaixaClick() {

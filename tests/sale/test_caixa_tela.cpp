@@ -1,0 +1,297 @@
+// The cash book as a cashier works it: opened from the main window's access, operations added
+// and removed, counted amounts typed, and the register closed.
+#include "kolva/platform/print/print_sink.h"
+#include "kolva/sale/TfrmCaixa.h"
+#include "kolva/sale/TfrmCupomNaoFiscal.h"
+#include "kolva/shell/email.h"
+#include "tests/support/fake_dialogs.h"
+#include "tests/support/faults.h"
+#include "tests/support/shell_app.h"
+#include "tests/support/smtp_peer.h"
+#include "tests/support/venda_fixture.h"
+
+#include <QDir>
+#include <QImage>
+#include <gtest/gtest.h>
+
+using namespace kolva;
+using namespace kolva::test;
+using text::Currency;
+
+namespace {
+
+class CaixaTela : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TestDatabase::instance().reset();
+        shell = std::make_unique<ShellApp>();
+        caixa = shell->app->addForm(std::make_unique<TfrmCaixa>());
+        cupom = shell->app->addForm(std::make_unique<TfrmCupomNaoFiscal>());
+        shell->createMain()->show();
+        shell->login("ADMIN", "123");
+        ASSERT_TRUE(shell->inicial->isEnabled()) << dialogs.texts().join('|').toStdString();
+        db::Query q(testDb(), "insert into caixa (CODUSUA, STATUS, DATAA, VALORA, NOMEMAQUINA) "
+                              "values (1, 'A', '2026-03-10 08:05:00', 100, 'CAIXA01')");
+        q.exec();
+        cod = int(q.lastInsertId());
+        for (int tipo : {1, 2, 3})
+            db::Query(testDb(),
+                      "insert into detcaixa (CODCAIXA, CODTIPOPAG, VALOR, TIPO) values (:C, :T, 0, 'P')")
+                .bind("C", cod)
+                .bind("T", tipo)
+                .exec();
+        auto& s = shell->app->settings();
+        s.write("ATIVARIMPRESSORA", "S");
+        s.write("IMPRESSORA", "0");
+        s.write("FABIMPRESSORA", "EPSON");
+        s.write("COLUNASIMPRESSORA", "42");
+        s.write("RETRAIRIMPRESSORA", "0");
+        s.write("LINHASRODAPEIMPRESSORA", "0");
+        dialogs.clear();
+        auto* w = shell->inicial;
+        w->btLivroCaixa->click();
+        w->edLoginCaixa->setText("ADMIN");
+        w->edSenhaCaixa->setText("123");
+        w->btOkCaixa->click();
+    }
+    void TearDown() override {
+        caixa = nullptr;
+        shell.reset();
+    }
+    int count(const db::Sql& sql) { return scalar(testDb(), sql).toInt(); }
+    // One operation through the panel, confirmed.
+    void opera(QRadioButton* kind, QRadioButton* forma, const QString& valor, const QString& obs,
+               bool pergunta = true) {
+        caixa->btAdicionar->click();
+        kind->setChecked(true);
+        forma->setChecked(true);
+        QTest::keyClicks(caixa->edValor, valor);
+        QTest::keyClick(caixa->edValor, Qt::Key_Return);
+        QTest::keyClicks(caixa->edObs, obs);
+        if (pergunta) dialogs.answer(true);
+        QTest::keyClick(caixa->edObs, Qt::Key_Return);
+    }
+
+    FakeDialogs dialogs;
+    print::CaptureSink sink{{"BALCAO"}, "BALCAO"};
+    std::unique_ptr<ShellApp> shell;
+    TfrmCaixa* caixa = nullptr;
+    TfrmCupomNaoFiscal* cupom = nullptr;
+    int cod = 0;
+};
+
+} // namespace
+
+TEST_F(CaixaTela, OpensOnTheUsersRegister) {
+    ASSERT_TRUE(caixa->isVisible());
+    EXPECT_EQ(caixa->windowTitle(), "Livro Caixa");
+    EXPECT_TRUE(caixa->btFecharCaixa->isVisible() && caixa->btFecharCaixa->isEnabled());
+    EXPECT_FALSE(caixa->pnlFechandoCaixa->isVisible());
+    EXPECT_EQ(caixa->codCaixa(), cod);
+    EXPECT_EQ(caixa->lblOperador->text(), "ADMIN");
+    EXPECT_EQ(caixa->lblDataAbertura->text(), "10/03/2026");
+    EXPECT_EQ(caixa->lblHoraAbertura->text(), "08:05");
+    EXPECT_EQ(caixa->lbValorAbertura->text(), "100,00");
+    ASSERT_EQ(caixa->QueryDetCaixa->rowCount(), 3);
+    EXPECT_EQ(caixa->QueryDetCaixa->value(0, "NOME").toString(), "Dinheiro");
+    EXPECT_EQ(caixa->totais().caixa, Currency(100));
+
+    if (qEnvironmentVariableIsSet("KOLVA_SCREENSHOTS")) {
+        caixa->btAdicionarClick();
+        caixa->grab().save(QDir(qEnvironmentVariable("KOLVA_SCREENSHOTS")).filePath("TfrmCaixa.png"));
+    }
+}
+
+TEST_F(CaixaTela, OperationsAreCheckedRecordedAndRemoved) {
+    struct Case {
+        const char* valor;
+        bool aceito;
+    } cases[] = {{"1.000,00", false}, {"", false},    {"0", false},
+                 {"-5,00", false},    {"abc", false}, {"1000,00", true}};
+    for (const auto& k : cases) {
+        dialogs.clear();
+        if (!k.aceito) dialogs.expectBox(ui::DialogKind::Warning, QString::fromUtf8("Valor inválido"));
+        opera(caixa->rbSaida, caixa->rbDinheiro, QString::fromUtf8(k.valor), QString(), k.aceito);
+        if (!k.aceito) {
+            EXPECT_TRUE(caixa->panelOperacao->isVisible()) << k.valor;
+            EXPECT_EQ(dialogs.last().caption, QString::fromUtf8("Saída Caixa"));
+            EXPECT_EQ(count("select count(*) from detcaixa where TIPO<>'P'"), 0) << k.valor;
+            caixa->btCancelarOperacao->click();
+        }
+    }
+    // one withdrawal of 1000 with an empty note
+    EXPECT_EQ(
+        count("select count(*) from detcaixa where TIPO='S' and VALOR=1000 and MOTIVO='' and CODTIPOPAG=1"),
+        1);
+    EXPECT_FALSE(caixa->panelOperacao->isVisible());
+    EXPECT_TRUE(cupom->isVisible());
+    EXPECT_EQ(caixa->totais().caixa, Currency(100 - 1000));
+
+    opera(caixa->rbEntrada, caixa->rbCheque, "50,5", "TROCO D'AGUA");
+    opera(caixa->rbSaidaPag, caixa->rbCheque, "7", "LUZ");
+    opera(caixa->rbSaidaPag, caixa->rbDinheiro, "3", "CAFE");
+    EXPECT_EQ(caixa->totais().dinheiro, Currency(50.5 - 1000 - 3));
+    ASSERT_EQ(caixa->QueryDetCaixaES->rowCount(), 4);
+    EXPECT_EQ(caixa->QueryDetCaixaES->value(1, "TipoOperacao").toString(), "Entrada");
+    EXPECT_EQ(caixa->QueryDetCaixaES->value(1, "MotivoES").toString(), "TROCO D'AGUA");
+    EXPECT_EQ(caixa->QueryDetCaixaES->value(2, "TipoOperacao").toString(), QString::fromUtf8("Saída Pag."));
+    EXPECT_EQ(caixa->QueryDetCaixaES->value(2, "NOME").toString(), "Cheque");
+
+    // remove the withdrawal: the totals follow
+    caixa->gridES->setCurrentIndex(caixa->QueryDetCaixaES->index(0, 0));
+    dialogs.answer(true);
+    caixa->btRemover->click();
+    EXPECT_EQ(caixa->QueryDetCaixaES->rowCount(), 3);
+    EXPECT_EQ(caixa->totais().caixa, Currency(100 + 50.5 - 3));
+    // an operation whose payment type is gone is still listed
+    db::Query(testDb(), "update detcaixa set CODTIPOPAG=0 where TIPO='E'").exec();
+    caixa->LerCaixa(cod);
+    EXPECT_EQ(caixa->QueryDetCaixaES->rowCount(), 3);
+}
+
+TEST_F(CaixaTela, CountedAmountsAreStoredAndTheCloseEndsTheBook) {
+    const QModelIndex dinheiro = caixa->QueryDetCaixa->index(0, 1);
+    ASSERT_TRUE(caixa->QueryDetCaixa->setData(dinheiro, "130,00", Qt::EditRole));
+    EXPECT_EQ(count("select count(*) from detcaixa where TIPO='P' and CODTIPOPAG=1 and VALOR=130"), 1);
+
+    // a sale finished after the book was opened still counts in the closing total
+    db::Query v(testDb(),
+                "insert into movimento (DATAHORA, ABERTO, VALOR, VALORPAGO, DESCONTO, USUARIO, CODCAIXA, "
+                "TIPO, CODCLI) values ('2026-03-10 10:00:00', 'N', 30, 30, 0, 1, :C, 'V', 1)");
+    v.bind("C", cod).exec();
+    db::Query(testDb(),
+              "insert into pagamentos (CODMOV, FORMA, VALOR, CODTIPOPAG) values (:M, 'Dinheiro', 30, 1)")
+        .bind("M", v.lastInsertId())
+        .exec();
+    db::Query(testDb(), "update config set AUDITORIAAUTOM='S'").exec();
+
+    dialogs.answer(true);
+    dialogs.answer(false); // no A4 preview
+    caixa->btFecharCaixa->click();
+    EXPECT_TRUE(dialogs.texts().contains("Caixa Fechado com Sucesso"))
+        << dialogs.texts().join('|').toStdString();
+    EXPECT_FALSE(caixa->isVisible());
+    EXPECT_FALSE(caixa->pnlFechandoCaixa->isVisible());
+    EXPECT_EQ(scalar(testDb(), "select STATUS from caixa").toString(), "F");
+    EXPECT_EQ(sale::moneyOf(scalar(testDb(), "select VALORF from caixa")), Currency(130));
+    EXPECT_EQ(sale::moneyOf(scalar(testDb(), "select SALDO from contacorrente where COD=1")), Currency(30));
+    dialogs.expectAllUsed();
+}
+
+TEST_F(CaixaTela, OpenSalesLeadToTheRegisterOpeningPanel) {
+    db::Query(testDb(), "insert into movimento (DATAHORA, ABERTO, VALOR, USUARIO, CODCAIXA, TIPO, CODCLI) "
+                        "values ('2026-03-10 10:00:00', 'S', 10, 1, 999, 'V', 1)")
+        .exec();
+    dialogs.answer(true);  // close
+    dialogs.answer(false); // no A4 preview
+    dialogs.answer(false); // no log-off
+    caixa->btFecharCaixa->click();
+    EXPECT_TRUE(dialogs.texts().contains(
+        QString::fromUtf8("Existe(m) movimento(s) em aberto, é necessário abrir outro caixa.")));
+    EXPECT_FALSE(caixa->isVisible());
+    EXPECT_TRUE(shell->inicial->panelAbrirCaixa->isVisible());
+    EXPECT_FALSE(shell->inicial->panelCaixa->isVisible());
+    dialogs.expectAllUsed();
+}
+
+// The closing report goes to the "CAIXA" recipients: attached when items were sold.
+TEST_F(CaixaTela, TheClosingReportIsMailed) {
+    SmtpPeer peer;
+    const auto mailConfig = [](int port) {
+        db::Query(testDb(),
+                  "update config set HOSTMAIL='127.0.0.1', PORTMAIL=:P, USERNAMEMAIL='loja', "
+                  "PASSWORDMAIL='x', AUTENTMAIL='N', MAILOPERACAO='loja@kolva.test', EMPRESA='Mercado'")
+            .bind("P", port)
+            .exec();
+    };
+    mailConfig(peer.port());
+    insertRecipient(testDb(), "dono@kolva.test", false, "CAIXA");
+    insertRecipient(testDb(), "compras@kolva.test", false, "COMPRAS");
+    // a file of the same name in the program folder is the user's: it stays
+    const QString doUsuario = QDir(shell->app->programFolder()).filePath("CAIXA_10-03-2026.PDF");
+    {
+        QFile f(doUsuario);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("meu");
+    }
+    struct Case {
+        bool itens;
+        bool conecta;
+    } cases[] = {{true, true}, {false, true}, {true, false}};
+    for (const auto& k : cases) {
+        if (!k.conecta) mailConfig(SmtpPeer::closedPort());
+        const int antes = int(peer.messages().size());
+        if (k.itens) {
+            db::Query(testDb(), "insert ignore into categprod (COD, NOME, ORDEM) values (1, 'BEBIDAS', 1)")
+                .exec();
+            db::Query(testDb(), "insert ignore into produtos (COD, NOME, CODCATEG) values (1, 'AGUA', 1)")
+                .exec();
+            db::Query v(
+                testDb(),
+                "insert into movimento (DATAHORA, ABERTO, VALOR, VALORPAGO, DESCONTO, USUARIO, "
+                "CODCAIXA, TIPO, CODCLI) values ('2026-03-10 10:00:00', 'N', 5, 5, 0, 1, :C, 'V', 1)");
+            v.bind("C", cod).exec();
+            db::Query(testDb(), "insert into detmovimento (CODMOV, CODPROD, DESCRICAO, QUANT, PRECOPROD) "
+                                "values (:M, 1, 'AGUA', 2, 5)")
+                .bind("M", v.lastInsertId())
+                .exec();
+        }
+        dialogs.clear();
+        if (!k.conecta)
+            dialogs.expectBox(ui::DialogKind::Warning,
+                              QString::fromUtf8("Erro nas configurações do e-mail!"));
+        dialogs.answer(true);
+        dialogs.answer(false);
+        caixa->btFecharCaixa->click();
+        EXPECT_TRUE(dialogs.texts().contains("Caixa Fechado com Sucesso"))
+            << dialogs.texts().join('|').toStdString();
+        if (k.conecta) {
+            ASSERT_EQ(peer.messages().size(), antes + 1);
+            const QByteArray m = peer.messages().last();
+            EXPECT_TRUE(m.contains("dono@kolva.test"));
+            EXPECT_EQ(m.contains("CAIXA_10-03-2026.PDF"), k.itens) << k.itens;
+        } else {
+            EXPECT_EQ(peer.messages().size(), antes);
+        }
+        dialogs.expectAllUsed();
+        EXPECT_TRUE(QFile::exists(doUsuario));
+        // the next register
+        db::Query q(
+            testDb(),
+            "insert into caixa (CODUSUA, STATUS, DATAA, VALORA) values (1, 'A', '2026-03-10 12:00', 0)");
+        q.exec();
+        cod = int(q.lastInsertId());
+        caixa->showForm();
+        caixa->LerCaixa(cod);
+    }
+}
+
+// A failing write inside the close: the error is shown, the progress panel hidden, the register
+// stays open and the book stays up.
+TEST_F(CaixaTela, AFailedCloseLeavesTheRegisterOpen) {
+    FailingWrite falha("caixa", FailingWrite::Update, 1);
+    dialogs.expectBox(ui::DialogKind::Error);
+    dialogs.answer(true);
+    caixa->btFecharCaixa->click();
+    EXPECT_FALSE(caixa->pnlFechandoCaixa->isVisible());
+    EXPECT_TRUE(caixa->isVisible());
+    EXPECT_EQ(scalar(testDb(), "select STATUS from caixa").toString(), "A");
+    EXPECT_EQ(count("select count(*) from detcaixa where VALORAUDITADO is not null"), 0);
+    EXPECT_FALSE(dialogs.texts().contains("Caixa Fechado com Sucesso"));
+    dialogs.expectAllUsed();
+}
+
+// Open sales left and the user chooses to log off: the session ends, the book is closed.
+TEST_F(CaixaTela, OpenSalesAndLogOff) {
+    db::Query(testDb(), "insert into movimento (DATAHORA, ABERTO, VALOR, USUARIO, CODCAIXA, TIPO, CODCLI) "
+                        "values ('2026-03-10 10:00:00', 'S', 10, 1, 999, 'V', 1)")
+        .exec();
+    dialogs.answer(true);  // close
+    dialogs.answer(false); // no A4 preview
+    dialogs.answer(true);  // log off
+    caixa->btFecharCaixa->click();
+    EXPECT_FALSE(caixa->isVisible());
+    EXPECT_FALSE(shell->inicial->isEnabled());
+    EXPECT_EQ(scalar(testDb(), "select STATUS from caixa").toString(), "F");
+    dialogs.expectAllUsed();
+}
