@@ -3,6 +3,7 @@
 // window's "Visualizar" runs; the earlier statement shapes run beside them and their rows must match.
 //
 //   reports_month [runs]     (default 3; the median is printed)
+// REPORTS_MONTH_KEEP=1 leaves the database on the server for a look at the statements.
 //
 // Last line: reports month_max_ms=... <report>_ms=...
 #include "kolva/platform/db/connection.h"
@@ -344,7 +345,8 @@ int main(int argc, char** argv) {
         each += QStringLiteral(" %1_ms=%2").arg(QString::fromLatin1(r.name)).arg(qRound(ms));
     }
     std::fflush(stdout);
-    sqlAsRoot({}, "DROP DATABASE IF EXISTS `" + Base.toUtf8() + "`;");
+    if (qEnvironmentVariableIsEmpty("REPORTS_MONTH_KEEP"))
+        sqlAsRoot({}, "DROP DATABASE IF EXISTS `" + Base.toUtf8() + "`;");
     if (mismatches) std::printf("results differ in %d report(s)\n", mismatches);
     std::printf("%s%s\n", qPrintable(last.arg(qRound(worst))), qPrintable(each));
     return mismatches ? 1 : 0;
