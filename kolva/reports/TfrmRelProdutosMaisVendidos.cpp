@@ -22,12 +22,15 @@ using report::Item;
 
 std::unique_ptr<report::TableData> reports::lerMaisVendidos(db::Connection& c, const QDate& ini,
                                                             const QDate& fim, const QString& unidade) {
-    db::Query q(c,
-                "SELECT detmovimento.descricao, \n              sum(detmovimento.QUANT) AS TOTALQUANT\nFROM\n"
-                "  detmovimento\nINNER JOIN movimento\nON detmovimento.CODMOV = movimento.COD\n"
-                "INNER JOIN produtos\nON detmovimento.CODPROD = produtos.COD\n"
-                "where (movimento.DATAHORA BETWEEN :DataIni AND :DataFim) and\n(produtos.UNIDADE=:Unidade)\n"
-                "group by detmovimento.descricao\norder by sum(detmovimento.QUANT)  DESC");
+    // Summed per product and description first; the unit filter then joins one row per product.
+    db::Query q(
+        c, "SELECT v.descricao, \n              sum(v.QUANT) AS TOTALQUANT\n"
+           "FROM (SELECT detmovimento.CODPROD, detmovimento.descricao, sum(detmovimento.QUANT) AS QUANT\n"
+           "  FROM movimento\n  INNER JOIN detmovimento\n  ON detmovimento.CODMOV = movimento.COD\n"
+           "  where movimento.DATAHORA BETWEEN :DataIni AND :DataFim\n"
+           "  group by detmovimento.CODPROD, detmovimento.descricao) v\n"
+           "INNER JOIN produtos\nON v.CODPROD = produtos.COD\nwhere produtos.UNIDADE=:Unidade\n"
+           "group by v.descricao\norder by sum(v.QUANT)  DESC");
     q.bind("DataIni", dayStart(ini)).bind("DataFim", dayEnd(fim)).bind("Unidade", unidade).exec();
     return tableOf(q);
 }

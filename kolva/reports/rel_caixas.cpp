@@ -31,12 +31,18 @@ QString plainNumber(const QVariant& v) {
 CaixaDados CaixaDados::ler(db::Connection& c, const QList<int>& caixas) {
     CaixaDados d;
     d.totais = sale::CaixaTotais::ler(c, caixas);
-    d.produtos = rows(c,
-                      "SELECT produtos.NOME\n     , sum(detmovimento.QUANT) AS SomaQuant\n"
-                      "     , sum(detmovimento.PRECOPROD) AS SomaPreco\nFROM\n  detmovimento \n"
-                      "INNER JOIN movimento \nON detmovimento.CODMOV = movimento.COD \nINNER JOIN produtos \n"
-                      "ON produtos.COD = detmovimento.CODPROD \nwhere movimento.CODCAIXA in (",
-                      caixas, ") \nGROUP BY \n  produtos.NOME \nORDER BY \n  produtos.NOME;");
+    // Summed per product first, then per name.
+    d.produtos =
+        rows(c,
+             "SELECT produtos.NOME\n     , sum(v.QUANT) AS SomaQuant\n"
+             "     , sum(v.PRECOPROD) AS SomaPreco\nFROM\n"
+             "  (SELECT detmovimento.CODPROD, sum(detmovimento.QUANT) AS QUANT\n"
+             "        , sum(detmovimento.PRECOPROD) AS PRECOPROD\n   FROM movimento \n"
+             "   INNER JOIN detmovimento \n   ON detmovimento.CODMOV = movimento.COD \n"
+             "   where movimento.CODCAIXA in (",
+             caixas,
+             ") \n   GROUP BY detmovimento.CODPROD) v \nINNER JOIN produtos \n"
+             "ON produtos.COD = v.CODPROD \nGROUP BY \n  produtos.NOME \nORDER BY \n  produtos.NOME;");
     // The line code is any of the type's lines: the list shows the name and the sum.
     d.detCaixa = rows(c,
                       "SELECT min(detcaixa.COD) AS COD, tipospagamento.NOME, sum(detcaixa.VALOR) VALOR \n"

@@ -23,13 +23,16 @@ Currency margemPorUnidade(Currency preco, Currency precoCompra, Currency quant) 
 
 ProdutosConsumidos ProdutosConsumidos::ler(db::Connection& c, const QString& dataIni,
                                            const QString& dataFim) {
-    db::Query q(
-        c, "SELECT DISTINCT\n produtos.NOME,\n SUM(detmovimento.PRECOCOMPRA) PRECOCOMPRA,\n"
-           " SUM(detmovimento.PRECOPROD) PRECO,\n SUM(detmovimento.QUANT) TOTALQUANT\nFROM detmovimento\n"
-           " LEFT JOIN produtos ON (detmovimento.CODPROD = produtos.COD)\n"
-           " INNER JOIN movimento ON (detmovimento.CODMOV = movimento.COD)\n"
-           "WHERE (movimento.DATAHORA BETWEEN :DataIni AND :DataFim) AND (movimento.ABERTO='N')\n"
-           "GROUP BY produtos.NOME\nORDER BY produtos.NOME");
+    // Summed per product first, then per name: the names join one row per product, not every line.
+    db::Query q(c, "SELECT produtos.NOME,\n SUM(v.PRECOCOMPRA) PRECOCOMPRA,\n SUM(v.PRECO) PRECO,\n"
+                   " SUM(v.TOTALQUANT) TOTALQUANT\nFROM (SELECT detmovimento.CODPROD,\n"
+                   "   SUM(detmovimento.PRECOCOMPRA) PRECOCOMPRA,\n   SUM(detmovimento.PRECOPROD) PRECO,\n"
+                   "   SUM(detmovimento.QUANT) TOTALQUANT\n FROM movimento\n"
+                   " INNER JOIN detmovimento ON (detmovimento.CODMOV = movimento.COD)\n"
+                   " WHERE (movimento.DATAHORA BETWEEN :DataIni AND :DataFim) AND (movimento.ABERTO='N')\n"
+                   " GROUP BY detmovimento.CODPROD) v\n"
+                   " LEFT JOIN produtos ON (v.CODPROD = produtos.COD)\n"
+                   "GROUP BY produtos.NOME\nORDER BY produtos.NOME");
     q.bind("DataIni", dataIni).bind("DataFim", dataFim).exec();
     ProdutosConsumidos d;
     for (q.first(); !q.eof(); q.next()) {

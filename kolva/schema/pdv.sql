@@ -44,8 +44,9 @@ CREATE TABLE movimento (
   CODSAT INT NULL,
   PRIMARY KEY (COD),
   KEY ix_movimento_datahora (DATAHORA),
-  KEY ix_movimento_caixa (CODCAIXA),
-  KEY ix_movimento_aberto (ABERTO, CODCAIXA, MAQUINA, TIPO)
+  KEY ix_movimento_caixa (CODCAIXA, VALOR, DESCONTO, VALORPAGO),
+  KEY ix_movimento_aberto (ABERTO, CODCAIXA, MAQUINA, TIPO),
+  KEY ix_movimento_periodo (ABERTO, DATAHORA, VALOR, VALORPAGO, DESCONTO, TROCO)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
 
 CREATE TABLE detmovimento (
@@ -60,7 +61,7 @@ CREATE TABLE detmovimento (
   -- holds produtos.COD_BARRAS or the own code
   COD_BARRAS VARCHAR(50) NULL,
   PRIMARY KEY (COD),
-  KEY ix_detmovimento_mov (CODMOV, ITEM),
+  KEY ix_detmovimento_mov (CODMOV, ITEM, CODPROD, QUANT, PRECOPROD, PRECOCOMPRA, DESCRICAO),
   KEY ix_detmovimento_prod (CODPROD)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
 
@@ -75,7 +76,7 @@ CREATE TABLE pagamentos (
   DATAHORA DATETIME NULL,
   CODUSU INT NULL,
   PRIMARY KEY (COD),
-  KEY ix_pagamentos_mov (CODMOV)
+  KEY ix_pagamentos_mov (CODMOV, CODTIPOPAG, FORMA, VALOR)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
 
 CREATE TABLE caixa (
