@@ -28,20 +28,6 @@ namespace {
 
 const QString Base = QStringLiteral("kolva_bench_item_entry_%1").arg(QCoreApplication::applicationPid());
 
-// Any dialog during the run is a fault of the run: counted and printed.
-class CountingDialogs : public ui::Dialogs {
-public:
-    bool show(const ui::DialogRequest& r) override {
-        ++count;
-        std::fprintf(stderr, "dialog: %s | %s\n", qPrintable(r.caption), qPrintable(r.text));
-        return true;
-    }
-    int execModal(QDialog&) override { return QDialog::Rejected; }
-    QString openFileName(QWidget*, const QString&, const QString&) override { return {}; }
-    QString saveFileName(QWidget*, const QString&, const QString&) override { return {}; }
-    int count = 0;
-};
-
 QString barcode(int n) {
     return QStringLiteral("789%1").arg(n, 10, 10, QLatin1Char('0'));
 }

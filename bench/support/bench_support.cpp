@@ -1,8 +1,10 @@
 #include "bench/support/bench_support.h"
+#include <QDialog>
 #include <QFile>
 #include <QProcess>
 #include <QStringList>
 #include <algorithm>
+#include <cstdio>
 #include <stdexcept>
 
 namespace kolva::bench {
@@ -80,6 +82,24 @@ double ms(const QElapsedTimer& t) {
 double percentile(std::vector<double> v, double p) {
     std::sort(v.begin(), v.end());
     return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
+}
+
+bool CountingDialogs::show(const ui::DialogRequest& r) {
+    ++count;
+    std::fprintf(stderr, "dialog: %s | %s\n", qPrintable(r.caption), qPrintable(r.text));
+    return true;
+}
+
+int CountingDialogs::execModal(QDialog&) {
+    return QDialog::Rejected;
+}
+
+QString CountingDialogs::openFileName(QWidget*, const QString&, const QString&) {
+    return {};
+}
+
+QString CountingDialogs::saveFileName(QWidget*, const QString&, const QString&) {
+    return {};
 }
 
 } // namespace kolva::bench

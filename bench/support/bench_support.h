@@ -1,7 +1,8 @@
 // Set-up shared by the database benchmarks: the server named by the environment, a throw-away
-// database loaded with kolva/schema/pdv.sql, and the timing helpers.
+// database loaded with kolva/schema/pdv.sql, the timing helpers and a dialog counter.
 #pragma once
 
+#include "kolva/platform/ui/dialogs.h"
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QString>
@@ -41,5 +42,15 @@ template <typename F> double ms(F f) {
 
 // The value at fraction `p` (0..1) of the sorted samples, nearest rank; `v` must not be empty.
 double percentile(std::vector<double> v, double p);
+
+// Any dialog during a run is a fault of the run: counted and printed to stderr.
+class CountingDialogs : public ui::Dialogs {
+public:
+    bool show(const ui::DialogRequest& r) override;
+    int execModal(QDialog&) override;
+    QString openFileName(QWidget*, const QString&, const QString&) override;
+    QString saveFileName(QWidget*, const QString&, const QString&) override;
+    int count = 0;
+};
 
 } // namespace kolva::bench
