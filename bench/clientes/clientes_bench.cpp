@@ -1,41 +1,18 @@
 // Opens the customers window over many customers carrying pictures and prints how long the
 // list takes (the window's show and a reload), next to a whole-row read of the same rows.
+#include "bench/support/bench_support.h"
 #include "kolva/app/app.h"
 #include "kolva/platform/db/query.h"
 #include "kolva/platform/ui/dialogs.h"
 #include "kolva/registers/TfrmClientes.h"
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
 
 using namespace kolva;
-
-namespace {
-
-QString env(const char* name, const char* fallback, const char* def) {
-    QByteArray v = qgetenv(name);
-    if (v.isEmpty()) v = qgetenv(fallback);
-    return v.isEmpty() ? QString::fromLatin1(def) : QString::fromLocal8Bit(v);
-}
-
-void mariadb(const QString& host, const QString& port, const QByteArray& sql) {
-    QProcess p;
-    p.start(QStringLiteral("mariadb"), {"--protocol=TCP", "-h", host, "-P", port, "-uroot"});
-    if (!p.waitForStarted()) throw std::runtime_error("cannot start the mariadb client");
-    p.write(sql);
-    p.closeWriteChannel();
-    p.waitForFinished(-1);
-    if (p.exitCode() != 0) throw std::runtime_error(p.readAllStandardError().toStdString());
-}
-
-double ms(QElapsedTimer& t) {
-    return static_cast<double>(t.nsecsElapsed()) / 1e6;
-}
-
-} // namespace
+using bench::env;
+using bench::ms;
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -46,11 +23,7 @@ int main(int argc, char** argv) {
     const QString port = env("KOLVA_BENCH_DB_PORT", "KOLVA_TEST_DB_PORT", "3306");
     const QString database = QStringLiteral("pdv_bench_clientes");
 
-    QFile schema(QStringLiteral(KOLVA_SOURCE_DIR "/kolva/schema/pdv.sql"));
-    if (!schema.open(QIODevice::ReadOnly)) return 2;
-    mariadb(host, port,
-            "DROP DATABASE IF EXISTS " + database.toLatin1() + "; CREATE DATABASE " + database.toLatin1() +
-                " CHARACTER SET utf8mb4; USE " + database.toLatin1() + ";\n" + schema.readAll());
+    if (!bench::createDatabase(host, port, database.toLatin1())) return 2;
 
     ui::QtDialogs dialogs;
     ui::setDialogs(&dialogs);
@@ -90,7 +63,7 @@ int main(int argc, char** argv) {
             "clientes rows=%d picture_kb=%d list_open_ms=%.0f list_reload_ms=%.0f select_star_ms=%.0f\n",
             rows, pictureKb, openMs, reloadMs, wholeMs);
     }
-    mariadb(host, port, "DROP DATABASE IF EXISTS " + database.toLatin1() + ";");
+    bench::dropDatabase(host, port, database.toLatin1());
     ui::setDialogs(nullptr);
     return rc;
 }

@@ -1,34 +1,19 @@
 // Fills `contas` with many accounts (most of them settled, as in a shop after some years) and
 // prints how long the due list takes for 10 days ahead and for the overdue payables, with the
 // (PAGO, TIPO, DATA) key and without it.
+#include "bench/support/bench_support.h"
 #include "kolva/platform/db/connection.h"
 #include "kolva/platform/db/query.h"
 #include "kolva/shell/contas_vencer.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
 #include <cstdio>
 
 using namespace kolva;
+using bench::env;
+using bench::ms;
 
 namespace {
-
-QString env(const char* name, const char* fallback, const char* def) {
-    QByteArray v = qgetenv(name);
-    if (v.isEmpty()) v = qgetenv(fallback);
-    return v.isEmpty() ? QString::fromLatin1(def) : QString::fromLocal8Bit(v);
-}
-
-void mariadb(const QString& host, const QString& port, const QByteArray& sql) {
-    QProcess p;
-    p.start(QStringLiteral("mariadb"), {"--protocol=TCP", "-h", host, "-P", port, "-uroot"});
-    if (!p.waitForStarted()) throw std::runtime_error("cannot start the mariadb client");
-    p.write(sql);
-    p.closeWriteChannel();
-    p.waitForFinished(-1);
-    if (p.exitCode() != 0) throw std::runtime_error(p.readAllStandardError().toStdString());
-}
 
 // The best of five runs, in milliseconds; `rows` gets the list's size.
 double due(db::Connection& c, const QDate& hoje, int dias, int& rows) {
@@ -51,11 +36,7 @@ int main(int argc, char** argv) {
     const QString port = env("KOLVA_BENCH_DB_PORT", "KOLVA_TEST_DB_PORT", "3306");
     const QByteArray database = "pdv_bench_contas";
 
-    QFile schema(QStringLiteral(KOLVA_SOURCE_DIR "/kolva/schema/pdv.sql"));
-    if (!schema.open(QIODevice::ReadOnly)) return 2;
-    mariadb(host, port,
-            "DROP DATABASE IF EXISTS " + database + "; CREATE DATABASE " + database +
-                " CHARACTER SET utf8mb4; USE " + database + ";\n" + schema.readAll());
+    if (!bench::createDatabase(host, port, database)) return 2;
     int rc = 0;
     {
         db::Connection c(QStringLiteral("bench"));
@@ -88,6 +69,6 @@ int main(int argc, char** argv) {
             "contas rows=%d listed=%d due_ms=%.1f overdue_ms=%.1f due_nokey_ms=%.1f overdue_nokey_ms=%.1f\n",
             rows, listed, withKey, withKeyOverdue, noKey, noKeyOverdue);
     }
-    mariadb(host, port, "DROP DATABASE IF EXISTS " + database + ";");
+    bench::dropDatabase(host, port, database);
     return rc;
 }

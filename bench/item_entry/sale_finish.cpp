@@ -5,6 +5,7 @@
 //   sale_finish [sales] [products] [past sales] [lines]     (defaults 300 100000 100000 1000000)
 //
 // Last line: sale_finish median_ms=... p99_ms=... finish_median_ms=... finish_p99_ms=...
+#include "bench/support/bench_support.h"
 #include "kolva/app/app.h"
 #include "kolva/platform/db/query.h"
 #include "kolva/platform/print/print_sink.h"
@@ -13,8 +14,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,58 +22,18 @@
 #include <vector>
 
 using namespace kolva;
+using namespace kolva::bench;
 
 namespace {
 
 const QString Base = QStringLiteral("kolva_bench_sale_finish_%1").arg(QCoreApplication::applicationPid());
-
-QString host() {
-    const QByteArray h = qgetenv("KOLVA_TEST_DB_HOST");
-    return h.isEmpty() ? QStringLiteral("127.0.0.1") : QString::fromLocal8Bit(h);
-}
-QString port() {
-    const QByteArray p = qgetenv("KOLVA_TEST_DB_PORT");
-    return p.isEmpty() ? QStringLiteral("3306") : QString::fromLocal8Bit(p);
-}
-
-void sqlAsRoot(const QString& database, const QByteArray& sql) {
-    QProcess p;
-    QStringList args = {
-        "--protocol=TCP", "-h", host(), "-P", port(), "-uroot", "--default-character-set=utf8mb4"};
-    if (!database.isEmpty()) args << database;
-    p.start(QStringLiteral("mariadb"), args);
-    if (!p.waitForStarted()) qFatal("cannot start the mariadb client");
-    p.write(sql);
-    p.closeWriteChannel();
-    p.waitForFinished(-1);
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        qFatal("mariadb client failed: %s", p.readAllStandardError().constData());
-}
-
-// Any dialog during the run is a fault of the run: counted and printed.
-class CountingDialogs : public ui::Dialogs {
-public:
-    bool show(const ui::DialogRequest& r) override {
-        ++count;
-        std::fprintf(stderr, "dialog: %s | %s\n", qPrintable(r.caption), qPrintable(r.text));
-        return true;
-    }
-    int execModal(QDialog&) override { return QDialog::Rejected; }
-    QString openFileName(QWidget*, const QString&, const QString&) override { return {}; }
-    QString saveFileName(QWidget*, const QString&, const QString&) override { return {}; }
-    int count = 0;
-};
 
 QString barcode(int n) {
     return QStringLiteral("789%1").arg(n, 10, 10, QLatin1Char('0'));
 }
 
 void populate(int products, int sales, int lines) {
-    QFile schema(QStringLiteral(KOLVA_SCHEMA_SQL));
-    if (!schema.open(QIODevice::ReadOnly)) qFatal("no schema");
-    sqlAsRoot({}, "DROP DATABASE IF EXISTS `" + Base.toUtf8() + "`; CREATE DATABASE `" + Base.toUtf8() +
-                      "` CHARACTER SET utf8mb4;");
-    sqlAsRoot(Base, schema.readAll());
+    createSchemaDatabase(Base);
     const QByteArray sql =
         QStringLiteral(
             "SET SESSION sql_mode='';\n"
@@ -109,12 +68,6 @@ void populate(int products, int sales, int lines) {
     sqlAsRoot(Base, sql);
 }
 
-double percentile(std::vector<double> v, double p) {
-    std::sort(v.begin(), v.end());
-    const size_t i = std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5));
-    return v[i];
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -137,7 +90,7 @@ int main(int argc, char** argv) {
     ui::setDialogs(&dialogs);
     print::CaptureSink sink;
     App app(dir.path(), clock);
-    app.db().open({host() + ":" + port(), Base, QStringLiteral("root"), QString(), 3});
+    app.db().open({testHost() + ":" + testPort(), Base, QStringLiteral("root"), QString(), 3});
     {
         db::Query u(app.db(), "select * from senhas where COD=1");
         u.exec();

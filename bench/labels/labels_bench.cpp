@@ -1,6 +1,7 @@
 // Times the statements that touch the whole products table: the labels window's reset and
 // the re-marking confirm and cancel (narrowed to the rows that carry a value), next to the
 // blanket updates they replace, and the labels list.
+#include "bench/support/bench_support.h"
 #include "kolva/app/app.h"
 #include "kolva/platform/db/query.h"
 #include "kolva/platform/print/print_sink.h"
@@ -10,39 +11,12 @@
 #include "kolva/registers/remarcacao.h"
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
 
 using namespace kolva;
-
-namespace {
-
-QString env(const char* name, const char* fallback, const char* def) {
-    QByteArray v = qgetenv(name);
-    if (v.isEmpty()) v = qgetenv(fallback);
-    return v.isEmpty() ? QString::fromLatin1(def) : QString::fromLocal8Bit(v);
-}
-
-void mariadb(const QString& host, const QString& port, const QByteArray& sql) {
-    QProcess p;
-    p.start(QStringLiteral("mariadb"), {"--protocol=TCP", "-h", host, "-P", port, "-uroot"});
-    if (!p.waitForStarted()) throw std::runtime_error("cannot start the mariadb client");
-    p.write(sql);
-    p.closeWriteChannel();
-    p.waitForFinished(-1);
-    if (p.exitCode() != 0) throw std::runtime_error(p.readAllStandardError().toStdString());
-}
-
-template <typename F> double ms(F f) {
-    QElapsedTimer t;
-    t.start();
-    f();
-    return static_cast<double>(t.nsecsElapsed()) / 1e6;
-}
-
-} // namespace
+using bench::env;
+using bench::ms;
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -53,11 +27,7 @@ int main(int argc, char** argv) {
     const QString port = env("KOLVA_BENCH_DB_PORT", "KOLVA_TEST_DB_PORT", "3306");
     const QString database = QStringLiteral("pdv_bench_labels");
 
-    QFile schema(QStringLiteral(KOLVA_SOURCE_DIR "/kolva/schema/pdv.sql"));
-    if (!schema.open(QIODevice::ReadOnly)) return 2;
-    mariadb(host, port,
-            "DROP DATABASE IF EXISTS " + database.toLatin1() + "; CREATE DATABASE " + database.toLatin1() +
-                " CHARACTER SET utf8mb4; USE " + database.toLatin1() + ";\n" + schema.readAll());
+    if (!bench::createDatabase(host, port, database.toLatin1())) return 2;
 
     ui::QtDialogs dialogs;
     ui::setDialogs(&dialogs);
@@ -105,7 +75,7 @@ int main(int argc, char** argv) {
             "remarcar_cancel_ms=%.1f remarcar_blanket_ms=%.0f labels_open_ms=%.0f batch_12_ms=%.1f\n",
             rows, pictureKb, reset, resetBlanket, confirm, cancel, remarcarBlanket, open, batch);
     }
-    mariadb(host, port, "DROP DATABASE IF EXISTS " + database.toLatin1() + ";");
+    bench::dropDatabase(host, port, database.toLatin1());
     ui::setDialogs(nullptr);
     return rc;
 }

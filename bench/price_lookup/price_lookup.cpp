@@ -4,12 +4,11 @@
 //   price_lookup [prefixes] [products]     (defaults 1000 100000)
 //
 // Last line: price_lookup name_median_ms=... name_p99_ms=... code_median_ms=... code_p99_ms=...
+#include "bench/support/bench_support.h"
 #include "kolva/platform/db/connection.h"
 #include "kolva/sale/consulta_preco.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QVariant>
@@ -18,34 +17,11 @@
 #include <vector>
 
 using namespace kolva;
+using namespace kolva::bench;
 
 namespace {
 
 const QString Base = QStringLiteral("kolva_bench_price_lookup_%1").arg(QCoreApplication::applicationPid());
-
-QString env(const char* name, const char* fallback) {
-    const QByteArray v = qgetenv(name);
-    return v.isEmpty() ? QString::fromLatin1(fallback) : QString::fromLocal8Bit(v);
-}
-
-void sqlAsRoot(const QString& database, const QByteArray& sql) {
-    QProcess p;
-    QStringList args = {"--protocol=TCP",
-                        "-h",
-                        env("KOLVA_TEST_DB_HOST", "127.0.0.1"),
-                        "-P",
-                        env("KOLVA_TEST_DB_PORT", "3306"),
-                        "-uroot",
-                        "--default-character-set=utf8mb4"};
-    if (!database.isEmpty()) args << database;
-    p.start(QStringLiteral("mariadb"), args);
-    if (!p.waitForStarted()) qFatal("cannot start the mariadb client");
-    p.write(sql);
-    p.closeWriteChannel();
-    p.waitForFinished(-1);
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        qFatal("mariadb client failed: %s", p.readAllStandardError().constData());
-}
 
 const char* const Palavras[] = {"AGUA",         "ARROZ",   "FEIJAO",     "CAFE",     "ACUCAR",
                                 "LEITE",        "QUEIJO",  "PAO",        "BISCOITO", "SUCO",
@@ -53,29 +29,20 @@ const char* const Palavras[] = {"AGUA",         "ARROZ",   "FEIJAO",     "CAFE",
                                 "SAL",          "FARINHA", "MANTEIGA",   "IOGURTE",  "CHOCOLATE"};
 
 void populate(int products) {
-    QFile schema(QStringLiteral(KOLVA_SCHEMA_SQL));
-    if (!schema.open(QIODevice::ReadOnly)) qFatal("no schema");
-    sqlAsRoot({}, "DROP DATABASE IF EXISTS `" + Base.toUtf8() + "`; CREATE DATABASE `" + Base.toUtf8() +
-                      "` CHARACTER SET utf8mb4;");
-    sqlAsRoot(Base, schema.readAll());
+    createSchemaDatabase(Base);
     QStringList palavras;
     for (const char* p : Palavras)
         palavras << QStringLiteral("'%1'").arg(QString::fromLatin1(p));
     // Names: a word, a second word and the number, so prefixes narrow as they grow.
-    sqlAsRoot(Base, QStringLiteral(
-                        "INSERT INTO produtos (COD, CODPERS, COD_BARRAS, NOME, DESCRICAO, PRECO, "
-                        "PRECOATACADO, QUANT, UNIDADE, DEL, TIPO) SELECT seq, seq, "
-                        "CONCAT('789', LPAD(seq, 10, '0')), CONCAT(ELT(1 + seq % 20, %1), ' ', "
-                        "ELT(1 + (seq DIV 20) % 20, %1), ' ', seq), 'X', 1 + (seq % 500) / 10, 0, 100, "
-                        "'UN', 'N', 'P' FROM seq_1_to_%2;\nANALYZE TABLE produtos;\n")
-                        .arg(palavras.join(','))
-                        .arg(products)
-                        .toUtf8());
-}
-
-double percentile(std::vector<double> v, double p) {
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
+    sqlAsRoot(Base,
+              QStringLiteral("INSERT INTO produtos (COD, CODPERS, COD_BARRAS, NOME, DESCRICAO, PRECO, "
+                             "PRECOATACADO, QUANT, UNIDADE, DEL, TIPO) SELECT seq, seq, "
+                             "CONCAT('789', LPAD(seq, 10, '0')), CONCAT(ELT(1 + seq % 20, %1), ' ', "
+                             "ELT(1 + (seq DIV 20) % 20, %1), ' ', seq), 'X', 1 + (seq % 500) / 10, 0, 100, "
+                             "'UN', 'N', 'P' FROM seq_1_to_%2;\nANALYZE TABLE produtos;\n")
+                  .arg(palavras.join(','))
+                  .arg(products)
+                  .toUtf8());
 }
 
 void explain(db::Connection& c, const char* sql) {
@@ -95,8 +62,7 @@ int main(int argc, char** argv) {
     populate(products);
 
     db::Connection c(QStringLiteral("bench"));
-    c.open({env("KOLVA_TEST_DB_HOST", "127.0.0.1") + ":" + env("KOLVA_TEST_DB_PORT", "3306"), Base,
-            QStringLiteral("root"), QString(), 3});
+    c.open({testHost() + ":" + testPort(), Base, QStringLiteral("root"), QString(), 3});
     explain(c, "EXPLAIN select COD from produtos where (NOME like 'AGUA S%') and (TIPO='P') and (DEL='N') "
                "order by NOME");
     explain(c, "EXPLAIN select COD from produtos where ((CODPERS=123) or (CODPERS between 1230 and 1239) or "

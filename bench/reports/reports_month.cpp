@@ -6,6 +6,7 @@
 // REPORTS_MONTH_KEEP=1 leaves the database on the server for a look at the statements.
 //
 // Last line: reports month_max_ms=... <report>_ms=...
+#include "bench/support/bench_support.h"
 #include "kolva/platform/db/connection.h"
 #include "kolva/platform/db/query.h"
 #include "kolva/reports/TfrmRelProdutosMaisVendidos.h"
@@ -18,8 +19,6 @@
 #include "kolva/sale/caixa_totais.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -29,6 +28,7 @@
 #include <vector>
 
 using namespace kolva;
+using namespace kolva::bench;
 
 namespace {
 
@@ -38,37 +38,10 @@ const QString DataIni = QStringLiteral("2026/01/01 00:00:00"),
               DataFim = QStringLiteral("2026/01/31 23:59:59");
 constexpr int Sales = 200000, Lines = 1000000, Products = 5000, Registers = 124;
 
-QString host() {
-    const QByteArray h = qgetenv("KOLVA_TEST_DB_HOST");
-    return h.isEmpty() ? QStringLiteral("127.0.0.1") : QString::fromLocal8Bit(h);
-}
-QString port() {
-    const QByteArray p = qgetenv("KOLVA_TEST_DB_PORT");
-    return p.isEmpty() ? QStringLiteral("3306") : QString::fromLocal8Bit(p);
-}
-
-void sqlAsRoot(const QString& database, const QByteArray& sql) {
-    QProcess p;
-    QStringList args = {
-        "--protocol=TCP", "-h", host(), "-P", port(), "-uroot", "--default-character-set=utf8mb4"};
-    if (!database.isEmpty()) args << database;
-    p.start(QStringLiteral("mariadb"), args);
-    if (!p.waitForStarted()) qFatal("cannot start the mariadb client");
-    p.write(sql);
-    p.closeWriteChannel();
-    p.waitForFinished(-1);
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        qFatal("mariadb client failed: %s", p.readAllStandardError().constData());
-}
-
 // Sales every 13 s from Jan 1st 07:00, four registers a day, five lines a sale; some open sales,
 // cancellations and stock entries in the month, and sales of the month before.
 void populate() {
-    QFile schema(QStringLiteral(KOLVA_SCHEMA_SQL));
-    if (!schema.open(QIODevice::ReadOnly)) qFatal("no schema");
-    sqlAsRoot({}, "DROP DATABASE IF EXISTS `" + Base.toUtf8() + "`; CREATE DATABASE `" + Base.toUtf8() +
-                      "` CHARACTER SET utf8mb4;");
-    sqlAsRoot(Base, schema.readAll());
+    createSchemaDatabase(Base);
     const QByteArray sql =
         QStringLiteral(
             "SET SESSION sql_mode='';\n"
@@ -260,7 +233,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     db::Connection c(QStringLiteral("bench"));
-    c.open({host() + ":" + port(), Base, QStringLiteral("root"), QString(), 3, 600});
+    c.open({testHost() + ":" + testPort(), Base, QStringLiteral("root"), QString(), 3, 600});
 
     QList<int> caixas;
     for (int i = 1; i <= Registers; ++i)
