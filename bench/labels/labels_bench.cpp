@@ -46,9 +46,18 @@ int main(int argc, char** argv) {
                    "repeat(char(65 + seq % 26), :BYTES) from seq_1_to_1000000 where seq between :A and :B");
             q.bind("BYTES", pictureKb * 1024).bind("A", from).bind("B", std::min(rows, from + 1999)).exec();
         }
-        const auto marca = [&c] {
-            c.execute("update produtos set SEL='S', QUANTIMPR=4 where COD in (11, 500, 7000)");
-            c.execute("update produtos set REMARCAR=12.5 where COD in (12, 600, 8000)");
+        // Three products spread over the table ticked for labels, three others staged for re-marking.
+        const auto marca = [&c, rows] {
+            db::Query(c, "update produtos set SEL='S', QUANTIMPR=4 where COD in (:A, :B, :C)")
+                .bind("A", 11)
+                .bind("B", rows / 2)
+                .bind("C", rows * 7 / 10)
+                .exec();
+            db::Query(c, "update produtos set REMARCAR=12.5 where COD in (:A, :B, :C)")
+                .bind("A", 12)
+                .bind("B", rows * 6 / 10)
+                .bind("C", rows * 8 / 10)
+                .exec();
         };
 
         marca();
