@@ -6,7 +6,6 @@
 #include "kolva/sale/ui_counter_print.h"
 #include "kolva/shell/TfrmConfig.h"
 
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -20,17 +19,8 @@ TfrmRelatorioTermicoGeral::TfrmRelatorioTermicoGeral(QWidget* parent) : ui::Form
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     setKeyPreview(true);
 
-    Cupom = new QPlainTextEdit(this);
-    Cupom->setObjectName(QStringLiteral("Cupom"));
-    Cupom->setReadOnly(true);
-    Cupom->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Cupom = ui::makeReceiptView(this, "Cupom", 46, 480);
     Cupom->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    QFont font(QStringLiteral("Lucida Console"), 8);
-    if (!QFontDatabase::hasFamily(font.family())) font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setStyleHint(QFont::Monospace);
-    font.setPointSize(8);
-    Cupom->setFont(font);
-    Cupom->setMinimumSize(QFontMetrics(font).horizontalAdvance(QString(46, QLatin1Char('M'))) + 24, 480);
 
     btImprimir = ui::makeButton(this, "btImprimir", QStringLiteral("Imprimir"));
     btImprimir->setToolTip(QStringLiteral("Confirmar Operação"));

@@ -5,7 +5,6 @@
 #include "kolva/sale/non_fiscal_receipt.h"
 #include "kolva/sale/ui_counter_print.h"
 
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QVBoxLayout>
@@ -30,16 +29,7 @@ TfrmCupomNaoFiscal::TfrmCupomNaoFiscal(QWidget* parent) : ui::Form(parent) {
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     setKeyPreview(true);
 
-    Cupom = new QPlainTextEdit(this);
-    Cupom->setObjectName(QStringLiteral("Cupom"));
-    Cupom->setReadOnly(true);
-    Cupom->setLineWrapMode(QPlainTextEdit::NoWrap);
-    QFont font(QStringLiteral("Lucida Console"), 8);
-    if (!QFontDatabase::hasFamily(font.family())) font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setStyleHint(QFont::Monospace);
-    font.setPointSize(8);
-    Cupom->setFont(font);
-    Cupom->setMinimumSize(QFontMetrics(font).horizontalAdvance(QString(44, QLatin1Char('M'))) + 24, 420);
+    Cupom = ui::makeReceiptView(this, "Cupom", 44, 420);
 
     btImprimir = ui::makeButton(this, "btImprimir", QStringLiteral("Imprimir"));
     btImprimir->setToolTip(QStringLiteral("Confirmar Operação"));

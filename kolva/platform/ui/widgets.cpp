@@ -1,4 +1,6 @@
 #include "kolva/platform/ui/widgets.h"
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QHeaderView>
 
 namespace kolva::ui {
@@ -8,6 +10,21 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& captio
     b->setObjectName(QString::fromLatin1(name));
     b->setAutoDefault(false);
     return b;
+}
+
+QPlainTextEdit* makeReceiptView(QWidget* parent, const char* name, int columns, int minHeight) {
+    auto* view = new QPlainTextEdit(parent);
+    view->setObjectName(QString::fromLatin1(name));
+    view->setReadOnly(true);
+    view->setLineWrapMode(QPlainTextEdit::NoWrap);
+    QFont font(QStringLiteral("Lucida Console"), 8);
+    if (!QFontDatabase::hasFamily(font.family())) font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setStyleHint(QFont::Monospace);
+    font.setPointSize(8);
+    view->setFont(font);
+    view->setMinimumSize(QFontMetrics(font).horizontalAdvance(QString(columns, QLatin1Char('M'))) + 24,
+                         minHeight);
+    return view;
 }
 
 int charsWidth(const QWidget* widget, int chars) {

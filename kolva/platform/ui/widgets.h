@@ -1,5 +1,6 @@
 #pragma once
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QString>
 #include <QTableView>
@@ -23,6 +24,10 @@ template <typename Edit = QLineEdit> Edit* makeEdit(QWidget* parent, const char*
 void showChars(QLineEdit* edit, int chars);
 // The width that shows `chars` capitals in this widget's font.
 int charsWidth(const QWidget* widget, int chars);
+
+// A read-only view of counter-printer text: fixed-width font, no wrapping, wide enough for
+// `columns` characters and at least `minHeight` tall.
+QPlainTextEdit* makeReceiptView(QWidget* parent, const char* name, int columns, int minHeight);
 
 // A read-only grid over a table model: whole rows, one at a time, no row numbers.
 QTableView* makeGrid(QWidget* parent, const char* name, QAbstractItemModel* model);
