@@ -68,6 +68,7 @@ bool startProgram(App& app) {
 }
 
 int runKolva(int argc, char** argv) {
+    sys::keepLocalTimeZone();
     QApplication qapp(argc, argv);
     configureApplication(); // without Qt's translations its own texts stay in English
 

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QSysInfo>
 #include <fcntl.h>
+#include <cstdlib>
+#include <ctime>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -43,6 +45,13 @@ bool SingleInstance::acquire() {
     }
     fd_ = fd;
     return true;
+}
+
+void keepLocalTimeZone() {
+    if (std::getenv("TZ") == nullptr) {
+        ::setenv("TZ", ":/etc/localtime", 0);
+        ::tzset();
+    }
 }
 
 } // namespace kolva::sys

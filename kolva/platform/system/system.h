@@ -12,6 +12,11 @@ QString programFolder();
 // overrides it (tests run two stations on one machine).
 QString computerName();
 
+// Reads the machine's time zone once for the whole run. Without TZ the C library looks at
+// /etc/localtime again at every local date-time it makes, and every date read from the
+// database is one. Call at the start of main, before any thread; TZ set by the user stays.
+void keepLocalTimeZone();
+
 // Holds a lock named after the program for the user's session; a second holder fails.
 class SingleInstance {
 public:
