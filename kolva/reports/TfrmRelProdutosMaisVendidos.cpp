@@ -1,10 +1,12 @@
 #include "kolva/reports/TfrmRelProdutosMaisVendidos.h"
 #include "kolva/app/app.h"
+#include "kolva/platform/db/parallel.h"
 #include "kolva/platform/db/query.h"
 #include "kolva/platform/report/ui_preview.h"
 #include "kolva/platform/text/format.h"
 #include "kolva/platform/ui/widgets.h"
 #include "kolva/reports/report_rows.h"
+#include "kolva/reports/report_split.h"
 #include "kolva/sale/caixa_totais.h"
 
 #include <QComboBox>
@@ -22,17 +24,32 @@ using report::Item;
 
 std::unique_ptr<report::TableData> reports::lerMaisVendidos(db::Connection& c, const QDate& ini,
                                                             const QDate& fim, const QString& unidade) {
-    // Summed per product and description first; the unit filter then joins one row per product.
-    db::Query q(
-        c, "SELECT v.descricao, \n              sum(v.QUANT) AS TOTALQUANT\n"
-           "FROM (SELECT detmovimento.CODPROD, detmovimento.descricao, sum(detmovimento.QUANT) AS QUANT\n"
-           "  FROM movimento\n  INNER JOIN detmovimento\n  ON detmovimento.CODMOV = movimento.COD\n"
-           "  where movimento.DATAHORA BETWEEN :DataIni AND :DataFim\n"
-           "  group by detmovimento.CODPROD, detmovimento.descricao) v\n"
-           "INNER JOIN produtos\nON v.CODPROD = produtos.COD\nwhere produtos.UNIDADE=:Unidade\n"
-           "group by v.descricao\norder by sum(v.QUANT)  DESC");
-    q.bind("DataIni", dayStart(ini)).bind("DataFim", dayEnd(fim)).bind("Unidade", unidade).exec();
-    return tableOf(q);
+    // Pieces of the period at once, each summed per product and description first (the unit
+    // filter then joins one row per product), then per description; the pieces' sums are added
+    // up per description.
+    const auto pieces = splitPeriod(dayStart(ini), dayEnd(fim), db::readersAtOnce());
+    std::vector<std::unique_ptr<report::TableData>> parts(pieces.size());
+    std::vector<std::function<void(db::Connection&)>> reads;
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+        reads.push_back([&, i](db::Connection& own) {
+            db::Query q(
+                own,
+                "SELECT v.descricao, \n              sum(v.QUANT) AS TOTALQUANT,\n"
+                "              WEIGHT_STRING(v.descricao AS CHAR(150)) AS PESO\n"
+                "FROM (SELECT detmovimento.CODPROD, detmovimento.descricao, sum(detmovimento.QUANT) AS QUANT\n"
+                "  FROM movimento\n  INNER JOIN detmovimento\n  ON detmovimento.CODMOV = movimento.COD\n"
+                "  where movimento.DATAHORA BETWEEN :DataIni AND :DataFim\n"
+                "  group by detmovimento.CODPROD, detmovimento.descricao) v\n"
+                "INNER JOIN produtos\nON v.CODPROD = produtos.COD\nwhere produtos.UNIDADE=:Unidade\n"
+                "group by v.descricao");
+            q.bind("DataIni", pieces[i].first).bind("DataFim", pieces[i].second).bind("Unidade", unidade).exec();
+            parts[i] = tableOf(q);
+        });
+    db::readAtOnce(c, reads);
+    GroupSums porDescricao({"descricao", "TOTALQUANT"}, "PESO", {"TOTALQUANT"});
+    for (const auto& part : parts)
+        porDescricao.add(*part);
+    return porDescricao.bySumDescending("TOTALQUANT");
 }
 
 TfrmRelProdutosMaisVendidos::TfrmRelProdutosMaisVendidos(QWidget* parent) : ReportFrame(parent) {

@@ -1,6 +1,8 @@
 #include "kolva/reports/rel_caixas.h"
+#include "kolva/platform/db/parallel.h"
 #include "kolva/platform/text/format.h"
 #include "kolva/reports/report_rows.h"
+#include "kolva/reports/report_split.h"
 #include "kolva/sale/thermal_text.h"
 
 namespace kolva::reports {
@@ -29,37 +31,66 @@ QString plainNumber(const QVariant& v) {
 } // namespace
 
 CaixaDados CaixaDados::ler(db::Connection& c, const QList<int>& caixas) {
+    // The sales' sums run in pieces of the register list at once and are added up (per name and
+    // per form of payment); the register's own lines, which are few, beside them.
+    const auto pieces = splitList(caixas, db::readersAtOnce());
+    struct Part {
+        sale::CaixaTotais totais;
+        std::unique_ptr<report::TableData> produtos, pagamentos;
+    };
+    std::vector<Part> parts(pieces.size());
     CaixaDados d;
-    d.totais = sale::CaixaTotais::ler(c, caixas);
-    // Summed per product first, then per name.
-    d.produtos =
-        rows(c,
-             "SELECT produtos.NOME\n     , sum(v.QUANT) AS SomaQuant\n"
-             "     , sum(v.PRECOPROD) AS SomaPreco\nFROM\n"
-             "  (SELECT detmovimento.CODPROD, sum(detmovimento.QUANT) AS QUANT\n"
-             "        , sum(detmovimento.PRECOPROD) AS PRECOPROD\n   FROM movimento \n"
-             "   INNER JOIN detmovimento \n   ON detmovimento.CODMOV = movimento.COD \n"
-             "   where movimento.CODCAIXA in (",
-             caixas,
-             ") \n   GROUP BY detmovimento.CODPROD) v \nINNER JOIN produtos \n"
-             "ON produtos.COD = v.CODPROD \nGROUP BY \n  produtos.NOME \nORDER BY \n  produtos.NOME;");
-    // The line code is any of the type's lines: the list shows the name and the sum.
-    d.detCaixa = rows(c,
-                      "SELECT min(detcaixa.COD) AS COD, tipospagamento.NOME, sum(detcaixa.VALOR) VALOR \n"
-                      "FROM\n  detcaixa \nINNER JOIN tipospagamento \n"
-                      "ON detcaixa.CODTIPOPAG = tipospagamento.COD \nwhere detcaixa.CODCAIXA in (",
-                      caixas, ") \nGROUP by tipospagamento.NOME \norder by min(tipospagamento.ORDEM);");
-    d.entradas = rows(
-        c, "SELECT detcaixa.COD, detcaixa.VALOR, detcaixa.MOTIVO \nFROM\n  detcaixa \nwhere (CODCAIXA in (",
-        caixas, ")) and (TIPO='E') \norder by COD;");
-    d.saidas = rows(
-        c, "SELECT detcaixa.COD, detcaixa.VALOR, detcaixa.MOTIVO \nFROM \n  detcaixa\nwhere (CODCAIXA in (",
-        caixas, ")) and (TIPO='S') \norder by COD;");
-    d.pagamentos = rows(c,
-                        "SELECT pagamentos.FORMA \n     , sum(pagamentos.VALOR) AS SomaValor \nFROM \n"
-                        "  pagamentos \nINNER JOIN movimento \nON pagamentos.CODMOV = movimento.COD \n"
-                        "where movimento.CODCAIXA in (",
-                        caixas, ") \nGROUP BY \n  pagamentos.FORMA");
+    std::vector<std::function<void(db::Connection&)>> reads;
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+        reads.push_back([&, i](db::Connection& own) {
+            Part p;
+            p.totais = sale::CaixaTotais::ler(own, pieces[i]);
+            // Summed per product first, then per name.
+            p.produtos = rows(own,
+                              "SELECT produtos.NOME\n     , sum(v.QUANT) AS SomaQuant\n"
+                              "     , sum(v.PRECOPROD) AS SomaPreco\n"
+                              "     , WEIGHT_STRING(produtos.NOME AS CHAR(50)) AS PESO\nFROM\n"
+                              "  (SELECT detmovimento.CODPROD, sum(detmovimento.QUANT) AS QUANT\n"
+                              "        , sum(detmovimento.PRECOPROD) AS PRECOPROD\n   FROM movimento \n"
+                              "   INNER JOIN detmovimento \n   ON detmovimento.CODMOV = movimento.COD \n"
+                              "   where movimento.CODCAIXA in (",
+                              pieces[i],
+                              ") \n   GROUP BY detmovimento.CODPROD) v \nINNER JOIN produtos \n"
+                              "ON produtos.COD = v.CODPROD \nGROUP BY \n  produtos.NOME;");
+            p.pagamentos = rows(own,
+                                "SELECT pagamentos.FORMA \n     , sum(pagamentos.VALOR) AS SomaValor \n"
+                                "     , WEIGHT_STRING(pagamentos.FORMA AS CHAR(40)) AS PESO \nFROM \n"
+                                "  pagamentos \nINNER JOIN movimento \nON pagamentos.CODMOV = movimento.COD \n"
+                                "where movimento.CODCAIXA in (",
+                                pieces[i], ") \nGROUP BY \n  pagamentos.FORMA");
+            parts[i] = std::move(p);
+        });
+    reads.push_back([&](db::Connection& own) {
+        // The line code is any of the type's lines: the list shows the name and the sum.
+        d.detCaixa = rows(own,
+                          "SELECT min(detcaixa.COD) AS COD, tipospagamento.NOME, sum(detcaixa.VALOR) VALOR \n"
+                          "FROM\n  detcaixa \nINNER JOIN tipospagamento \n"
+                          "ON detcaixa.CODTIPOPAG = tipospagamento.COD \nwhere detcaixa.CODCAIXA in (",
+                          caixas, ") \nGROUP by tipospagamento.NOME \norder by min(tipospagamento.ORDEM);");
+        d.entradas = rows(
+            own,
+            "SELECT detcaixa.COD, detcaixa.VALOR, detcaixa.MOTIVO \nFROM\n  detcaixa \nwhere (CODCAIXA in (",
+            caixas, ")) and (TIPO='E') \norder by COD;");
+        d.saidas = rows(
+            own,
+            "SELECT detcaixa.COD, detcaixa.VALOR, detcaixa.MOTIVO \nFROM \n  detcaixa\nwhere (CODCAIXA in (",
+            caixas, ")) and (TIPO='S') \norder by COD;");
+    });
+    db::readAtOnce(c, reads);
+    GroupSums produtos({"NOME", "SomaQuant", "SomaPreco"}, "PESO", {"SomaQuant", "SomaPreco"});
+    GroupSums pagamentos({"FORMA", "SomaValor"}, "PESO", {"SomaValor"});
+    for (const Part& p : parts) {
+        d.totais += p.totais;
+        produtos.add(*p.produtos);
+        pagamentos.add(*p.pagamentos);
+    }
+    d.produtos = produtos.byKey();
+    d.pagamentos = pagamentos.byKey();
     return d;
 }
 

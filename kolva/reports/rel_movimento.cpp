@@ -1,6 +1,8 @@
 #include "kolva/reports/rel_movimento.h"
+#include "kolva/platform/db/parallel.h"
 #include "kolva/platform/text/format.h"
 #include "kolva/reports/report_rows.h"
+#include "kolva/reports/report_split.h"
 #include "kolva/sale/caixa_totais.h"
 #include "kolva/sale/thermal_text.h"
 
@@ -12,27 +14,52 @@ using sale::justl;
 using sale::justr;
 using sale::moneyOf;
 
-MovimentoDados MovimentoDados::ler(db::Connection& c, const QString& dataIni, const QString& dataFim) {
-    MovimentoDados d;
-    db::Query q(
-        c, "SELECT movimento.COD,\nmovimento.DATAHORA,movimento.VALOR,movimento.DESCONTO,\n"
-           "movimento.VALORPAGO,movimento.TROCO,senhas.NOME, \nclientes.NOME as NOMECLI\n"
-           "from movimento\nLEFT JOIN senhas \nON movimento.USUARIO=senhas.COD\nINNER JOIN clientes\n"
-           "ON movimento.CODCLI=clientes.COD\nWHERE (movimento.DATAHORA BETWEEN :DataIni AND :DataFim) \n"
-           "and (movimento.ABERTO='N')\norder by movimento.DATAHORA;");
-    q.bind("DataIni", dataIni).bind("DataFim", dataFim).exec();
-    d.lista = tableOf(q);
+namespace {
+
+MovimentoSomas lerSomas(db::Connection& c, const QString& dataIni, const QString& dataFim) {
+    MovimentoSomas somas;
     db::Query s(
         c, "SELECT SUM(VALOR) SOMAVALOR, \nSUM(VALORPAGO) SOMAVALORPAGO, \nSUM(DESCONTO) SOMADESCONTO, \n"
            "SUM(TROCO) SOMATROCO FROM movimento\n"
            "WHERE (ABERTO='N') AND (DATAHORA BETWEEN :DataIni AND :DataFim) ");
     s.bind("DataIni", dataIni).bind("DataFim", dataFim).exec();
     if (!s.isEmpty()) {
-        d.somas.valor = moneyOf(s.value("SOMAVALOR"));
-        d.somas.pago = moneyOf(s.value("SOMAVALORPAGO"));
-        d.somas.desconto = moneyOf(s.value("SOMADESCONTO"));
-        d.somas.troco = moneyOf(s.value("SOMATROCO"));
+        somas.valor = moneyOf(s.value("SOMAVALOR"));
+        somas.pago = moneyOf(s.value("SOMAVALORPAGO"));
+        somas.desconto = moneyOf(s.value("SOMADESCONTO"));
+        somas.troco = moneyOf(s.value("SOMATROCO"));
     }
+    return somas;
+}
+
+} // namespace
+
+MovimentoDados MovimentoDados::ler(db::Connection& c, const QString& dataIni, const QString& dataFim) {
+    // The list is read in consecutive pieces of the period at once and put back in order, the
+    // sums beside them. STRAIGHT_JOIN walks the sales along the period index, already in date
+    // order, instead of sorting them after the join.
+    const auto pieces = splitPeriod(dataIni, dataFim, db::readersAtOnce());
+    std::vector<std::unique_ptr<report::TableData>> lists(pieces.size());
+    MovimentoDados d;
+    std::vector<std::function<void(db::Connection&)>> reads;
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+        reads.push_back([&, i](db::Connection& own) {
+            db::Query q(own,
+                        "SELECT STRAIGHT_JOIN movimento.COD,\nmovimento.DATAHORA,movimento.VALOR,"
+                        "movimento.DESCONTO,\nmovimento.VALORPAGO,movimento.TROCO,senhas.NOME, \n"
+                        "clientes.NOME as NOMECLI\nfrom movimento\nLEFT JOIN senhas \n"
+                        "ON movimento.USUARIO=senhas.COD\nINNER JOIN clientes\n"
+                        "ON movimento.CODCLI=clientes.COD\n"
+                        "WHERE (movimento.DATAHORA BETWEEN :DataIni AND :DataFim) \n"
+                        "and (movimento.ABERTO='N')\norder by movimento.DATAHORA;");
+            q.bind("DataIni", pieces[i].first).bind("DataFim", pieces[i].second).exec();
+            lists[i] = tableOf(q);
+        });
+    reads.push_back([&](db::Connection& own) { d.somas = lerSomas(own, dataIni, dataFim); });
+    db::readAtOnce(c, reads);
+    d.lista = std::move(lists.front());
+    for (std::size_t i = 1; i < lists.size(); ++i)
+        d.lista->append(*lists[i]);
     return d;
 }
 

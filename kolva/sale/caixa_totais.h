@@ -25,6 +25,15 @@ struct CaixaTotais {
 
     text::Currency faturamento() const { return produtos + entradas - saidas; }
     text::Currency total() const { return abertura + pagamentos + entradas - saidas; }
+    // The totals of two lists of registers together.
+    CaixaTotais& operator+=(const CaixaTotais& o) {
+        abertura += o.abertura;
+        produtos += o.produtos;
+        pagamentos += o.pagamentos;
+        entradas += o.entradas;
+        saidas += o.saidas;
+        return *this;
+    }
 
     // An empty list gives zero totals without reading anything.
     static CaixaTotais ler(db::Connection& connection, const QList<int>& caixas);

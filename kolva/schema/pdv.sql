@@ -46,7 +46,7 @@ CREATE TABLE movimento (
   KEY ix_movimento_datahora (DATAHORA),
   KEY ix_movimento_caixa (CODCAIXA, VALOR, DESCONTO, VALORPAGO),
   KEY ix_movimento_aberto (ABERTO, CODCAIXA, MAQUINA, TIPO),
-  KEY ix_movimento_periodo (ABERTO, DATAHORA, VALOR, VALORPAGO, DESCONTO, TROCO)
+  KEY ix_movimento_periodo (ABERTO, DATAHORA, VALOR, VALORPAGO, DESCONTO, TROCO, USUARIO, CODCLI)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
 
 CREATE TABLE detmovimento (

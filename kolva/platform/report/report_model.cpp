@@ -11,6 +11,13 @@ void TableData::addRow(const QVariantList& values) {
     values_.append(values);
 }
 
+void TableData::append(const TableData& other) {
+    if (other.columns_ != columns_)
+        throw ReportError(QStringLiteral("Linhas de outras colunas: %1 em vez de %2.")
+                              .arg(other.columns_.join(QLatin1Char(',')), columns_.join(QLatin1Char(','))));
+    values_.append(other.values_);
+}
+
 int QueryData::rowCount() const {
     return query_.recordCount();
 }
