@@ -7,9 +7,18 @@
 //
 // Last line: reports month_max_ms=... <report>_ms=...
 #include "bench/support/bench_support.h"
+#include "kolva/app/app.h"
 #include "kolva/platform/db/connection.h"
 #include "kolva/platform/db/query.h"
+#include "kolva/platform/system/system.h"
+#include "kolva/platform/ui/dialogs.h"
+#include "kolva/reports/TfrmRelCaixas.h"
+#include "kolva/reports/TfrmRelCancelamentos.h"
+#include "kolva/reports/TfrmRelEntradaProdutos.h"
+#include "kolva/reports/TfrmRelEstoqueMinimo.h"
+#include "kolva/reports/TfrmRelMovimento.h"
 #include "kolva/reports/TfrmRelProdutosMaisVendidos.h"
+#include "kolva/reports/TfrmRelTotalProdConsumidos.h"
 #include "kolva/reports/rel_caixas.h"
 #include "kolva/reports/rel_cancelamentos.h"
 #include "kolva/reports/rel_estoque.h"
@@ -17,7 +26,10 @@
 #include "kolva/reports/rel_produtos_consumidos.h"
 #include "kolva/reports/report_rows.h"
 #include "kolva/sale/caixa_totais.h"
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDateEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -206,6 +218,16 @@ const char* const OldCaixaProdutos =
     "produtos.COD = detmovimento.CODPROD where movimento.CODCAIXA in (%1) GROUP BY produtos.NOME ORDER BY "
     "produtos.NOME;";
 
+const char* const OldMovimentoLista =
+    "SELECT movimento.COD, movimento.DATAHORA,movimento.VALOR,movimento.DESCONTO, movimento.VALORPAGO,"
+    "movimento.TROCO,senhas.NOME, clientes.NOME as NOMECLI from movimento LEFT JOIN senhas ON "
+    "movimento.USUARIO=senhas.COD INNER JOIN clientes ON movimento.CODCLI=clientes.COD WHERE "
+    "(movimento.DATAHORA BETWEEN :DataIni AND :DataFim) and (movimento.ABERTO='N') order by "
+    "movimento.DATAHORA, movimento.COD";
+const char* const OldCaixaPagamentos =
+    "SELECT pagamentos.FORMA, sum(pagamentos.VALOR) AS SomaValor FROM pagamentos INNER JOIN movimento ON "
+    "pagamentos.CODMOV = movimento.COD where movimento.CODCAIXA in (%1) GROUP BY pagamentos.FORMA";
+
 void explain(db::Connection& c, const char* name, const QString& sql) {
     QString s = sql;
     s.replace(QLatin1String(":DataIni"), QLatin1String("'") + DataIni + QLatin1String("'"))
@@ -222,7 +244,9 @@ void explain(db::Connection& c, const char* name, const QString& sql) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    sys::keepLocalTimeZone(); // as the program does at start
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication qapp(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
 
     QElapsedTimer setup;
@@ -263,6 +287,41 @@ int main(int argc, char** argv) {
         const reports::CaixaDados d = reports::CaixaDados::ler(c, caixas);
         auto o = run(c, QString::fromLatin1(OldCaixaProdutos).arg(inList.join(',')), {});
         compare("caixa_produtos", rowsOf(o, false), rowsOf(rowsOf(*d.produtos, 3), false));
+    }
+
+    {
+        // Sales of the same second may come in any order: the old shape orders them by code too.
+        const reports::MovimentoDados d = reports::MovimentoDados::ler(c, DataIni, DataFim);
+        const Rows n = rowsOf(*d.lista, 8);
+        const Rows o = run(c, QString::fromLatin1(OldMovimentoLista), period);
+        compare("movimento_lista", rowsOf(o, true), rowsOf(n, true));
+        bool ordered = true;
+        for (std::size_t i = 1; i < n.size(); ++i)
+            ordered = ordered && n[i - 1][1].toDateTime() <= n[i][1].toDateTime();
+        if (!ordered) {
+            ++mismatches;
+            std::printf("movimento_lista          NOT in date order\n");
+        }
+        const auto somas = run(c,
+                               QStringLiteral("SELECT SUM(VALOR), SUM(VALORPAGO), SUM(DESCONTO), SUM(TROCO) "
+                                              "FROM movimento WHERE (ABERTO='N') AND (DATAHORA BETWEEN "
+                                              ":DataIni AND :DataFim)"),
+                               period);
+        compare("movimento_somas", rowsOf(somas, false),
+                rowsOf(Rows{{d.somas.valor.toDouble(), d.somas.pago.toDouble(), d.somas.desconto.toDouble(),
+                             d.somas.troco.toDouble()}},
+                       false));
+    }
+    {
+        const reports::CaixaDados d = reports::CaixaDados::ler(c, caixas);
+        auto o = run(c, QString::fromLatin1(OldCaixaPagamentos).arg(inList.join(',')), {});
+        compare("caixa_pagamentos", rowsOf(o, false), rowsOf(rowsOf(*d.pagamentos, 2), false));
+        const sale::CaixaTotais t = sale::CaixaTotais::ler(c, caixas);
+        auto totais = [](const sale::CaixaTotais& x) {
+            return Rows{{x.abertura.toDouble(), x.produtos.toDouble(), x.pagamentos.toDouble(),
+                         x.entradas.toDouble(), x.saidas.toDouble()}};
+        };
+        compare("caixa_totais", rowsOf(totais(t), false), rowsOf(totais(d.totais), false));
     }
 
     explain(c, "consumidos_old", QString::fromLatin1(OldProdutosConsumidos));
@@ -316,6 +375,51 @@ int main(int argc, char** argv) {
         worst = std::max(worst, ms);
         std::printf("%-24s %8.1f ms\n", r.name, ms);
         each += QStringLiteral(" %1_ms=%2").arg(QString::fromLatin1(r.name)).arg(qRound(ms));
+    }
+    std::fflush(stdout);
+
+    // Each window's "Visualizar" as a click: the readings and the list shown, painted.
+    {
+        QTemporaryDir dir;
+        sys::SystemClock clock;
+        CountingDialogs dialogs;
+        ui::setDialogs(&dialogs);
+        App app(dir.path(), clock);
+        app.db().open({testHost() + ":" + testPort(), Base, QStringLiteral("root"), QString(), 3, 600});
+        db::Query u(app.db(), "select * from senhas where COD=1");
+        u.exec();
+        app.session().usuario = u.record();
+        app.session().logado = true;
+        app.session().MaquinaAtual = QStringLiteral("BENCH");
+        struct Window {
+            const char* name;
+            reports::ReportFrame* form;
+        };
+        const std::vector<Window> windows = {
+            {"win_caixas", app.addForm(std::make_unique<TfrmRelCaixas>())},
+            {"win_movimento", app.addForm(std::make_unique<TfrmRelMovimento>())},
+            {"win_produtos_consumidos", app.addForm(std::make_unique<TfrmRelTotalProdConsumidos>())},
+            {"win_mais_vendidos", app.addForm(std::make_unique<TfrmRelProdutosMaisVendidos>())},
+            {"win_cancelamentos", app.addForm(std::make_unique<TfrmRelCancelamentos>())},
+            {"win_estoque_minimo", app.addForm(std::make_unique<TfrmRelEstoqueMinimo>())},
+            {"win_entrada_produtos", app.addForm(std::make_unique<TfrmRelEntradaProdutos>())},
+        };
+        for (const Window& w : windows) {
+            w.form->resize(1366, 768);
+            w.form->show();
+            w.form->cboDataIni->setDate(Ini);
+            w.form->cboDataFim->setDate(Fim);
+            QCoreApplication::processEvents();
+            const double ms = timeIt(runs, [&] {
+                w.form->btVisualizar->click();
+                QCoreApplication::processEvents();
+            });
+            worst = std::max(worst, ms);
+            std::printf("%-24s %8.1f ms\n", w.name, ms);
+            each += QStringLiteral(" %1_ms=%2").arg(QString::fromLatin1(w.name)).arg(qRound(ms));
+            w.form->hide();
+        }
+        if (dialogs.count) std::printf("the windows showed %d message(s)\n", dialogs.count);
     }
     std::fflush(stdout);
     if (qEnvironmentVariableIsEmpty("REPORTS_MONTH_KEEP"))

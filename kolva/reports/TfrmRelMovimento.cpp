@@ -6,6 +6,7 @@
 #include "kolva/reports/TfrmRelatorioTermicoGeral.h"
 #include "kolva/reports/report_rows.h"
 #include "kolva/reports/ui_hour_edits.h"
+#include "kolva/reports/ui_rows_model.h"
 #include "kolva/sale/TfrmPDV.h"
 #include "kolva/sale/caixa_totais.h"
 #include "kolva/sale/venda.h"
@@ -18,7 +19,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QStandardItemModel>
 #include <QTime>
 #include <QVBoxLayout>
 
@@ -42,11 +42,22 @@ TfrmRelMovimento::TfrmRelMovimento(QWidget* parent) : ReportFrame(parent) {
     addHourEdits(*this, edHoraIni, edHoraFim, QStringLiteral("Data/Hora Inicial:"),
                  QStringLiteral("Data/Hora Final:"));
 
-    model_ = new QStandardItemModel(0, 8, this);
-    model_->setHorizontalHeaderLabels({QStringLiteral("Cód."), QStringLiteral("Cliente"),
-                                       QStringLiteral("Data/Hora"), QStringLiteral("Valor Total"),
-                                       QStringLiteral("Desconto"), QStringLiteral("Valor Pago"),
-                                       QStringLiteral("Troco"), QStringLiteral("Usuário")});
+    const auto dataHora = [](const QVariant& v) {
+        return text::formatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss"), v.toDateTime());
+    };
+    const auto valor = [](const QVariant& v) {
+        return text::formatFloat(QStringLiteral("#,##0.00"), sale::moneyOf(v));
+    };
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter, centre = Qt::AlignCenter;
+    model_ = new ReportRowsModel({{QStringLiteral("Cód."), QStringLiteral("COD"), {}, right},
+                                  {QStringLiteral("Cliente"), QStringLiteral("NOMECLI"), {}},
+                                  {QStringLiteral("Data/Hora"), QStringLiteral("DATAHORA"), dataHora},
+                                  {QStringLiteral("Valor Total"), QStringLiteral("VALOR"), valor, centre},
+                                  {QStringLiteral("Desconto"), QStringLiteral("DESCONTO"), valor, centre},
+                                  {QStringLiteral("Valor Pago"), QStringLiteral("VALORPAGO"), valor, centre},
+                                  {QStringLiteral("Troco"), QStringLiteral("TROCO"), valor, centre},
+                                  {QStringLiteral("Usuário"), QStringLiteral("NOME"), {}}},
+                                 this);
     grdMov = ui::makeGrid(body(), "grdMov", model_);
     grdMov->horizontalHeader()->setStretchLastSection(true);
     grdMov->setColumnWidth(1, 220);
@@ -82,7 +93,7 @@ void TfrmRelMovimento::Novo() {
     grdMov->show();
     for (QLabel* l : {lblSomaValorTotal, lblSomaDescontos, lblSomaValorPago, lblSomaTroco})
         l->clear();
-    model_->removeRows(0, model_->rowCount());
+    model_->setRows(nullptr);
     dados_ = {};
     // Nothing writes these columns: an empty or invalid one gives the whole day.
     QString ini, fim;
@@ -92,6 +103,11 @@ void TfrmRelMovimento::Novo() {
     }
     edHoraIni->setText(horaOr(ini, QStringLiteral("00:00")));
     edHoraFim->setText(horaOr(fim, QStringLiteral("23:59")));
+}
+
+TfrmRelMovimento::~TfrmRelMovimento() {
+    // The grid may still be asked for rows while the window goes; the rows go first.
+    model_->setRows(nullptr);
 }
 
 bool TfrmRelMovimento::ler() {
@@ -105,6 +121,7 @@ bool TfrmRelMovimento::ler() {
     }
     dataIni_ = ini;
     dataFim_ = fim;
+    model_->setRows(nullptr); // the grid reads the rows it shows
     dados_ = MovimentoDados::ler(App::instance().db(), ini, fim);
     mostraLista();
     lblSomaValorTotal->setText(reais(dados_.somas.valor));
@@ -115,24 +132,7 @@ bool TfrmRelMovimento::ler() {
 }
 
 void TfrmRelMovimento::mostraLista() {
-    model_->removeRows(0, model_->rowCount());
-    const report::DataSource& l = *dados_.lista;
-    const int cols[] = {l.column("COD"),      l.column("NOMECLI"),   l.column("DATAHORA"), l.column("VALOR"),
-                        l.column("DESCONTO"), l.column("VALORPAGO"), l.column("TROCO"),    l.column("NOME")};
-    for (int r = 0; r < l.rowCount(); ++r) {
-        QList<QStandardItem*> row;
-        for (int c = 0; c < 8; ++c) {
-            const QVariant v = l.value(r, cols[c]);
-            QString t = v.toString();
-            if (c == 2) t = text::formatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss"), v.toDateTime());
-            if (c >= 3 && c <= 6) t = text::formatFloat(QStringLiteral("#,##0.00"), sale::moneyOf(v));
-            auto* item = new QStandardItem(t);
-            if (c == 0) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            if (c >= 3 && c <= 6) item->setTextAlignment(Qt::AlignCenter);
-            row << item;
-        }
-        model_->appendRow(row);
-    }
+    model_->setRows(dados_.lista.get());
 }
 
 bool TfrmRelMovimento::prepareOutput() {
@@ -175,6 +175,7 @@ void TfrmRelMovimento::CancelarMovimento1Click() {
     if (!ui::dialogs().question(Caption, QStringLiteral("Deseja estornar movimento?"))) return;
     if (!estornaMovimento(cod)) return;
     // The list is re-read with the same period; the sums wait for the next reading.
+    model_->setRows(nullptr);
     dados_.lista = MovimentoDados::ler(App::instance().db(), dataIni_, dataFim_).lista;
     mostraLista();
     ui::dialogs().information(Caption, QStringLiteral("Movimento estornado com sucesso!"));

@@ -6,8 +6,11 @@
 class QAction;
 class QLabel;
 class QLineEdit;
-class QStandardItemModel;
 class QTableView;
+
+namespace kolva::reports {
+class ReportRowsModel;
+}
 
 namespace kolva {
 
@@ -17,6 +20,7 @@ class TfrmRelMovimento : public reports::ReportFrame {
     Q_OBJECT
 public:
     explicit TfrmRelMovimento(QWidget* parent = nullptr);
+    ~TfrmRelMovimento() override;
 
     QLineEdit* edHoraIni;
     QLineEdit* edHoraFim;
@@ -47,7 +51,7 @@ protected:
 private:
     bool ler(); // false when an hour is not valid (shown)
     void mostraLista();
-    QStandardItemModel* model_;
+    reports::ReportRowsModel* model_;
     reports::MovimentoDados dados_;
     QString dataIni_, dataFim_;
     bool gerando_ = false;
