@@ -1,6 +1,5 @@
 #include "kolva/reports/TfrmRelProdutosMaisVendidos.h"
 #include "kolva/app/app.h"
-#include "kolva/platform/db/parallel.h"
 #include "kolva/platform/db/query.h"
 #include "kolva/platform/report/ui_preview.h"
 #include "kolva/platform/text/format.h"
@@ -27,25 +26,17 @@ std::unique_ptr<report::TableData> reports::lerMaisVendidos(db::Connection& c, c
     // Pieces of the period at once, each summed per product and description first (the unit
     // filter then joins one row per product), then per description; the pieces' sums are added
     // up per description.
-    const auto pieces = splitPeriod(dayStart(ini), dayEnd(fim), db::readersAtOnce());
-    std::vector<std::unique_ptr<report::TableData>> parts(pieces.size());
-    std::vector<std::function<void(db::Connection&)>> reads;
-    for (std::size_t i = 0; i < pieces.size(); ++i)
-        reads.push_back([&, i](db::Connection& own) {
-            db::Query q(
-                own,
-                "SELECT v.descricao, \n              sum(v.QUANT) AS TOTALQUANT,\n"
-                "              WEIGHT_STRING(v.descricao AS CHAR(150)) AS PESO\n"
-                "FROM (SELECT detmovimento.CODPROD, detmovimento.descricao, sum(detmovimento.QUANT) AS QUANT\n"
-                "  FROM movimento\n  INNER JOIN detmovimento\n  ON detmovimento.CODMOV = movimento.COD\n"
-                "  where movimento.DATAHORA BETWEEN :DataIni AND :DataFim\n"
-                "  group by detmovimento.CODPROD, detmovimento.descricao) v\n"
-                "INNER JOIN produtos\nON v.CODPROD = produtos.COD\nwhere produtos.UNIDADE=:Unidade\n"
-                "group by v.descricao");
-            q.bind("DataIni", pieces[i].first).bind("DataFim", pieces[i].second).bind("Unidade", unidade).exec();
-            parts[i] = tableOf(q);
-        });
-    db::readAtOnce(c, reads);
+    const auto parts = readPeriodInPieces(
+        c,
+        "SELECT v.descricao, \n              sum(v.QUANT) AS TOTALQUANT,\n"
+        "              WEIGHT_STRING(v.descricao AS CHAR(150)) AS PESO\n"
+        "FROM (SELECT detmovimento.CODPROD, detmovimento.descricao, sum(detmovimento.QUANT) AS QUANT\n"
+        "  FROM movimento\n  INNER JOIN detmovimento\n  ON detmovimento.CODMOV = movimento.COD\n"
+        "  where movimento.DATAHORA BETWEEN :DataIni AND :DataFim\n"
+        "  group by detmovimento.CODPROD, detmovimento.descricao) v\n"
+        "INNER JOIN produtos\nON v.CODPROD = produtos.COD\nwhere produtos.UNIDADE=:Unidade\n"
+        "group by v.descricao",
+        dayStart(ini), dayEnd(fim), {{QStringLiteral("Unidade"), unidade}});
     GroupSums porDescricao({"descricao", "TOTALQUANT"}, "PESO", {"TOTALQUANT"});
     for (const auto& part : parts)
         porDescricao.add(*part);

@@ -1,5 +1,4 @@
 #include "kolva/reports/rel_movimento.h"
-#include "kolva/platform/db/parallel.h"
 #include "kolva/platform/text/format.h"
 #include "kolva/reports/report_rows.h"
 #include "kolva/reports/report_split.h"
@@ -38,25 +37,17 @@ MovimentoDados MovimentoDados::ler(db::Connection& c, const QString& dataIni, co
     // The list is read in consecutive pieces of the period at once and put back in order, the
     // sums beside them. STRAIGHT_JOIN walks the sales along the period index, already in date
     // order, instead of sorting them after the join.
-    const auto pieces = splitPeriod(dataIni, dataFim, db::readersAtOnce());
-    std::vector<std::unique_ptr<report::TableData>> lists(pieces.size());
     MovimentoDados d;
-    std::vector<std::function<void(db::Connection&)>> reads;
-    for (std::size_t i = 0; i < pieces.size(); ++i)
-        reads.push_back([&, i](db::Connection& own) {
-            db::Query q(own,
-                        "SELECT STRAIGHT_JOIN movimento.COD,\nmovimento.DATAHORA,movimento.VALOR,"
-                        "movimento.DESCONTO,\nmovimento.VALORPAGO,movimento.TROCO,senhas.NOME, \n"
-                        "clientes.NOME as NOMECLI\nfrom movimento\nLEFT JOIN senhas \n"
-                        "ON movimento.USUARIO=senhas.COD\nINNER JOIN clientes\n"
-                        "ON movimento.CODCLI=clientes.COD\n"
-                        "WHERE (movimento.DATAHORA BETWEEN :DataIni AND :DataFim) \n"
-                        "and (movimento.ABERTO='N')\norder by movimento.DATAHORA;");
-            q.bind("DataIni", pieces[i].first).bind("DataFim", pieces[i].second).exec();
-            lists[i] = tableOf(q);
-        });
-    reads.push_back([&](db::Connection& own) { d.somas = lerSomas(own, dataIni, dataFim); });
-    db::readAtOnce(c, reads);
+    auto lists = readPeriodInPieces(
+        c,
+        "SELECT STRAIGHT_JOIN movimento.COD,\nmovimento.DATAHORA,movimento.VALOR,"
+        "movimento.DESCONTO,\nmovimento.VALORPAGO,movimento.TROCO,senhas.NOME, \n"
+        "clientes.NOME as NOMECLI\nfrom movimento\nLEFT JOIN senhas \n"
+        "ON movimento.USUARIO=senhas.COD\nINNER JOIN clientes\n"
+        "ON movimento.CODCLI=clientes.COD\n"
+        "WHERE (movimento.DATAHORA BETWEEN :DataIni AND :DataFim) \n"
+        "and (movimento.ABERTO='N')\norder by movimento.DATAHORA;",
+        dataIni, dataFim, {}, [&](db::Connection& own) { d.somas = lerSomas(own, dataIni, dataFim); });
     d.lista = std::move(lists.front());
     for (std::size_t i = 1; i < lists.size(); ++i)
         d.lista->append(*lists[i]);

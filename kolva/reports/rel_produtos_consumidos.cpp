@@ -1,5 +1,4 @@
 #include "kolva/reports/rel_produtos_consumidos.h"
-#include "kolva/platform/db/parallel.h"
 #include "kolva/platform/db/query.h"
 #include "kolva/platform/text/format.h"
 #include "kolva/reports/report_rows.h"
@@ -27,27 +26,19 @@ ProdutosConsumidos ProdutosConsumidos::ler(db::Connection& c, const QString& dat
                                            const QString& dataFim) {
     // Pieces of the period at once, each summed per product first, then per name: the names join
     // one row per product, not every line. The pieces' sums are added up per name.
-    const auto pieces = splitPeriod(dataIni, dataFim, db::readersAtOnce());
-    std::vector<std::unique_ptr<report::TableData>> parts(pieces.size());
-    std::vector<std::function<void(db::Connection&)>> reads;
-    for (std::size_t i = 0; i < pieces.size(); ++i)
-        reads.push_back([&, i](db::Connection& own) {
-            db::Query q(own, "SELECT produtos.NOME,\n WEIGHT_STRING(produtos.NOME AS CHAR(50)) AS PESO,\n"
-                             " SUM(v.PRECOCOMPRA) PRECOCOMPRA,\n SUM(v.PRECO) PRECO,\n"
-                             " SUM(v.TOTALQUANT) TOTALQUANT\nFROM (SELECT detmovimento.CODPROD,\n"
-                             "   SUM(detmovimento.PRECOCOMPRA) PRECOCOMPRA,\n"
-                             "   SUM(detmovimento.PRECOPROD) PRECO,\n"
-                             "   SUM(detmovimento.QUANT) TOTALQUANT\n FROM movimento\n"
-                             " INNER JOIN detmovimento ON (detmovimento.CODMOV = movimento.COD)\n"
-                             " WHERE (movimento.DATAHORA BETWEEN :DataIni AND :DataFim) AND "
-                             "(movimento.ABERTO='N')\n"
-                             " GROUP BY detmovimento.CODPROD) v\n"
-                             " LEFT JOIN produtos ON (v.CODPROD = produtos.COD)\n"
-                             "GROUP BY produtos.NOME");
-            q.bind("DataIni", pieces[i].first).bind("DataFim", pieces[i].second).exec();
-            parts[i] = tableOf(q);
-        });
-    db::readAtOnce(c, reads);
+    const auto parts = readPeriodInPieces(
+        c,
+        "SELECT produtos.NOME,\n WEIGHT_STRING(produtos.NOME AS CHAR(50)) AS PESO,\n"
+        " SUM(v.PRECOCOMPRA) PRECOCOMPRA,\n SUM(v.PRECO) PRECO,\n"
+        " SUM(v.TOTALQUANT) TOTALQUANT\nFROM (SELECT detmovimento.CODPROD,\n"
+        "   SUM(detmovimento.PRECOCOMPRA) PRECOCOMPRA,\n   SUM(detmovimento.PRECOPROD) PRECO,\n"
+        "   SUM(detmovimento.QUANT) TOTALQUANT\n FROM movimento\n"
+        " INNER JOIN detmovimento ON (detmovimento.CODMOV = movimento.COD)\n"
+        " WHERE (movimento.DATAHORA BETWEEN :DataIni AND :DataFim) AND (movimento.ABERTO='N')\n"
+        " GROUP BY detmovimento.CODPROD) v\n"
+        " LEFT JOIN produtos ON (v.CODPROD = produtos.COD)\n"
+        "GROUP BY produtos.NOME",
+        dataIni, dataFim);
     GroupSums porNome({"NOME", "PRECOCOMPRA", "PRECO", "TOTALQUANT"}, "PESO",
                       {"PRECOCOMPRA", "PRECO", "TOTALQUANT"});
     for (const auto& part : parts)

@@ -1,5 +1,8 @@
 #include "kolva/reports/report_split.h"
+#include "kolva/platform/db/parallel.h"
+#include "kolva/platform/db/query.h"
 #include "kolva/platform/text/currency.h"
+#include "kolva/reports/report_rows.h"
 #include "kolva/sale/caixa_totais.h"
 #include <QDateTime>
 #include <algorithm>
@@ -31,6 +34,26 @@ std::vector<std::pair<QString, QString>> splitPeriod(const QString& ini, const Q
         out.emplace_back(from.toString(Format), to.toString(Format));
     }
     return out;
+}
+
+std::vector<std::unique_ptr<report::TableData>> readPeriodInPieces(
+    db::Connection& connection, const db::Sql& select, const QString& ini, const QString& fim,
+    const QVariantMap& binds, const std::function<void(db::Connection&)>& beside) {
+    const auto pieces = splitPeriod(ini, fim, db::readersAtOnce());
+    std::vector<std::unique_ptr<report::TableData>> rows(pieces.size());
+    std::vector<std::function<void(db::Connection&)>> reads;
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+        reads.push_back([&, i](db::Connection& own) {
+            db::Query q(own, select);
+            q.bind("DataIni", pieces[i].first).bind("DataFim", pieces[i].second);
+            for (auto b = binds.begin(); b != binds.end(); ++b)
+                q.bind(b.key(), b.value());
+            q.exec();
+            rows[i] = tableOf(q);
+        });
+    if (beside) reads.push_back(beside);
+    db::readAtOnce(connection, reads);
+    return rows;
 }
 
 std::vector<QList<int>> splitList(const QList<int>& values, int pieces) {

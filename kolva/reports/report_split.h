@@ -1,9 +1,12 @@
 #pragma once
+#include "kolva/platform/db/connection.h"
 #include "kolva/platform/report/report_model.h"
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -19,6 +22,13 @@ namespace kolva::reports {
 // the same period. A period that does not read so, ends before it starts or is shorter than the
 // pieces stays whole.
 std::vector<std::pair<QString, QString>> splitPeriod(const QString& ini, const QString& fim, int pieces);
+
+// Runs a select once for each piece of the period, at once: its :DataIni and :DataFim are bound
+// to the piece's ends, `binds` to the rest. `beside`, when given, is one more read that runs with
+// them. Answers each piece's rows, in the period's order.
+std::vector<std::unique_ptr<report::TableData>> readPeriodInPieces(
+    db::Connection& connection, const db::Sql& select, const QString& ini, const QString& fim,
+    const QVariantMap& binds = {}, const std::function<void(db::Connection&)>& beside = {});
 
 // A list cut into at most `pieces` consecutive runs whose lengths differ by one at most.
 std::vector<QList<int>> splitList(const QList<int>& values, int pieces);
