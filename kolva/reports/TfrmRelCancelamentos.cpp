@@ -127,13 +127,10 @@ void TfrmRelCancelamentos::Novo() {
 }
 
 bool TfrmRelCancelamentos::periodo(QString& ini, QString& fim) const {
-    try {
-        ini = periodParam(cboDataIni->date(), edHoraIni->text()).left(16);
-        fim = periodParam(cboDataFim->date(), edHoraFim->text()).left(16);
-    } catch (const HourError& e) {
-        ui::dialogs().error(windowTitle(), e.text());
-        return false;
-    }
+    const auto p = periodOf(*this, edHoraIni, edHoraFim);
+    if (!p) return false;
+    ini = p->first.left(16);
+    fim = p->second.left(16);
     return true;
 }
 

@@ -111,18 +111,12 @@ TfrmRelMovimento::~TfrmRelMovimento() {
 }
 
 bool TfrmRelMovimento::ler() {
-    QString ini, fim;
-    try {
-        ini = periodParam(cboDataIni->date(), edHoraIni->text());
-        fim = periodParam(cboDataFim->date(), edHoraFim->text());
-    } catch (const HourError& e) {
-        ui::dialogs().error(windowTitle(), e.text());
-        return false;
-    }
-    dataIni_ = ini;
-    dataFim_ = fim;
+    const auto periodo = periodOf(*this, edHoraIni, edHoraFim);
+    if (!periodo) return false;
+    dataIni_ = periodo->first;
+    dataFim_ = periodo->second;
     model_->setRows(nullptr); // the grid reads the rows it shows
-    dados_ = MovimentoDados::ler(App::instance().db(), ini, fim);
+    dados_ = MovimentoDados::ler(App::instance().db(), dataIni_, dataFim_);
     mostraLista();
     lblSomaValorTotal->setText(reais(dados_.somas.valor));
     lblSomaDescontos->setText(reais(dados_.somas.desconto));

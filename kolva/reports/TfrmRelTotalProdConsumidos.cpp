@@ -47,15 +47,9 @@ void TfrmRelTotalProdConsumidos::Novo() {
 }
 
 bool TfrmRelTotalProdConsumidos::ler() {
-    QString ini, fim;
-    try {
-        ini = periodParam(cboDataIni->date(), edHoraIni->text());
-        fim = periodParam(cboDataFim->date(), edHoraFim->text());
-    } catch (const HourError& e) {
-        ui::dialogs().error(windowTitle(), e.text());
-        return false;
-    }
-    dados_ = ProdutosConsumidos::ler(App::instance().db(), ini, fim);
+    const auto periodo = periodOf(*this, edHoraIni, edHoraFim);
+    if (!periodo) return false;
+    dados_ = ProdutosConsumidos::ler(App::instance().db(), periodo->first, periodo->second);
     model_->removeRows(0, model_->rowCount());
     for (const ProdutoConsumido& p : dados_.linhas) {
         QList<QStandardItem*> row{new QStandardItem(p.nome),

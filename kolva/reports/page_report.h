@@ -1,5 +1,6 @@
 #pragma once
 #include "kolva/platform/report/report_model.h"
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -15,5 +16,22 @@ struct PageReport {
         return raw;
     }
 };
+
+// A listing's column on a Letter page: its head in the page header, its field in the detail band.
+struct ListColumn {
+    double x, w;
+    const char* head;
+    const char* column;
+    const char* format;
+    Qt::Alignment align;
+};
+
+// The listing of `rows`: the heads in bold on an 18-point page header ruled under them, one field
+// of each column in a 14-point detail band.
+report::Section listColumns(report::Report& r, const report::DataSource* rows,
+                            std::initializer_list<ListColumn> cols);
+
+// The page footer "Relatório emitido em: " and the print date, in 7 points.
+void footerEmitido(report::Report& r);
 
 } // namespace kolva::reports

@@ -24,10 +24,6 @@ std::unique_ptr<report::TableData> rows(db::Connection& c, const db::Sql& head, 
     return tableOf(q);
 }
 
-QString plainNumber(const QVariant& v) {
-    return text::floatToStr(sale::moneyOf(v));
-}
-
 } // namespace
 
 CaixaDados CaixaDados::ler(db::Connection& c, const QList<int>& caixas) {
@@ -178,9 +174,7 @@ std::unique_ptr<PageReport> caixaPageReport(const CaixaLabels& l, const CaixaDad
         Item::label({440, 228, 130, 14}, QStringLiteral("Valor Total"), bold, Qt::AlignRight));
     r.title.items.push_back(Item::hline(0, 246, 576));
 
-    r.pageFooter.height = 16;
-    r.pageFooter.items = {Item::label({0, 2, 120, 12}, QStringLiteral("Relatório emitido em: "), {7}),
-                          Item::printDate({120, 2, 200, 12}, QStringLiteral("dd/mm/yyyy hh:nn:ss"), {7})};
+    footerEmitido(r);
 
     report::Section produtos;
     produtos.data = d.produtos.get();

@@ -80,32 +80,13 @@ std::unique_ptr<PageReport> cancelamentosPageReport(const QString& ini, const QS
     r.title.items.push_back(Item::label({172, 36, 110, 14}, ini));
     r.title.items.push_back(Item::label({290, 36, 70, 14}, QStringLiteral("Data Final:"), bold));
     r.title.items.push_back(Item::label({362, 36, 110, 14}, fim));
-    const struct {
-        double x, w;
-        const char* head;
-        const char* column;
-        const char* format;
-        Qt::Alignment align;
-    } cols[] = {{0, 220, "Produtos", "NOME", "", Qt::AlignLeft},
-                {225, 60, "Quant.", "QUANT", "#,##0.###", Qt::AlignHCenter},
-                {290, 80, "Valor Total", "VALOR", "#,##0.00", Qt::AlignRight},
-                {380, 100, "Data/Hora", "DATA", "dd/mm/yyyy hh:nn", Qt::AlignLeft},
-                {485, 91, "Usuário", "USUARIO", "", Qt::AlignLeft}};
-    r.pageHeader.height = 18;
-    report::Section s;
-    s.data = itens;
-    s.detail.height = 14;
-    for (const auto& c : cols) {
-        r.pageHeader.items.push_back(
-            Item::label({c.x, 2, c.w, 14}, QString::fromUtf8(c.head), bold, c.align));
-        s.detail.items.push_back(Item::field({c.x, 0, c.w, 12}, QString::fromUtf8(c.column),
-                                             QString::fromUtf8(c.format), {}, c.align));
-    }
-    r.pageHeader.items.push_back(Item::hline(0, 17, 576));
-    r.sections.push_back(s);
-    r.pageFooter.height = 16;
-    r.pageFooter.items = {Item::label({0, 2, 120, 12}, QStringLiteral("Relatório emitido em: "), {7}),
-                          Item::printDate({120, 2, 200, 12}, QStringLiteral("dd/mm/yyyy hh:nn:ss"), {7})};
+    r.sections.push_back(listColumns(r, itens,
+                                     {{0, 220, "Produtos", "NOME", "", Qt::AlignLeft},
+                                      {225, 60, "Quant.", "QUANT", "#,##0.###", Qt::AlignHCenter},
+                                      {290, 80, "Valor Total", "VALOR", "#,##0.00", Qt::AlignRight},
+                                      {380, 100, "Data/Hora", "DATA", "dd/mm/yyyy hh:nn", Qt::AlignLeft},
+                                      {485, 91, "Usuário", "USUARIO", "", Qt::AlignLeft}}));
+    footerEmitido(r);
     return page;
 }
 

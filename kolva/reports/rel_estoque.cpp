@@ -12,45 +12,6 @@ using sale::CRLF;
 using sale::justl;
 using sale::justr;
 
-namespace {
-
-QString plainNumber(const QVariant& v) {
-    return text::floatToStr(sale::moneyOf(v));
-}
-
-void footerEmitido(report::Report& r) {
-    r.pageFooter.height = 16;
-    r.pageFooter.items = {Item::label({0, 2, 120, 12}, QStringLiteral("Relatório emitido em: "), {7}),
-                          Item::printDate({120, 2, 200, 12}, QStringLiteral("dd/mm/yyyy hh:nn:ss"), {7})};
-}
-
-struct Coluna {
-    double x, w;
-    const char* head;
-    const char* column;
-    const char* format;
-    Qt::Alignment align;
-};
-
-report::Section colunas(report::Report& r, const report::DataSource* rows,
-                        std::initializer_list<Coluna> cols) {
-    const report::Font bold{9, true};
-    r.pageHeader.height = 18;
-    report::Section s;
-    s.data = rows;
-    s.detail.height = 14;
-    for (const Coluna& c : cols) {
-        r.pageHeader.items.push_back(
-            Item::label({c.x, 2, c.w, 14}, QString::fromUtf8(c.head), bold, c.align));
-        s.detail.items.push_back(Item::field({c.x, 0, c.w, 12}, QString::fromUtf8(c.column),
-                                             QString::fromUtf8(c.format), {}, c.align));
-    }
-    r.pageHeader.items.push_back(Item::hline(0, 17, 576));
-    return s;
-}
-
-} // namespace
-
 std::unique_ptr<report::TableData> lerEstoqueMinimo(db::Connection& c, bool todos, const QVariant& fornecedor,
                                                     const QVariant& categoria) {
     const db::Sql head = "SELECT produtos.NOME \n     , produtos.QUANT \n"
@@ -101,7 +62,7 @@ std::unique_ptr<PageReport> estoqueMinimoPageReport(const report::DataSource* ro
     if (!logo.isNull()) r.title.items.push_back(Item::image({0, 0, 90, 60}, logo));
     r.title.items.push_back(
         Item::label({100, 16, 400, 22}, QStringLiteral("Produtos Estoque Mínimo"), {16, true}));
-    r.sections.push_back(colunas(r, rows,
+    r.sections.push_back(listColumns(r, rows,
                                  {{0, 230, "Produtos", "NOME", "", Qt::AlignLeft},
                                   {235, 170, "Fornecedor", "NOMEFORN", "", Qt::AlignLeft},
                                   {410, 80, "Quant. Estoque", "QUANT", "#,##0.00", Qt::AlignRight},
@@ -156,7 +117,7 @@ std::unique_ptr<PageReport> entradaProdutosPageReport(const QDate& ini, const QD
     r.title.items.push_back(Item::label({172, 36, 100, 14}, text::formatDate(ini)));
     r.title.items.push_back(Item::label({290, 36, 70, 14}, QStringLiteral("Data Final:"), bold));
     r.title.items.push_back(Item::label({362, 36, 100, 14}, text::formatDate(fim)));
-    r.sections.push_back(colunas(r, rows,
+    r.sections.push_back(listColumns(r, rows,
                                  {{0, 45, "Cód.", "CODPERS", "", Qt::AlignLeft},
                                   {50, 95, "Cód. Barras", "COD_BARRAS", "", Qt::AlignLeft},
                                   {150, 190, "Produto", "NOME", "", Qt::AlignLeft},

@@ -38,16 +38,16 @@ MovimentoDados MovimentoDados::ler(db::Connection& c, const QString& dataIni, co
     // sums beside them. STRAIGHT_JOIN walks the sales along the period index, already in date
     // order, instead of sorting them after the join.
     MovimentoDados d;
-    auto lists = readPeriodInPieces(
-        c,
-        "SELECT STRAIGHT_JOIN movimento.COD,\nmovimento.DATAHORA,movimento.VALOR,"
-        "movimento.DESCONTO,\nmovimento.VALORPAGO,movimento.TROCO,senhas.NOME, \n"
-        "clientes.NOME as NOMECLI\nfrom movimento\nLEFT JOIN senhas \n"
-        "ON movimento.USUARIO=senhas.COD\nINNER JOIN clientes\n"
-        "ON movimento.CODCLI=clientes.COD\n"
-        "WHERE (movimento.DATAHORA BETWEEN :DataIni AND :DataFim) \n"
-        "and (movimento.ABERTO='N')\norder by movimento.DATAHORA;",
-        dataIni, dataFim, {}, [&](db::Connection& own) { d.somas = lerSomas(own, dataIni, dataFim); });
+    auto lists = readPeriodInPieces(c,
+                                    "SELECT STRAIGHT_JOIN movimento.COD,\nmovimento.DATAHORA,movimento.VALOR,"
+                                    "movimento.DESCONTO,\nmovimento.VALORPAGO,movimento.TROCO,senhas.NOME, \n"
+                                    "clientes.NOME as NOMECLI\nfrom movimento\nLEFT JOIN senhas \n"
+                                    "ON movimento.USUARIO=senhas.COD\nINNER JOIN clientes\n"
+                                    "ON movimento.CODCLI=clientes.COD\n"
+                                    "WHERE (movimento.DATAHORA BETWEEN :DataIni AND :DataFim) \n"
+                                    "and (movimento.ABERTO='N')\norder by movimento.DATAHORA;",
+                                    dataIni, dataFim, {},
+                                    [&](db::Connection& own) { d.somas = lerSomas(own, dataIni, dataFim); });
     d.lista = std::move(lists.front());
     for (std::size_t i = 1; i < lists.size(); ++i)
         d.lista->append(*lists[i]);
@@ -99,19 +99,13 @@ std::unique_ptr<PageReport> movimentoPageReport(const MovimentoLabels& l, const 
         Item::label({110, 6, 400, 22}, QStringLiteral("Relatório Movimentação"), {16, true}));
     r.pageHeader.items.push_back(Item::label(
         {110, 34, 400, 14}, text::formatDate(l.ini) + QStringLiteral("  a  ") + text::formatDate(l.fim)));
-    const struct {
-        double x, w;
-        const char* head;
-        const char* column;
-        const char* format;
-        Qt::Alignment align;
-    } cols[] = {{0, 60, "Código", "COD", "000000", Qt::AlignRight},
-                {70, 130, "Data/Hora", "DATAHORA", "dd/mm/yyyy hh:nn:ss", Qt::AlignLeft},
-                {205, 100, "Valor Total", "VALOR", "R$ #,##0.00", Qt::AlignRight},
-                {310, 100, "Valor Descontos", "DESCONTO", "R$ #,##0.00", Qt::AlignRight},
-                {415, 100, "Valor Pago", "VALORPAGO", "R$ #,##0.00", Qt::AlignRight},
-                {520, 90, "Troco", "TROCO", "R$ #,##0.00", Qt::AlignRight},
-                {620, 186, "Usuário", "NOME", "", Qt::AlignLeft}};
+    const ListColumn cols[] = {{0, 60, "Código", "COD", "000000", Qt::AlignRight},
+                               {70, 130, "Data/Hora", "DATAHORA", "dd/mm/yyyy hh:nn:ss", Qt::AlignLeft},
+                               {205, 100, "Valor Total", "VALOR", "R$ #,##0.00", Qt::AlignRight},
+                               {310, 100, "Valor Descontos", "DESCONTO", "R$ #,##0.00", Qt::AlignRight},
+                               {415, 100, "Valor Pago", "VALORPAGO", "R$ #,##0.00", Qt::AlignRight},
+                               {520, 90, "Troco", "TROCO", "R$ #,##0.00", Qt::AlignRight},
+                               {620, 186, "Usuário", "NOME", "", Qt::AlignLeft}};
     report::Section s;
     s.data = lista;
     s.detail.height = 14;

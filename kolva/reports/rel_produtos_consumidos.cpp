@@ -101,28 +101,14 @@ std::unique_ptr<PageReport> produtosConsumidosPageReport(const QString& ini, con
     r.title.items.push_back(Item::label({172, 36, 120, 14}, ini));
     r.title.items.push_back(Item::label({300, 36, 70, 14}, QStringLiteral("Data Final:"), bold));
     r.title.items.push_back(Item::label({372, 36, 120, 14}, fim));
-    const struct {
-        double x, w;
-        const char* head;
-        const char* column;
-    } cols[] = {{0, 200, "Produtos", "NOME"},
-                {205, 60, "Quant.", "TOTALQUANT"},
-                {270, 80, "Preço Compra", "PRECOCOMPRA"},
-                {355, 75, "Preço Venda", "PRECO"},
-                {435, 65, "Margem", "Margem"},
-                {505, 71, "Lucro", "Lucro"}};
-    r.pageHeader.height = 18;
-    report::Section s;
-    s.data = page->own(d.tabela());
-    s.detail.height = 14;
-    for (const auto& c : cols) {
-        const Qt::Alignment a = c.x == 0 ? Qt::AlignLeft : Qt::AlignRight;
-        r.pageHeader.items.push_back(Item::label({c.x, 2, c.w, 14}, QString::fromUtf8(c.head), bold, a));
-        s.detail.items.push_back(Item::field({c.x, 0, c.w, 12}, QString::fromUtf8(c.column),
-                                             c.x == 0 ? QString() : QStringLiteral("#,##0.00"), {}, a));
-    }
-    r.pageHeader.items.push_back(Item::hline(0, 17, 576));
-    r.sections.push_back(s);
+    const Qt::Alignment right = Qt::AlignRight;
+    r.sections.push_back(listColumns(r, page->own(d.tabela()),
+                                     {{0, 200, "Produtos", "NOME", "", Qt::AlignLeft},
+                                      {205, 60, "Quant.", "TOTALQUANT", "#,##0.00", right},
+                                      {270, 80, "Preço Compra", "PRECOCOMPRA", "#,##0.00", right},
+                                      {355, 75, "Preço Venda", "PRECO", "#,##0.00", right},
+                                      {435, 65, "Margem", "Margem", "#,##0.00", right},
+                                      {505, 71, "Lucro", "Lucro", "#,##0.00", right}}));
     r.pageFooter.height = 18;
     r.pageFooter.items = {Item::label({0, 2, 120, 12}, QStringLiteral("Relatório emitido em: "), {7}),
                           Item::printDate({120, 2, 150, 12}, QStringLiteral("dd/mm/yyyy hh:nn:ss"), {7}),

@@ -1,5 +1,6 @@
 #include "kolva/reports/report_rows.h"
 #include "kolva/platform/text/format.h"
+#include "kolva/sale/caixa_totais.h"
 #include <QTime>
 
 namespace kolva::reports {
@@ -41,6 +42,10 @@ QString reais(text::Currency value) {
 
 QString money(text::Currency value) {
     return text::formatFloat(QStringLiteral("##,###,##0.00"), value);
+}
+
+QString plainNumber(const QVariant& value) {
+    return text::floatToStr(sale::moneyOf(value));
 }
 
 } // namespace kolva::reports

@@ -29,5 +29,7 @@ std::unique_ptr<report::TableData> tableOf(const db::Query& query);
 // "R$ #,##0.00" and "##,###,##0.00".
 QString reais(text::Currency value);
 QString money(text::Currency value);
+// A number from the database as FloatToStr writes it ("2,5", "3").
+QString plainNumber(const QVariant& value);
 
 } // namespace kolva::reports

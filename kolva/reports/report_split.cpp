@@ -36,9 +36,9 @@ std::vector<std::pair<QString, QString>> splitPeriod(const QString& ini, const Q
     return out;
 }
 
-std::vector<std::unique_ptr<report::TableData>> readPeriodInPieces(
-    db::Connection& connection, const db::Sql& select, const QString& ini, const QString& fim,
-    const QVariantMap& binds, const std::function<void(db::Connection&)>& beside) {
+std::vector<std::unique_ptr<report::TableData>>
+readPeriodInPieces(db::Connection& connection, const db::Sql& select, const QString& ini, const QString& fim,
+                   const QVariantMap& binds, const std::function<void(db::Connection&)>& beside) {
     const auto pieces = splitPeriod(ini, fim, db::readersAtOnce());
     std::vector<std::unique_ptr<report::TableData>> rows(pieces.size());
     std::vector<std::function<void(db::Connection&)>> reads;

@@ -26,9 +26,9 @@ std::vector<std::pair<QString, QString>> splitPeriod(const QString& ini, const Q
 // Runs a select once for each piece of the period, at once: its :DataIni and :DataFim are bound
 // to the piece's ends, `binds` to the rest. `beside`, when given, is one more read that runs with
 // them. Answers each piece's rows, in the period's order.
-std::vector<std::unique_ptr<report::TableData>> readPeriodInPieces(
-    db::Connection& connection, const db::Sql& select, const QString& ini, const QString& fim,
-    const QVariantMap& binds = {}, const std::function<void(db::Connection&)>& beside = {});
+std::vector<std::unique_ptr<report::TableData>>
+readPeriodInPieces(db::Connection& connection, const db::Sql& select, const QString& ini, const QString& fim,
+                   const QVariantMap& binds = {}, const std::function<void(db::Connection&)>& beside = {});
 
 // A list cut into at most `pieces` consecutive runs whose lengths differ by one at most.
 std::vector<QList<int>> splitList(const QList<int>& values, int pieces);
@@ -53,7 +53,7 @@ public:
 
 private:
     struct Group {
-        QVariantList values;                  // the result's columns
+        QVariantList values;                     // the result's columns
         std::vector<std::optional<qint64>> sums; // exact sums (four places) of `sums`; none while NULL
     };
     QVariantList rowOf(const Group& g) const;

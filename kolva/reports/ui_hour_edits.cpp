@@ -1,5 +1,7 @@
 #include "kolva/reports/ui_hour_edits.h"
+#include "kolva/platform/ui/dialogs.h"
 #include "kolva/platform/ui/widgets.h"
+#include "kolva/reports/report_rows.h"
 #include "kolva/reports/ui_report_frame.h"
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -26,6 +28,17 @@ void addHourEdits(ReportFrame& frame, QLineEdit*& ini, QLineEdit*& fim, const QS
     if (auto* period = qobject_cast<QHBoxLayout*>(top->itemAt(0)->layout())) {
         period->insertWidget(period->indexOf(frame.cboDataIni) + 1, ini);
         period->insertWidget(period->indexOf(frame.cboDataFim) + 1, fim);
+    }
+}
+
+std::optional<std::pair<QString, QString>> periodOf(const ReportFrame& frame, const QLineEdit* ini,
+                                                    const QLineEdit* fim) {
+    try {
+        return std::pair{periodParam(frame.cboDataIni->date(), ini->text()),
+                         periodParam(frame.cboDataFim->date(), fim->text())};
+    } catch (const HourError& e) {
+        ui::dialogs().error(frame.windowTitle(), e.text());
+        return std::nullopt;
     }
 }
 
