@@ -54,9 +54,7 @@ TfrmCategoriaProdutos::TfrmCategoriaProdutos(QWidget* parent) : ui::Form(parent)
     gridProdutos->setColumnWidth(colAtivo, 50);
     (new QVBoxLayout(grupoLista))->addWidget(gridProdutos);
 
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setSizeGripEnabled(false);
+    StatusBar1 = ui::makeStatusBar(this);
 
     auto* root = new QVBoxLayout(this);
     root->addLayout(barra);

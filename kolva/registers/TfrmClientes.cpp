@@ -117,9 +117,7 @@ TfrmClientes::TfrmClientes(QWidget* parent)
     gridClientes->setColumnWidth(colCod, 50);
     gridClientes->setColumnWidth(colNome, 220);
     (new QVBoxLayout(grupoLista))->addWidget(gridClientes);
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setSizeGripEnabled(false);
+    StatusBar1 = ui::makeStatusBar(this);
 
     // Dados Cliente.
     auto* dados = new QWidget;

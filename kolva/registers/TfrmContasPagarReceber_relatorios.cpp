@@ -15,20 +15,6 @@
 
 namespace kolva {
 
-namespace {
-// The rows of the report list as the page report reads them.
-class ListaData : public report::DataSource {
-public:
-    explicit ListaData(const ui::RowTableModel& lista) : lista_(lista) {}
-    int rowCount() const override { return lista_.rowCount(); }
-    int column(const QString& name) const override { return lista_.fieldIndex(name); }
-    QVariant value(int row, int column) const override { return lista_.fieldValue(row, column); }
-
-private:
-    const ui::RowTableModel& lista_;
-};
-} // namespace
-
 QVariant RelatorioContasModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::DisplayRole && index.isValid() && index.row() < rowCount() &&
         column(index.column()).kind == ui::GridColumn::Text) {
@@ -215,7 +201,7 @@ void TfrmContasPagarReceber::btImprimirClick() {
     btVisualizarClick();
     const auto t = tipoRelatorio();
     if (t) rotulos_ = contas::rotulosRelatorio(static_cast<contas::TipoRelatorio>(*t));
-    const ListaData dados(*rel_);
+    const ui::RowTableData dados(*rel_);
     report::ReportPreview::preview(contas::relatorioContas(dados, rotulos_, cboDataIni->date(),
                                                            cboDataFim->date(), App::instance().clock().now()),
                                    rotulos_.titulo);

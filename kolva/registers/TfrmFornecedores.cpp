@@ -118,9 +118,7 @@ TfrmFornecedores::TfrmFornecedores(QWidget* parent) : ui::Form(parent), lista_(c
     gridFornecedores = ui::makeGrid(grupoLista, "gridFornecedores", &lista_);
     (new QVBoxLayout(grupoLista))->addWidget(gridFornecedores);
 
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setSizeGripEnabled(false);
+    StatusBar1 = ui::makeStatusBar(this);
 
     auto* root = new QVBoxLayout(this);
     root->addLayout(barra);

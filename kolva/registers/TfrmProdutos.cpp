@@ -96,9 +96,7 @@ TfrmProdutos::TfrmProdutos(QWidget* parent)
     gridProdutos->setColumnWidth(colNome, 260);
     (new QVBoxLayout(grupoLista))->addWidget(gridProdutos);
 
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setSizeGripEnabled(false);
+    StatusBar1 = ui::makeStatusBar(this);
 
     auto* root = new QVBoxLayout(this);
     root->addLayout(barra);

@@ -10,20 +10,6 @@
 
 namespace kolva {
 
-namespace {
-// The list's rows as the report reads them.
-class ListaData : public report::DataSource {
-public:
-    explicit ListaData(const ui::RowTableModel& lista) : lista_(lista) {}
-    int rowCount() const override { return lista_.rowCount(); }
-    int column(const QString& name) const override { return lista_.fieldIndex(name); }
-    QVariant value(int row, int column) const override { return lista_.fieldValue(row, column); }
-
-private:
-    const ui::RowTableModel& lista_;
-};
-} // namespace
-
 void TfrmProdutos::criaImpressao() {
     panelImpressora = new QGroupBox(QStringLiteral("Tipo Impressora"), this);
     panelImpressora->setObjectName(QStringLiteral("panelImpressora"));
@@ -54,7 +40,7 @@ void TfrmProdutos::btImprimeNormalClick() {
     panelImpressora->hide();
     QImage logo;
     if (auto* splash = App::instance().form<TfrmSplash>()) logo = splash->imgInicial->pixmap().toImage();
-    const ListaData dados(lista_);
+    const ui::RowTableData dados(lista_);
     report::ReportPreview::preview(produtos::relatorioEstoque(dados, logo, App::instance().clock().now()),
                                    QStringLiteral("Estoque Produtos"));
 }

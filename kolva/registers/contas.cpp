@@ -46,13 +46,7 @@ bool alteraConta(db::Connection& banco, int cod, const Conta& conta) {
                 " DESCRICAO=:DESCRICAO, PAGO='N', TIPO=:TIPO where (COD=:COD) and (PAGO='N')");
     bindConta(q, conta);
     q.bind(S("COD"), cod);
-    try {
-        q.execOne();
-    } catch (const db::DbError& e) {
-        if (e.code() == db::DbError::NoRow) return false;
-        throw;
-    }
-    return true;
+    return q.execOneOrNone();
 }
 
 void excluiConta(db::Connection& banco, int cod) {

@@ -89,9 +89,7 @@ TfrmUsuarios::TfrmUsuarios(QWidget* parent) : ui::Form(parent) {
     for (QPushButton* b : {btNovo, btEditar, btExcluir, btConfirmar, btCancelar, btSair})
         botoes->addWidget(b);
 
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setSizeGripEnabled(false);
+    StatusBar1 = ui::makeStatusBar(this);
 
     auto* root = new QVBoxLayout(this);
     root->addWidget(DBGrid1, 1);

@@ -97,13 +97,7 @@ int confirmaRecebimentosAuto(db::Connection& banco, const QDate& hoje) {
 bool liquidaConta(db::Connection& banco, int cod) {
     db::Query q(banco, "update contas set PAGO='S' where (COD=:COD) and (PAGO='N')");
     q.bind(QStringLiteral("COD"), cod);
-    try {
-        q.execOne();
-    } catch (const db::DbError& e) {
-        if (e.code() == db::DbError::NoRow) return false;
-        throw;
-    }
-    return true;
+    return q.execOneOrNone();
 }
 
 } // namespace kolva::contas

@@ -87,6 +87,16 @@ Query& Query::execOne() {
     return *this;
 }
 
+bool Query::execOneOrNone() {
+    try {
+        execOne();
+    } catch (const DbError& e) {
+        if (e.code() == DbError::NoRow) return false;
+        throw;
+    }
+    return true;
+}
+
 bool Query::hasField(const QString& name) const {
     return columns_.indexOf(name) >= 0;
 }

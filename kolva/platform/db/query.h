@@ -24,6 +24,9 @@ public:
     // A write that must change exactly one row (found rows): any other count undoes the write
     // and throws DbError (NoRow with a Portuguese message, or TooManyRows).
     Query& execOne();
+    // As execOne, but a write that reached no row answers false (nothing written) instead of
+    // throwing.
+    bool execOneOrNone();
 
     int recordCount() const { return static_cast<int>(rowCount_); }
     bool isEmpty() const { return rowCount_ == 0; }

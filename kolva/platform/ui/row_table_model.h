@@ -1,5 +1,6 @@
 #pragma once
 #include "kolva/platform/db/connection.h"
+#include "kolva/platform/report/report_model.h"
 #include <QAbstractTableModel>
 #include <QStringList>
 #include <QVariantMap>
@@ -93,6 +94,18 @@ private:
     int rows_ = 0;
     int keyIdx_ = -1;
     db::Connection* connection_ = nullptr;
+};
+
+// A model's rows as a page report reads them (every field, by name; the model must outlive it).
+class RowTableData : public report::DataSource {
+public:
+    explicit RowTableData(const RowTableModel& rows) : rows_(rows) {}
+    int rowCount() const override { return rows_.rowCount(); }
+    int column(const QString& name) const override { return rows_.fieldIndex(name); }
+    QVariant value(int row, int column) const override { return rows_.fieldValue(row, column); }
+
+private:
+    const RowTableModel& rows_;
 };
 
 } // namespace kolva::ui

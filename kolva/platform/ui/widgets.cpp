@@ -2,6 +2,7 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QStatusBar>
 
 namespace kolva::ui {
 
@@ -10,6 +11,13 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& captio
     b->setObjectName(QString::fromLatin1(name));
     b->setAutoDefault(false);
     return b;
+}
+
+QStatusBar* makeStatusBar(QWidget* parent) {
+    auto* bar = new QStatusBar(parent);
+    bar->setObjectName(QStringLiteral("StatusBar1"));
+    bar->setSizeGripEnabled(false);
+    return bar;
 }
 
 QPlainTextEdit* makeReceiptView(QWidget* parent, const char* name, int columns, int minHeight) {

@@ -6,6 +6,7 @@
 #include <QTableView>
 
 class QAbstractItemModel;
+class QStatusBar;
 
 namespace kolva::ui {
 
@@ -31,5 +32,8 @@ QPlainTextEdit* makeReceiptView(QWidget* parent, const char* name, int columns, 
 
 // A read-only grid over a table model: whole rows, one at a time, no row numbers.
 QTableView* makeGrid(QWidget* parent, const char* name, QAbstractItemModel* model);
+
+// The window's status bar "StatusBar1", without a size grip.
+QStatusBar* makeStatusBar(QWidget* parent);
 
 } // namespace kolva::ui
