@@ -106,15 +106,7 @@ int main(int argc, char** argv) {
     App app(dir.path(), clock);
     app.db().open({testHost() + ":" + testPort(), Base, QStringLiteral("root"), QString(), 3});
     explain(app.db());
-    {
-        db::Query u(app.db(), "select * from senhas where COD=1");
-        u.exec();
-        app.session().usuario = u.record();
-        app.session().logado = true;
-        app.session().MaquinaAtual = QStringLiteral("BENCH");
-        app.session().CodConsumidorFinal = 1;
-        app.session().ControleEstoque = true;
-    }
+    logIn(app);
     app.settings().write("ATIVARIMPRESSORA", "N");
     app.settings().write("RETRAIRIMPRESSORA", "0");
     app.settings().write("LINHASRODAPEIMPRESSORA", "0");

@@ -386,11 +386,7 @@ int main(int argc, char** argv) {
         ui::setDialogs(&dialogs);
         App app(dir.path(), clock);
         app.db().open({testHost() + ":" + testPort(), Base, QStringLiteral("root"), QString(), 3, 600});
-        db::Query u(app.db(), "select * from senhas where COD=1");
-        u.exec();
-        app.session().usuario = u.record();
-        app.session().logado = true;
-        app.session().MaquinaAtual = QStringLiteral("BENCH");
+        logIn(app);
         struct Window {
             const char* name;
             reports::ReportFrame* form;

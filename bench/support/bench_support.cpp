@@ -1,4 +1,6 @@
 #include "bench/support/bench_support.h"
+#include "kolva/app/app.h"
+#include "kolva/platform/db/query.h"
 #include <QDialog>
 #include <QFile>
 #include <QProcess>
@@ -73,6 +75,16 @@ void createSchemaDatabase(const QString& database) {
     sqlAsRoot({}, "DROP DATABASE IF EXISTS `" + database.toUtf8() + "`; CREATE DATABASE `" +
                       database.toUtf8() + "` CHARACTER SET utf8mb4;");
     sqlAsRoot(database, schema);
+}
+
+void logIn(App& app) {
+    db::Query u(app.db(), "select * from senhas where COD=1");
+    u.exec();
+    app.session().usuario = u.record();
+    app.session().logado = true;
+    app.session().MaquinaAtual = QStringLiteral("BENCH");
+    app.session().CodConsumidorFinal = 1;
+    app.session().ControleEstoque = true;
 }
 
 double ms(const QElapsedTimer& t) {

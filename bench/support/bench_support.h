@@ -8,6 +8,10 @@
 #include <QString>
 #include <vector>
 
+namespace kolva {
+class App;
+}
+
 namespace kolva::bench {
 
 // The variable `name`, else `fallback` (may be null), else `def`.
@@ -29,6 +33,9 @@ void dropDatabase(const QString& host, const QString& port, const QByteArray& da
 void sqlAsRoot(const QString& database, const QByteArray& sql);
 // Drops and creates `database` on the test server and loads the schema; fatal on failure.
 void createSchemaDatabase(const QString& database);
+
+// User 1 logged in on station "BENCH", stock control on, customer 1 as the final consumer.
+void logIn(App& app);
 
 // Milliseconds since `t` started.
 double ms(const QElapsedTimer& t);
