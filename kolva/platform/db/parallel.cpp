@@ -2,7 +2,6 @@
 #include <QThread>
 #include <algorithm>
 #include <atomic>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -22,12 +21,10 @@ void readAtOnce(Connection& main, const std::vector<std::function<void(Connectio
     static std::atomic<unsigned> serial{0};
     static std::mutex driverMutex;
     const ConnectionParams params = main.params();
-    // Plain bytes, not bool: each thread writes only its own element.
-    auto done = std::make_unique<unsigned char[]>(reads.size());
+    std::vector<char> done(reads.size(), 0); // each thread writes only its own element
     std::vector<std::thread> threads;
     threads.reserve(reads.size());
     for (std::size_t i = 0; i < reads.size(); ++i) {
-        done[i] = 0;
         threads.emplace_back([&, i] {
             // A connection belongs to the thread that opens it: opened, used and closed here. The
             // driver keeps a count of its connections that is not safe to change from two threads

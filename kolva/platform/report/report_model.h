@@ -41,7 +41,6 @@ public:
     void addRow(const QVariantList& values);
     // The rows of a table with the same columns, after these.
     void append(const TableData& other);
-    const QStringList& columns() const { return columns_; }
     int rowCount() const override { return columns_.isEmpty() ? 0 : int(values_.size() / columns_.size()); }
     int column(const QString& name) const override { return int(columns_.indexOf(name)); }
     QVariant value(int row, int column) const override {
