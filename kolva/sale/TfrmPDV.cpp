@@ -11,10 +11,13 @@ namespace kolva {
 
 namespace {
 
-// Messages through the program's dialogs, blocks through the counter printing.
+// Messages through the program's dialogs, blocks through the counter printing. The screen's
+// panels show the entry as it stands before a box asks the cashier anything.
 class AvisosTela : public sale::VendaAvisos {
 public:
+    explicit AvisosTela(TfrmPDV& tela) : tela_(tela) {}
     void aviso(Tipo tipo, const QString& caption, const QString& texto) override {
+        tela_.mostraPaineis();
         switch (tipo) {
         case Tipo::Informacao:
             App::instance().dialogs().information(caption, texto);
@@ -28,16 +31,20 @@ public:
         }
     }
     bool pergunta(const QString& caption, const QString& texto) override {
+        tela_.mostraPaineis();
         return App::instance().dialogs().question(caption, texto);
     }
     void imprime(const QString& bloco, const sale::BlockInputs& in) override {
         sale::ImprimeCupom(App::instance().settings(), bloco, in);
     }
+
+private:
+    TfrmPDV& tela_;
 };
 
 } // namespace
 
-TfrmPDV::TfrmPDV(QWidget* parent) : ui::Form(parent), avisos_(std::make_unique<AvisosTela>()) {
+TfrmPDV::TfrmPDV(QWidget* parent) : ui::Form(parent), avisos_(std::make_unique<AvisosTela>(*this)) {
     setObjectName(QStringLiteral("frmPDV"));
     setKeyPreview(true);
     setWindowFlag(Qt::WindowMinMaxButtonsHint, true);
@@ -101,9 +108,9 @@ void TfrmPDV::mostraPagamentos() {
     }
 }
 
-void TfrmPDV::mostraEstado() {
-    sale::Venda& v = venda();
-    const sale::PainelVenda& p = v.painel();
+void TfrmPDV::mostraPaineis() {
+    if (!venda_) return;
+    const sale::PainelVenda& p = venda_->painel();
     panelOperador->setText(p.operador);
     panelCodigo->setText(p.codigo);
     panelDescricao->setText(p.descricao);
@@ -112,6 +119,12 @@ void TfrmPDV::mostraEstado() {
     panelPrecoTotal->setText(p.precoTotal);
     panelTotalPagar->setText(p.totalPagar);
     panelVenda->setText(p.venda);
+}
+
+void TfrmPDV::mostraEstado() {
+    sale::Venda& v = venda();
+    const sale::PainelVenda& p = v.painel();
+    mostraPaineis();
     if (!imagemCarregada_ || p.imagem != imagemMostrada_) {
         imagemMostrada_ = p.imagem;
         imagemCarregada_ = true;

@@ -48,13 +48,25 @@ void Form::childEvent(QChildEvent* event) {
     QDialog::childEvent(event);
 }
 
+bool Form::previewed(const QKeyEvent* event) const {
+    return previewed_.event == event && previewed_.key == event->key() && previewed_.time == event->timestamp() &&
+           previewed_.text == event->text();
+}
+
+void Form::markPreviewed(const QKeyEvent* event) {
+    previewed_ = {event, event->key(), event->timestamp(), event->text()};
+}
+
 bool Form::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::ChildAdded) watch(static_cast<QChildEvent*>(event)->child());
-    if (event->type() == QEvent::KeyRelease) previewed_ = nullptr;
-    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+    if (event->type() == QEvent::KeyRelease) previewed_ = {};
+    // Keys of another top-level window (a message box, a dialog or a pop-up made with this
+    // window as parent) belong to that window: its Enter, Space and Esc answer it.
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (keyPreview_ && previewed_ != event) {
-            previewed_ = event;
+        if (keyPreview_ && !previewed(key)) {
+            markPreviewed(key);
             bool handled = false;
             guarded([&] { handled = FormKeyDown(key); });
             if (handled) return true;
@@ -70,15 +82,15 @@ bool Form::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void Form::keyPressEvent(QKeyEvent* event) {
-    if (keyPreview_ && previewed_ != event) {
+    if (keyPreview_ && !previewed(event)) {
         bool handled = false;
         guarded([&] { handled = FormKeyDown(event); });
         if (handled) {
-            previewed_ = nullptr;
+            previewed_ = {};
             return;
         }
     }
-    previewed_ = nullptr;
+    previewed_ = {};
     // Escape and Enter do not close a window by themselves.
     if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
         return;

@@ -46,7 +46,19 @@ private:
     bool keyPreview_ = false;
     bool enterMovesFocus_ = false;
     bool modalRun_ = false;
-    const QEvent* previewed_ = nullptr; // the key event FormKeyDown already saw
+    // The key press FormKeyDown already saw while it travels up from the focused widget. One
+    // delivery keeps its event's address, but so may the next press when a key goes down while
+    // another is still held (keys rolled over, NumLock held for a keypad digit): the key, its
+    // time and its text tell such presses apart.
+    struct PreviewedKey {
+        const QEvent* event = nullptr;
+        int key = 0;
+        quint64 time = 0;
+        QString text;
+    };
+    bool previewed(const QKeyEvent* event) const;
+    void markPreviewed(const QKeyEvent* event);
+    PreviewedKey previewed_;
 };
 
 } // namespace kolva::ui
