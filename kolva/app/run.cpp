@@ -57,7 +57,10 @@ bool startProgram(App& app) {
     repaint(splash);
 
     if (ui::Form* main = app.mainWindow()) {
-        main->showForm();
+        // Mapped without taking the keyboard, which stays with the login form in front of it.
+        main->setAttribute(Qt::WA_ShowWithoutActivating, true);
+        main->show();
+        main->setAttribute(Qt::WA_ShowWithoutActivating, false);
         main->setEnabled(false);
     }
     // Typing goes to the login form at once: it is the active window, not the disabled main one.

@@ -1,15 +1,44 @@
 #include "kolva/platform/ui/form.h"
 #include "kolva/platform/ui/placement.h"
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QChildEvent>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 
 namespace kolva::ui {
 
+namespace {
+// An edit reached from the keyboard (Tab, or the focus moved by a window's own Enter chain) has
+// its whole text selected, so that typing replaces it ("0,00" in a price edit). A click places
+// the cursor as usual; edits with an input mask keep Qt's own cursor rule.
+class KeyboardEntrySelects : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::FocusIn) return false;
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason && reason != Qt::OtherFocusReason)
+            return false;
+        if (auto* edit = qobject_cast<QLineEdit*>(watched)) {
+            if (!edit->isReadOnly() && edit->inputMask().isEmpty()) edit->selectAll();
+        } else if (auto* spin = qobject_cast<QAbstractSpinBox*>(watched)) {
+            if (!spin->isReadOnly()) spin->selectAll();
+        }
+        return false;
+    }
+};
+} // namespace
+
 Form::Form(QWidget* parent) : QDialog(parent) {
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    static const bool selecting = [] {
+        qApp->installEventFilter(new KeyboardEntrySelects(qApp));
+        return true;
+    }();
+    (void)selecting;
 }
 
 void Form::showForm() {
