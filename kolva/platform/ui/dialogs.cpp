@@ -5,11 +5,28 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QWindow>
+#include <algorithm>
 
 namespace kolva::ui {
 
 namespace {
 Dialogs* g_dialogs = nullptr;
+
+// The window a box or a modal window is opened from.
+QWidget* opener() {
+    if (QWidget* w = QApplication::activeModalWidget()) return w;
+    return QApplication::activeWindow();
+}
+
+// Whether one of the program's shown windows stays on top of the others: then a box or a modal
+// window must stay on top as well, or the window manager puts it behind and it cannot be used.
+bool anyStaysOnTop(const QWidget* except) {
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(), [except](const QWidget* w) {
+        return w != except && w->isVisible() && w->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    });
+}
 
 QString programTitle() {
     const QString t = QApplication::applicationDisplayName();
@@ -27,7 +44,8 @@ void setDialogs(Dialogs* d) {
 }
 
 bool QtDialogs::show(const DialogRequest& r) {
-    QMessageBox box(QApplication::activeWindow());
+    QMessageBox box(opener());
+    if (anyStaysOnTop(&box)) box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     box.setText(r.text);
     box.setWindowTitle(r.caption.isEmpty() ? programTitle() : r.caption);
     switch (r.kind) {
@@ -72,7 +90,18 @@ bool QtDialogs::show(const DialogRequest& r) {
 }
 
 int QtDialogs::execModal(QDialog& dialog) {
-    return dialog.exec();
+    // In front of the window it is opened from, and of any window that stays on top, while it runs.
+    const bool onTop = !dialog.isVisible() && !dialog.windowFlags().testFlag(Qt::WindowStaysOnTopHint) &&
+                       anyStaysOnTop(&dialog);
+    if (onTop) dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    QWidget* from = opener();
+    if (from && from != &dialog && !dialog.parentWidget()) {
+        dialog.winId();
+        if (QWindow* handle = dialog.windowHandle()) handle->setTransientParent(from->window()->windowHandle());
+    }
+    const int result = dialog.exec();
+    if (onTop) dialog.setWindowFlag(Qt::WindowStaysOnTopHint, false);
+    return result;
 }
 
 QString QtDialogs::openFileName(QWidget* parent, const QString& caption, const QString& filter) {

@@ -1,0 +1,159 @@
+// The built program on a virtual display with a window manager, driven by real X key events:
+// what a cashier meets with the keyboard (focus, boxes, stacking), which offscreen tests cannot see.
+#include "tests/support/real_display.h"
+#include <QFile>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace kolva {
+namespace {
+
+using test::queryPdv;
+using test::valuePdv;
+using test::waitUntil;
+
+const QString Principal = QStringLiteral("Kolva - Sistema de PDV");
+
+class RealDisplay : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { display_ = std::make_unique<test::RealDisplay>(); }
+    static void TearDownTestSuite() { display_.reset(); }
+
+    void SetUp() override {
+        test::createPdvDatabase();
+        test::execPdv(QStringLiteral(
+            "update config set ESTOQUE='S';"
+            "insert into caixa (CODUSUA,STATUS,DATAA,VALORA,NOMEMAQUINA) values (1,'A',NOW(),0,'CAIXA01');"
+            "insert into categprod (NOME) values ('MERCEARIA');"
+            "insert into produtos (CODPERS,COD_BARRAS,NOME,PRECO,PRECOCOMPRA,QUANT,UNIDADE,CODCATEG) values "
+            "(1,'7891000100103','ARROZ 5KG',7.5,5,10,'UN',1),(2,'7891000100110','FEIJAO 1KG',8,6,0,'UN',1);"));
+    }
+    void TearDown() override { program_.reset(); }
+
+    static const test::RealDisplay& display() { return *display_; }
+
+    // The counter printer is not set up: each block printed says so in a box, then the printer
+    // settings open.
+    void start() { program_ = std::make_unique<test::RunningProgram>(display(), QStringLiteral("CAIXA01")); }
+
+    QString focused() const { return display().focusedTitle(); }
+    bool waitFocus(const QString& titleStart) const {
+        return waitUntil([&] { return focused().startsWith(titleStart); });
+    }
+    // Answers every box with Enter (and leaves the printer settings with "Cancelar") until the
+    // given window has the keyboard again.
+    void answerBoxesUntil(const QString& titleStart) const {
+        int answers = 0;
+        waitUntil([&] {
+            const QString now = focused();
+            if (now.startsWith(titleStart)) return true;
+            if (answers++ > 20) return false;
+            if (now == QStringLiteral("Configurações"))
+                display().xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), display().focusedWindow(),
+                                   QStringLiteral("860"), QStringLiteral("461"), QStringLiteral("click"),
+                                   QStringLiteral("1")});
+            else
+                display().keys({QStringLiteral("Return")});
+            return false;
+        });
+    }
+    void logIn() {
+        // Typed at once, without a click: the login form has the keyboard from the start.
+        // Loaded once the main window is up behind the login form.
+        ASSERT_TRUE(waitUntil([&] {
+            return !display().xdotool({QStringLiteral("search"), QStringLiteral("--name"), Principal}).isEmpty();
+        }));
+        ASSERT_TRUE(waitUntil([&] { return focused() == QLatin1String("Kolva"); })) << focused().toStdString();
+        display().type(QStringLiteral("admin\r123\r"));
+        ASSERT_TRUE(waitFocus(Principal)) << focused().toStdString();
+    }
+    int itemCount() const { return valuePdv(QStringLiteral("select count(*) from detmovimento")).toInt(); }
+
+    std::unique_ptr<test::RunningProgram> program_;
+    static std::unique_ptr<test::RealDisplay> display_;
+};
+
+std::unique_ptr<test::RealDisplay> RealDisplay::display_;
+
+TEST_F(RealDisplay, ACashierSellsAnswersEveryBoxWithEnterAndPaysWithTheKeypad) {
+    start();
+    logIn();
+    display().keys({QStringLiteral("F4")});
+    ASSERT_TRUE(waitFocus(QStringLiteral("Dimensões"))) << focused().toStdString();
+
+    // Each printed block says the printer is not set up, in a box that Enter answers.
+    display().type(QStringLiteral("7891000100103\r"));
+    ASSERT_TRUE(waitUntil([&] { return !focused().startsWith(QStringLiteral("Dimensões")); }));
+    answerBoxesUntil(QStringLiteral("Dimensões"));
+    EXPECT_EQ(itemCount(), 1) << "one scan sells one item";
+
+    // No stock: the refusal is answered with Enter and sells nothing.
+    display().type(QStringLiteral("7891000100110\r"));
+    ASSERT_TRUE(waitFocus(QStringLiteral("Estoque Produto"))) << focused().toStdString();
+    display().keys({QStringLiteral("Return")});
+    ASSERT_TRUE(waitFocus(QStringLiteral("Dimensões"))) << focused().toStdString();
+    EXPECT_EQ(itemCount(), 1);
+    EXPECT_EQ(valuePdv(QStringLiteral("select QUANT from produtos where COD=1")), QStringLiteral("9.0000"));
+
+    display().keys({QStringLiteral("F4")});
+    // The amount typed on the numeric keypad, NumLock on.
+    display().keys({QStringLiteral("KP_1"), QStringLiteral("KP_0"), QStringLiteral("KP_Decimal"),
+                    QStringLiteral("KP_5"), QStringLiteral("KP_0"), QStringLiteral("Return")});
+    EXPECT_TRUE(waitUntil([&] {
+        return valuePdv(QStringLiteral("select VALORPAGO from pagamentos")) == QLatin1String("10.5000");
+    })) << queryPdv(QStringLiteral("select FORMA, VALORPAGO from pagamentos")).join('|').toStdString();
+    EXPECT_EQ(itemCount(), 1);
+}
+
+TEST_F(RealDisplay, APriceTypedAfterTheEnterChainReplacesTheZero) {
+    start();
+    logIn();
+    const QString principal = display().xdotool({QStringLiteral("search"), QStringLiteral("--name"), Principal});
+    display().xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), principal.section('\n', 0, 0),
+                       QStringLiteral("58"), QStringLiteral("52"), QStringLiteral("click"), QStringLiteral("1")});
+    ASSERT_TRUE(waitFocus(QStringLiteral("Cadastro de Produtos"))) << focused().toStdString();
+    const QString produtos = display().focusedWindow();
+    // "Novo", then the form's Enter chain from the name to the confirmation button.
+    display().xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), produtos, QStringLiteral("185"),
+                       QStringLiteral("22"), QStringLiteral("click"), QStringLiteral("1")});
+    display().keys({QStringLiteral("Down"), QStringLiteral("Return")}); // the category
+    display().type(QStringLiteral("MACARRAO\r\r\r\r77\r12,90\r\r15\r\r\r5\r"));
+    display().xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), produtos, QStringLiteral("588"),
+                       QStringLiteral("309"), QStringLiteral("click"), QStringLiteral("1")}); // "Confirmar Inclusão"
+    ASSERT_TRUE(waitUntil([&] { return focused() == QStringLiteral("Confirmação"); })) << focused().toStdString();
+    answerBoxesUntil(QStringLiteral("Cadastro de Produtos"));
+    EXPECT_TRUE(waitUntil([&] {
+        return valuePdv(QStringLiteral("select PRECOCOMPRA from produtos where CODPERS=77")) ==
+               QLatin1String("12.9000");
+    })) << queryPdv(QStringLiteral("select NOME, PRECOCOMPRA, PRECO from produtos")).join('|').toStdString()
+        << " focused: " << focused().toStdString();
+    EXPECT_EQ(valuePdv(QStringLiteral("select PRECO from produtos where CODPERS=77")), QStringLiteral("15.0000"));
+}
+
+TEST_F(RealDisplay, WindowsOpenedFromTheStayOnTopCashBookComeInFrontOfIt) {
+    start();
+    logIn();
+    const QString principal = display().xdotool({QStringLiteral("search"), QStringLiteral("--name"), Principal});
+    display().xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), principal.section('\n', 0, 0),
+                       QStringLiteral("290"), QStringLiteral("52"), QStringLiteral("click"), QStringLiteral("1")});
+    // The access panel takes the typing at once, then the cash book opens.
+    display().type(QStringLiteral("admin\r123\r"));
+    ASSERT_TRUE(waitFocus(QStringLiteral("Livro Caixa"))) << focused().toStdString();
+    const QString livro = display().focusedWindow();
+
+    // "Fechar Caixa": the question, then "Deseja Imprimir o Caixa A4?" answered Yes, then the preview.
+    display().xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), livro, QStringLiteral("54"),
+                       QStringLiteral("538"), QStringLiteral("click"), QStringLiteral("1")});
+    ASSERT_TRUE(waitFocus(QStringLiteral("Fechar Caixa"))) << focused().toStdString();
+    display().keys({QStringLiteral("Return")});
+    ASSERT_TRUE(waitFocus(QStringLiteral("Impressão Caixa"))) << focused().toStdString();
+    display().keys({QStringLiteral("Return")});
+    ASSERT_TRUE(waitFocus(QStringLiteral("Movimentação Caixa"))) << focused().toStdString();
+    const QStringList stack = display().stackedTitles();
+    EXPECT_GT(stack.lastIndexOf(QStringLiteral("Movimentação Caixa")), stack.lastIndexOf(QStringLiteral("Livro Caixa")))
+        << stack.join('|').toStdString();
+    EXPECT_EQ(valuePdv(QStringLiteral("select STATUS from caixa")), QStringLiteral("F"));
+}
+
+} // namespace
+} // namespace kolva

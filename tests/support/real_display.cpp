@@ -1,0 +1,178 @@
+#include "tests/support/real_display.h"
+#include "tests/support/testdb.h"
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QThread>
+#include <stdexcept>
+
+namespace kolva::test {
+
+namespace {
+QString run(const QString& program, const QStringList& args, const QString& display,
+            const QByteArray& input = {}) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!display.isEmpty()) env.insert(QStringLiteral("DISPLAY"), display);
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    if (!p.waitForStarted()) throw std::runtime_error(("cannot start " + program).toStdString());
+    if (!input.isEmpty()) p.write(input);
+    p.closeWriteChannel();
+    p.waitForFinished(60000);
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return {};
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+QStringList mysqlArgs() {
+    return {QStringLiteral("--protocol=TCP"), QStringLiteral("-h"), testServerHost(), QStringLiteral("-P"),
+            QString::number(testServerPort()), QStringLiteral("-uroot"),
+            QStringLiteral("--default-character-set=utf8mb4"), QStringLiteral("-N"), QStringLiteral("-B"),
+            QStringLiteral("pdv")};
+}
+
+void stop(QProcess& p) {
+    if (p.state() == QProcess::NotRunning) return;
+    p.terminate();
+    if (!p.waitForFinished(5000)) {
+        p.kill();
+        p.waitForFinished(5000);
+    }
+}
+} // namespace
+
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (true) {
+        if (condition()) return true;
+        if (std::chrono::steady_clock::now() > end) return false;
+        QThread::msleep(50);
+    }
+}
+
+RealDisplay::RealDisplay() {
+    // Xvfb picks a free display number and writes it to the given descriptor.
+    xvfb_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                         QStringLiteral("0"), QStringLiteral("1366x768x24"),
+                                         QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    if (!xvfb_.waitForStarted()) throw std::runtime_error("cannot start Xvfb");
+    QByteArray out;
+    waitUntil([&] {
+        xvfb_.waitForReadyRead(100);
+        out += xvfb_.readAllStandardOutput();
+        return out.contains('\n') || xvfb_.state() == QProcess::NotRunning;
+    });
+    if (!out.contains('\n')) throw std::runtime_error("Xvfb gave no display");
+    display_ = QLatin1Char(':') + QString::fromLatin1(out).trimmed();
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display_);
+    wm_.setProcessEnvironment(env);
+    wm_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    wm_.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    if (!wm_.waitForStarted()) throw std::runtime_error("cannot start openbox");
+    // The window manager is up once it announces itself on the root window.
+    if (!waitUntil([&] {
+            return run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")},
+                       display_)
+                .contains(QLatin1String("window id"));
+        }))
+        throw std::runtime_error("openbox did not start");
+}
+
+RealDisplay::~RealDisplay() {
+    stop(wm_);
+    stop(xvfb_);
+}
+
+QString RealDisplay::xdotool(const QStringList& args) const {
+    return run(QStringLiteral("xdotool"), args, display_);
+}
+
+void RealDisplay::keys(const QStringList& keySyms) const {
+    for (const QString& k : keySyms)
+        xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("40"), k});
+}
+
+void RealDisplay::type(const QString& text) const {
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text});
+}
+
+QString RealDisplay::focusedWindow() const {
+    return xdotool({QStringLiteral("getwindowfocus")});
+}
+
+QString RealDisplay::focusedTitle() const {
+    return xdotool({QStringLiteral("getwindowfocus"), QStringLiteral("getwindowname")});
+}
+
+QStringList RealDisplay::stackedTitles() const {
+    const QString list = run(QStringLiteral("xprop"),
+                             {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")}, display_);
+    QStringList titles;
+    const int hash = list.indexOf(QLatin1Char('#'));
+    if (hash < 0) return titles;
+    for (QString id : list.mid(hash + 1).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        id = id.trimmed();
+        bool ok = false;
+        const qulonglong n = id.toULongLong(&ok, 16);
+        if (!ok) continue;
+        titles << xdotool({QStringLiteral("getwindowname"), QString::number(n)});
+    }
+    return titles;
+}
+
+RunningProgram::RunningProgram(const RealDisplay& display, const QString& station,
+                               const std::function<void(const QString& home)>& prepare) {
+    if (!home_.isValid() || !runtime_.isValid()) throw std::runtime_error("no temporary folder");
+    QFile setup(home_.filePath(QStringLiteral("Setup.ini")));
+    if (!setup.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write Setup.ini");
+    setup.write("IPSERVER=" + testServer().toLatin1() + "\r\nMODELOFISCAL=NFCE\r\nTIPOF=2\r\n");
+    setup.close();
+    if (prepare) prepare(home_.path());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display.name());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("KOLVA_HOME"), home_.path());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
+    env.insert(QStringLiteral("KOLVA_COMPUTERNAME"), station);
+    process_.setProcessEnvironment(env);
+    process_.setProcessChannelMode(QProcess::ForwardedChannels);
+    // Another build of the program may be tried in its place (to see a fault on older code).
+    const QByteArray other = qgetenv("KOLVA_DISPLAY_TEST_EXE");
+    process_.start(other.isEmpty() ? QStringLiteral(KOLVA_EXE) : QString::fromLocal8Bit(other), {});
+    if (!process_.waitForStarted()) throw std::runtime_error("cannot start the program");
+}
+
+RunningProgram::~RunningProgram() {
+    stop(process_);
+}
+
+void createPdvDatabase() {
+    runSqlAsRoot(QString(), "DROP DATABASE IF EXISTS pdv; CREATE DATABASE pdv CHARACTER SET utf8mb4;"
+                            "CREATE USER IF NOT EXISTS 'morvik'@'%' IDENTIFIED BY '74068';"
+                            "GRANT ALL ON pdv.* TO 'morvik'@'%';");
+    runSqlAsRoot(QStringLiteral("pdv"), schemaSql());
+}
+
+QStringList queryPdv(const QString& sql) {
+    QProcess p;
+    p.start(QStringLiteral("mariadb"), mysqlArgs());
+    if (!p.waitForStarted()) throw std::runtime_error("cannot start the mariadb client");
+    p.write(sql.toUtf8());
+    p.closeWriteChannel();
+    p.waitForFinished(60000);
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        throw std::runtime_error(("mariadb client failed: " + p.readAllStandardError()).toStdString());
+    return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QString valuePdv(const QString& sql) {
+    const QStringList rows = queryPdv(sql);
+    return rows.isEmpty() ? QString() : rows.first().section(QLatin1Char('\t'), 0, 0);
+}
+
+void execPdv(const QString& sql) {
+    queryPdv(sql);
+}
+
+} // namespace kolva::test
