@@ -127,6 +127,10 @@ bool TfrmRelMovimento::ler() {
 
 void TfrmRelMovimento::mostraLista() {
     model_->setRows(dados_.lista.get());
+    // Columns as wide as their texts (the first rows tell; a long list is not measured whole).
+    grdMov->horizontalHeader()->setStretchLastSection(false);
+    grdMov->horizontalHeader()->setResizeContentsPrecision(200);
+    grdMov->resizeColumnsToContents();
 }
 
 bool TfrmRelMovimento::prepareOutput() {

@@ -192,6 +192,8 @@ sale::PagamentoVenda& TfrmPDV::pagamento() {
         pagamento_ = std::make_unique<sale::PagamentoVenda>(venda(), app.db(), app.session(), *avisos_);
         pagamentos_ = new sale::PagamentosModel(*pagamento_, this);
         gridBalcaoPagamentos->setModel(pagamentos_);
+        // The payment type's name is read whole ("Cartao Credito"); the amount takes the rest.
+        gridBalcaoPagamentos->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     }
     return *pagamento_;
 }

@@ -4,7 +4,9 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QGridLayout>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QWindow>
 #include <algorithm>
 
@@ -47,7 +49,15 @@ bool QtDialogs::show(const DialogRequest& r) {
     QMessageBox box(opener());
     if (anyStaysOnTop(&box)) box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     box.setText(r.text);
-    box.setWindowTitle(r.caption.isEmpty() ? programTitle() : r.caption);
+    box.setWindowTitle(r.kind == DialogKind::Confirm ? QStringLiteral("Confirmação")
+                       : r.caption.isEmpty()            ? programTitle()
+                                                        : r.caption);
+    // Wide enough for its title beside the title bar's buttons, however short the text.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        const int title = QFontMetrics(QApplication::font()).horizontalAdvance(box.windowTitle()) + 120;
+        grid->addItem(new QSpacerItem(title, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    }
     switch (r.kind) {
     case DialogKind::Information:
         box.setIcon(QMessageBox::Information);
@@ -63,7 +73,6 @@ bool QtDialogs::show(const DialogRequest& r) {
         break;
     case DialogKind::Confirm:
         box.setIcon(QMessageBox::Question);
-        box.setWindowTitle(QStringLiteral("Confirmação"));
         break;
     case DialogKind::Plain:
         box.setIcon(QMessageBox::NoIcon);
