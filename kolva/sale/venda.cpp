@@ -145,7 +145,7 @@ std::optional<QString> Venda::configuraBalanca(settings::StationSettings& settin
             balancaOk_ = false;
             return QStringLiteral("'%1' não é um valor inteiro válido.").arg(tempo);
         }
-        intervaloBalanca_ = ms;
+        balanca_.setInterval(ms);
     }
     if (settings.read(QStringLiteral("ATIVARMONITORBALANCA")) == QLatin1String("S"))
         balanca_.setMonitor(true);

@@ -115,8 +115,6 @@ public:
     void setItemAtual(int row);
     const QVector<TipoPagamentoItem>& listPagamentos() const { return pagamentos_; }
     const shell::ConfigRow& QueryConfig() const { return config_; }
-    // The TEMPOLERPESO of the settings (ms); 0 when not set.
-    int intervaloBalanca() const { return intervaloBalanca_; }
     bool balancaUtilizavel() const { return balancaOk_; }
 
     // Everything the screen does when shown: config, PreparaPDV, the payment list, the scale
@@ -202,7 +200,6 @@ private:
     std::optional<text::Currency> totalEtiqueta_; // price printed on a "T" label
     text::Currency antesEtiqueta_;                // QuantidadeAtual before the code was decoded
     bool balancaOk_ = true;
-    int intervaloBalanca_ = 0;
 };
 
 // The first 22 characters of the name, with " - (" + ATALHOREAL + ")" when there is one, as HTML.

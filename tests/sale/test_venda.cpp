@@ -381,6 +381,17 @@ TEST_F(VendaTest, ABadScaleSettingIsShownAndTheOpenSaleIsStillResumed) {
     }
 }
 
+TEST_F(VendaTest, TheReadingIntervalReachesTheScaleAndAnEmptyOneLeavesIt) {
+    const int padrao = balanca.interval();
+    for (const auto& [tempo, esperado] : std::vector<std::pair<QString, int>>{
+             {"", padrao}, {"750", 750}, {"", 750}, {" 1200 ", 1200}}) {
+        settings.write("TEMPOLERPESO", tempo);
+        mostra();
+        EXPECT_EQ(balanca.interval(), esperado) << tempo.toStdString();
+        EXPECT_TRUE(venda->balancaUtilizavel());
+    }
+}
+
 TEST_F(VendaTest, NothingIsSoldWithoutAnOpenRegister) {
     addProduto(testDb(), {1, "7890000000017", "AGUA", 2.5});
     mostra();
