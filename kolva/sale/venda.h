@@ -115,6 +115,8 @@ public:
     void setItemAtual(int row);
     const QVector<TipoPagamentoItem>& listPagamentos() const { return pagamentos_; }
     const shell::ConfigRow& QueryConfig() const { return config_; }
+    // Re-reads this screen's copy of `config` (the settings window saved it).
+    void releConfig() { config_.reload(banco_); }
     bool balancaUtilizavel() const { return balancaOk_; }
 
     // Everything the screen does when shown: config, PreparaPDV, the payment list, the scale
