@@ -17,6 +17,7 @@ protected:
         test::TestDatabase::instance().reset();
         shell.createMain();
         frm = shell.app->addForm(std::make_unique<TfrmConfig>());
+        pdv = shell.app->addForm(std::make_unique<TfrmPDV>());
         shell.login(QStringLiteral("ADMIN"), QStringLiteral("123"));
         ASSERT_TRUE(shell.inicial->isEnabled());
     }
@@ -28,6 +29,7 @@ protected:
     test::FakeDialogs dialogs;
     test::ShellApp shell;
     TfrmConfig* frm = nullptr;
+    TfrmPDV* pdv = nullptr;
 };
 
 TEST_F(ConfigInProgram, SavingDadosRenamesTheMainWindow) {
@@ -63,7 +65,8 @@ TEST_F(ConfigInProgram, SavingCuponsReloadsTheMainWindowsCopy) {
 }
 
 TEST_F(ConfigInProgram, GeralAndEtiquetasReachTheSaleScreenWhileItShows) {
-    TfrmPDV* pdv = shell.app->addForm(std::make_unique<TfrmPDV>());
+    for (const char* nome : {"RETRAIRIMPRESSORA", "LINHASRODAPEIMPRESSORA"})
+        shell.app->settings().write(QString::fromLatin1(nome), QStringLiteral("0"));
     test::abreCaixa(shell.app->db());
     test::addProduto(shell.app->db(), {1, "7890000000017", "AGUA MINERAL", 2.5});
     shell.inicial->btPDVCaixa->click();
