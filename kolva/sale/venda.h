@@ -175,8 +175,9 @@ private:
     void procuraCodigo();
     void caminhoProduto(bool formaCodigo, const QString& codigoNormalizado, int caixa);
     bool pesa();
+    // `textoQuantidade`: the quantity as the caller passed it (empty: as the entry writes it).
     bool insere(const Produto& produto, const QString& codigo, text::Currency quantidade,
-                std::optional<text::Currency> totalEtiqueta, int caixa);
+                std::optional<text::Currency> totalEtiqueta, int caixa, const QString& textoQuantidade = {});
     std::optional<Produto> procura(const db::Sql& where, const QVariant& valor);
     void carregaItens();
     void limpaCaptions();
