@@ -111,13 +111,10 @@ TEST_F(EntradaProdutos, ArrowsInLocalizarMoveTheProductListThatEnterAddsFrom) {
     form->txtLocalizar->clear();
     QTest::keyClicks(form->txtLocalizar, "ARR");
     ASSERT_EQ(atual(), "ARROZ");
-    const std::vector<std::pair<Qt::Key, QString>> passos = {{Qt::Key_Down, "D'OURO"},
-                                                             {Qt::Key_Down, "FEIJAO"},
-                                                             {Qt::Key_Down, "FEIJAO"}, // the last stays
-                                                             {Qt::Key_Up, "D'OURO"},
-                                                             {Qt::Key_Up, "ARROZ"},
-                                                             {Qt::Key_Up, "ARROZ"}, // the first stays
-                                                             {Qt::Key_Down, "D'OURO"}};
+    const std::vector<std::pair<Qt::Key, QString>> passos = {
+        {Qt::Key_Down, "D'OURO"}, {Qt::Key_Down, "FEIJAO"}, {Qt::Key_Down, "FEIJAO"}, // the last stays
+        {Qt::Key_Up, "D'OURO"},   {Qt::Key_Up, "ARROZ"},    {Qt::Key_Up, "ARROZ"},    // the first stays
+        {Qt::Key_Down, "D'OURO"}};
     for (const auto& [tecla, nome] : passos) {
         QTest::keyClick(form->txtLocalizar, tecla);
         EXPECT_EQ(atual(), nome);

@@ -383,8 +383,8 @@ TEST_F(VendaTest, ABadScaleSettingIsShownAndTheOpenSaleIsStillResumed) {
 
 TEST_F(VendaTest, TheReadingIntervalReachesTheScaleAndAnEmptyOneLeavesIt) {
     const int padrao = balanca.interval();
-    for (const auto& [tempo, esperado] : std::vector<std::pair<QString, int>>{
-             {"", padrao}, {"750", 750}, {"", 750}, {" 1200 ", 1200}}) {
+    for (const auto& [tempo, esperado] :
+         std::vector<std::pair<QString, int>>{{"", padrao}, {"750", 750}, {"", 750}, {" 1200 ", 1200}}) {
         settings.write("TEMPOLERPESO", tempo);
         mostra();
         EXPECT_EQ(balanca.interval(), esperado) << tempo.toStdString();
