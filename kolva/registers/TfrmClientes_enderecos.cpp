@@ -144,13 +144,14 @@ bool TfrmClientes::eventFilter(QObject* watched, QEvent* event) {
     return ui::Form::eventFilter(watched, event);
 }
 
-// Digits and Backspace only; the hyphen comes when a sixth digit is on its way; a complete
-// code is looked up at the next key; Enter moves on to the street.
+// Digits and Backspace only; any key going down puts the hyphen behind five characters
+// (before the key itself acts, so Backspace then takes the hyphen away again); a complete code
+// is looked up at the next key; Enter moves on to the street.
 bool TfrmClientes::edCepKeyDown(QKeyEvent* event) {
     const QString typed = event->text();
     const bool digito = typed.size() == 1 && typed.at(0).isDigit() && typed.at(0).unicode() < 128;
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (digito && edCEP->text().size() == 5 && !edCEP->text().contains(u'-')) {
+    if (edCEP->text().size() == 5 && !edCEP->text().contains(u'-')) {
         edCEP->setText(edCEP->text() + u'-');
         edCEP->setCursorPosition(6);
     }

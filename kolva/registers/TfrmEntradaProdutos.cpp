@@ -220,6 +220,16 @@ void TfrmEntradaProdutos::txtLocalizarKeyPress() {
     abrePendentes();
 }
 
+// Arrow Down and Arrow Up move the product list; a freshly opened list stands on its first row.
+bool TfrmEntradaProdutos::txtLocalizarKeyDown(int key) {
+    if (key != Qt::Key_Down && key != Qt::Key_Up) return false;
+    const int n = produtos_.rowCount();
+    if (n == 0) return true;
+    const int atual = qMax(produtoAtual(), 0);
+    mostraProduto(key == Qt::Key_Down ? qMin(atual + 1, n - 1) : qMax(atual - 1, 0));
+    return true;
+}
+
 void TfrmEntradaProdutos::barrasDigitado() {
     if (buffer_.trimmed().isEmpty()) return;
     const std::optional<QString> codigo = entrada::barrasDoBuffer(buffer_);
@@ -244,6 +254,7 @@ void TfrmEntradaProdutos::barrasDigitado() {
 // pending grid keeps its keys, which start the edit of a cell.
 bool TfrmEntradaProdutos::FormKeyDown(QKeyEvent* event) {
     QWidget* foco = focusWidget();
+    if (foco == txtLocalizar) return txtLocalizarKeyDown(event->key());
     if (foco && (qobject_cast<QLineEdit*>(foco) || qobject_cast<QAbstractSpinBox*>(foco) ||
                  foco == grdConfimaEntrada || grdConfimaEntrada->isAncestorOf(foco)))
         return false;

@@ -40,6 +40,7 @@ public:
     void btConfirmarClick();
     void txtLocalizarChange();
     void txtLocalizarKeyPress();
+    bool txtLocalizarKeyDown(int key);
     void grdServicosDblClickCell(int row);
     void grdConfimaEntradaDblClickCell(int row);
     void btEntradasRealizadasClick();

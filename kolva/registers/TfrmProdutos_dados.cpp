@@ -133,6 +133,7 @@ QWidget* TfrmProdutos::criaDadosFiscais() {
     cboCSOSN = new QComboBox(page);
     cboCSOSN->setObjectName(QStringLiteral("cboCSOSN"));
     cboCSOSN->addItems(ItensCSOSN);
+    cboCSOSN->setCurrentIndex(-1); // no code until one is chosen
     cboCSOSN->setMinimumContentsLength(30);
     cboCSOSN->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     edCEST = edit<ui::UpperEdit>(page, "edCEST", 10);

@@ -3,9 +3,10 @@
 
 namespace kolva::produtos {
 
-// Every supplier (deleted ones too), in the database's order: the supplier combo.
+// Every supplier (deleted ones too), in the table's own order, by key (without the order the
+// server reads the covering name index and gives name order): the supplier combo.
 inline const db::Sql FornecedoresSql =
-    "SELECT fornecedores.COD\n     , fornecedores.NOME\nFROM\n  fornecedores";
+    "SELECT fornecedores.COD\n     , fornecedores.NOME\nFROM\n  fornecedores\norder by fornecedores.COD";
 
 // The product's links with their suppliers (:CodProd).
 inline const db::Sql LinksSql =

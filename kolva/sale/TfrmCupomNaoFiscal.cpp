@@ -7,6 +7,8 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QVBoxLayout>
 #include <stdexcept>
 
@@ -48,10 +50,18 @@ TfrmCupomNaoFiscal::TfrmCupomNaoFiscal(QWidget* parent) : ui::Form(parent) {
     onClick(btSair, [this] { closeForm(); });
 }
 
-void TfrmCupomNaoFiscal::setText(const QString& text) {
+void TfrmCupomNaoFiscal::setText(const QString& text, int linhaEmpresa) {
     text_ = text;
     QString shown = text;
     Cupom->setPlainText(shown.remove(QLatin1Char('\r')));
+    const QTextBlock bloco = Cupom->document()->findBlockByNumber(linhaEmpresa);
+    if (linhaEmpresa < 0 || !bloco.isValid()) return;
+    QTextCharFormat grande;
+    grande.setFontPointSize(10);
+    QTextCursor c(bloco);
+    c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    c.mergeCharFormat(grande);
+    c.mergeBlockCharFormat(grande);
 }
 
 void TfrmCupomNaoFiscal::GeraCupomNaoFiscal(const QString& code) {
@@ -70,8 +80,10 @@ void TfrmCupomNaoFiscal::GeraCupomNaoFiscal(const QString& code) {
     const sale::ReceiptInputs in{*frame, sale::readReceiptConfig(app.db()), receiptSession(app.session()),
                                  app.settings().read(QStringLiteral("LIMITARDIGITOSPEDIDO")),
                                  app.clock().now()};
+    // The shop-name line follows the title and the header message, when there is one.
+    const int linhaEmpresa = in.config.MSGCABECALHOCUPOM.isEmpty() ? 1 : 2;
     try {
-        setText(sale::nonFiscalReceipt(sold, in));
+        setText(sale::nonFiscalReceipt(sold, in), linhaEmpresa);
     } catch (const sale::FrameError& e) {
         ui::dialogs().error(QString(), QString::fromStdString(e.what()));
     }

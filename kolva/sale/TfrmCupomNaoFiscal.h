@@ -35,7 +35,8 @@ protected:
     bool FormKeyDown(QKeyEvent* event) override;
 
 private:
-    void setText(const QString& text);
+    // `linhaEmpresa`: the line (from 0) shown at size 10, the shop-name line of a sale's receipt.
+    void setText(const QString& text, int linhaEmpresa = -1);
 
     QString text_;
 };

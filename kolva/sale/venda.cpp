@@ -145,7 +145,7 @@ std::optional<QString> Venda::configuraBalanca(settings::StationSettings& settin
             balancaOk_ = false;
             return QStringLiteral("'%1' não é um valor inteiro válido.").arg(tempo);
         }
-        intervaloBalanca_ = ms;
+        balanca_.setInterval(ms);
     }
     if (settings.read(QStringLiteral("ATIVARMONITORBALANCA")) == QLatin1String("S"))
         balanca_.setMonitor(true);
@@ -451,11 +451,11 @@ bool Venda::InserirItem(const Produto& produto, const QString& codigo, const QSt
         avisos_.aviso(VendaAvisos::Tipo::Erro, {}, notANumber(quantidade));
         return false;
     }
-    return insere(produto, codigo, *q, std::nullopt, codCaixa());
+    return insere(produto, codigo, *q, std::nullopt, codCaixa(), quantidade);
 }
 
 bool Venda::insere(const Produto& p, const QString& codigo, Currency quant,
-                   std::optional<Currency> totalEtiqueta, int caixa) {
+                   std::optional<Currency> totalEtiqueta, int caixa, const QString& textoQuantidade) {
     if (caixa == 0) {
         avisos_.aviso(VendaAvisos::Tipo::Informacao, QStringLiteral("Caixa Fechado"),
                       QStringLiteral("Caixa Fechado, Abrir Caixa para Continuar!"));
@@ -519,7 +519,7 @@ bool Venda::insere(const Produto& p, const QString& codigo, Currency quant,
     painel_.codigo = codigoItem;
     painel_.preco = money(unitario);
     painel_.quantidade = (!codigo.isEmpty() && !codigo.startsWith(u'2'))
-                             ? text::floatToStr(quant)
+                             ? (textoQuantidade.isEmpty() ? text::floatToStr(quant) : textoQuantidade)
                              : text::formatFloat(QStringLiteral("#,##0.000"), quant);
     painel_.precoTotal = money(total);
     painel_.imagem = p.IMAGE;

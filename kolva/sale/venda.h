@@ -115,8 +115,8 @@ public:
     void setItemAtual(int row);
     const QVector<TipoPagamentoItem>& listPagamentos() const { return pagamentos_; }
     const shell::ConfigRow& QueryConfig() const { return config_; }
-    // The TEMPOLERPESO of the settings (ms); 0 when not set.
-    int intervaloBalanca() const { return intervaloBalanca_; }
+    // Re-reads this screen's copy of `config` (the settings window saved it).
+    void releConfig() { config_.reload(banco_); }
     bool balancaUtilizavel() const { return balancaOk_; }
 
     // Everything the screen does when shown: config, PreparaPDV, the payment list, the scale
@@ -175,8 +175,9 @@ private:
     void procuraCodigo();
     void caminhoProduto(bool formaCodigo, const QString& codigoNormalizado, int caixa);
     bool pesa();
+    // `textoQuantidade`: the quantity as the caller passed it (empty: as the entry writes it).
     bool insere(const Produto& produto, const QString& codigo, text::Currency quantidade,
-                std::optional<text::Currency> totalEtiqueta, int caixa);
+                std::optional<text::Currency> totalEtiqueta, int caixa, const QString& textoQuantidade = {});
     std::optional<Produto> procura(const db::Sql& where, const QVariant& valor);
     void carregaItens();
     void limpaCaptions();
@@ -202,7 +203,6 @@ private:
     std::optional<text::Currency> totalEtiqueta_; // price printed on a "T" label
     text::Currency antesEtiqueta_;                // QuantidadeAtual before the code was decoded
     bool balancaOk_ = true;
-    int intervaloBalanca_ = 0;
 };
 
 // The first 22 characters of the name, with " - (" + ATALHOREAL + ")" when there is one, as HTML.

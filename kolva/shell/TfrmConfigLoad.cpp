@@ -123,7 +123,9 @@ void TfrmConfig::loadStation() {
     cbBalancas->setEditText(s.read(QStringLiteral("BALANCA")));
     cbPortaBalanca->setEditText(s.read(QStringLiteral("PORTABALANCA")));
     cbVelocidadeBalanca->setEditText(s.read(QStringLiteral("VELOCIDADEBALANCA")));
-    cbFabricanteImpressora->setEditText(s.read(QStringLiteral("FABIMPRESSORA")));
+    const QString fabricante = s.read(QStringLiteral("FABIMPRESSORA"));
+    cbFabricanteImpressora->setEditText(fabricante.isEmpty() ? QStringLiteral("NOME DO FABRICANTE")
+                                                             : fabricante);
     bool ok = false;
     const int impressora = s.read(QStringLiteral("IMPRESSORA")).trimmed().toInt(&ok);
     if (ok)

@@ -1,5 +1,6 @@
 // Saving the page in front, the printer switch and the pictures.
 #include "kolva/app/app.h"
+#include "kolva/sale/TfrmPDV.h"
 #include "kolva/shell/TfrmConfig.h"
 #include "kolva/shell/TfrmInicial.h"
 #include <QFile>
@@ -109,8 +110,11 @@ void TfrmConfig::saved(const shell::ConfigRefresh& refresh) {
         AoSalvar(refresh);
         return;
     }
-    // The sale screen's copy is re-read when it is next shown.
-    TfrmInicial* main = App::exists() ? App::instance().form<TfrmInicial>() : nullptr;
+    if (!App::exists()) return;
+    // A hidden sale screen re-reads its copy when it is next shown.
+    TfrmPDV* pdv = App::instance().form<TfrmPDV>();
+    if (refresh.copiaPdv && pdv && pdv->isVisible()) pdv->venda().releConfig();
+    TfrmInicial* main = App::instance().form<TfrmInicial>();
     if (!main) return;
     if (refresh.titulo)
         main->TituloPrograma();

@@ -20,10 +20,10 @@ void TfrmConfig::btTestarBalancaClick() {
     Balanca.deactivate();
     Balanca.setModelByName(cbBalancas->currentText());
     Balanca.setPort(cbPortaBalanca->currentText());
-    if (!Balanca.setBaudRateText(cbVelocidadeBalanca->currentText())) {
-        const auto invalid = shell::checkBalancas({{}, {}, cbVelocidadeBalanca->currentText(), {}, false});
-        ui::dialogs().warning(QStringLiteral("Configurações"),
-                              invalid.value_or(QStringLiteral("Baud Rate inválido.")));
+    // The test reads the text as it stands: an empty one is no number either.
+    const QString baud = cbVelocidadeBalanca->currentText();
+    if (baud.trimmed().isEmpty() || !Balanca.setBaudRateText(baud)) {
+        ui::dialogs().warning(QStringLiteral("Configurações"), shell::baudRateInvalido(baud));
         return;
     }
     if (!Balanca.isActive() && !Balanca.activate()) {

@@ -1,6 +1,7 @@
 #include "kolva/shell/TfrmInicial.h"
 #include "kolva/app/app.h"
 #include "kolva/platform/ui/widgets.h"
+#include "kolva/sale/TfrmConsultaPreco.h"
 #include "kolva/shell/TfrmUsuarios.h"
 #include "kolva/shell/emissor.h"
 #include <QApplication>
@@ -267,6 +268,8 @@ bool TfrmInicial::FormKeyDown(QKeyEvent* event) {
         if (btPDVCaixa->isEnabled()) btPDVCaixaClick();
         return true;
     case Qt::Key_F5:
+        // Also a lookup left open by the sale screen now only shows prices.
+        if (auto* consulta = App::instance().form<TfrmConsultaPreco>()) consulta->OrigemConsulta.clear();
         MostraJanela("TfrmConsultaPreco"); // nothing while the window does not exist
         return true;
     case Qt::Key_F6:

@@ -103,9 +103,13 @@ ConfigRefresh saveImpressoras(const ConfigImpressoras& v, settings::StationSetti
     return refreshOf(ConfigPage::Impressoras);
 }
 
+QString baudRateInvalido(const QString& text) {
+    return QStringLiteral("Baud Rate inválido: \"%1\". Informe um número inteiro.").arg(text);
+}
+
 std::optional<QString> checkBalancas(const ConfigBalancas& v) {
     if (!v.velocidade.trimmed().isEmpty() && !positiveWholeNumber(v.velocidade))
-        return QStringLiteral("Baud Rate inválido: \"%1\". Informe um número inteiro.").arg(v.velocidade);
+        return baudRateInvalido(v.velocidade);
     return std::nullopt;
 }
 

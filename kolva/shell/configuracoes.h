@@ -89,6 +89,8 @@ ConfigRefresh saveGeral(db::Connection& c, int cod, const ConfigGeral& v, settin
 ConfigRefresh saveImpressoras(const ConfigImpressoras& v, settings::StationSettings& s);
 // A baud rate must be empty (9600) or a positive whole number; answers the message for a bad one.
 std::optional<QString> checkBalancas(const ConfigBalancas& v);
+// The message for a "Baud Rate:" text that is not a whole number.
+QString baudRateInvalido(const QString& text);
 ConfigRefresh saveBalancas(const ConfigBalancas& v, settings::StationSettings& s);
 ConfigRefresh saveEtiquetas(db::Connection& c, int cod, const ConfigEtiquetas& v);
 ConfigRefresh saveCupons(db::Connection& c, int cod, const ConfigCupons& v, settings::StationSettings& s,

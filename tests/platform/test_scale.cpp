@@ -69,6 +69,16 @@ TEST_F(ScaleOnPty, AnUnstableWeightIsAskedForAgainUntilItSettles) {
     EXPECT_EQ(pty.enquiries(), 3);
 }
 
+TEST_F(ScaleOnPty, TheReadingIntervalSpacesTheQuestionsToAnUnstableScale) {
+    // A pause longer than the time limit leaves no room for a second question.
+    pty.answers({{frame("IIIII")}, {frame("00750")}});
+    scale.setInterval(60000);
+    ASSERT_TRUE(scale.activate());
+    EXPECT_EQ(scale.read(500).status, ReadStatus::Unstable);
+    EXPECT_EQ(pty.enquiries(), 1);
+    EXPECT_TRUE(weights.empty());
+}
+
 TEST_F(ScaleOnPty, MarkersGiveNoWeightButAreNoFailure) {
     struct Case {
         QByteArray payload;

@@ -266,10 +266,21 @@ TEST_F(Enderecos, CepPageFailuresAndTyping) {
     form->edCEP->setFocus();
     QTest::keyClicks(form->edCEP, "12345");
     EXPECT_EQ(form->edCEP->text(), "12345");
-    QTest::keyClick(form->edCEP, Qt::Key_Backspace); // the fifth digit goes, no hyphen comes
-    EXPECT_EQ(form->edCEP->text(), "1234");
+    QTest::keyClick(form->edCEP, Qt::Key_Backspace); // the hyphen comes and goes; the digit stays
+    EXPECT_EQ(form->edCEP->text(), "12345");
+    QTest::keyClick(form->edCEP, Qt::Key_Left); // the hyphen comes, the caret goes before it
+    EXPECT_EQ(form->edCEP->text(), "12345-");
+    QTest::keyClick(form->edCEP, Qt::Key_Backspace);
+    EXPECT_EQ(form->edCEP->text(), "1234-");
+    form->edCEP->setText("1234");
     QTest::keyClicks(form->edCEP, "5678");
     EXPECT_EQ(form->edCEP->text(), "12345-678");
+    form->edCEP->setText("12345");
+    QTest::keyClick(form->edCEP, Qt::Key_Return); // Enter too: the hyphen, then the street
+    EXPECT_EQ(form->edCEP->text(), "12345-");
+    EXPECT_EQ(form->focusWidget(), form->edEndereco);
+    form->edCEP->setFocus();
+    form->edCEP->setText("12345-678");
 
     const auto falha = [&](const char* trace) {
         SCOPED_TRACE(trace);

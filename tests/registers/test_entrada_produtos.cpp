@@ -102,6 +102,28 @@ TEST_F(EntradaProdutos, EnterInLocalizarAddsByNamePrefixOrByExactScan) {
               esperado.size());
 }
 
+TEST_F(EntradaProdutos, ArrowsInLocalizarMoveTheProductListThatEnterAddsFrom) {
+    // The list by name: ARROZ, D'OURO, FEIJAO.
+    const auto atual = [&] {
+        const QModelIndex i = form->grdServicos->currentIndex();
+        return i.isValid() ? form->produtos().value(i.row(), QStringLiteral("NOME")).toString() : QString();
+    };
+    form->txtLocalizar->clear();
+    QTest::keyClicks(form->txtLocalizar, "ARR");
+    ASSERT_EQ(atual(), "ARROZ");
+    const std::vector<std::pair<Qt::Key, QString>> passos = {
+        {Qt::Key_Down, "D'OURO"}, {Qt::Key_Down, "FEIJAO"}, {Qt::Key_Down, "FEIJAO"}, // the last stays
+        {Qt::Key_Up, "D'OURO"},   {Qt::Key_Up, "ARROZ"},    {Qt::Key_Up, "ARROZ"},    // the first stays
+        {Qt::Key_Down, "D'OURO"}};
+    for (const auto& [tecla, nome] : passos) {
+        QTest::keyClick(form->txtLocalizar, tecla);
+        EXPECT_EQ(atual(), nome);
+    }
+    EXPECT_EQ(form->txtLocalizar->text(), "ARR");
+    QTest::keyClick(form->txtLocalizar, Qt::Key_Return);
+    EXPECT_EQ(linhas(), QList<int>({douro}));
+}
+
 TEST_F(EntradaProdutos, ScannerKeysWithoutAFocusedEditGoToTheBufferAndDoubleClicksAddAndRemove) {
     form->txtLocalizar->clearFocus();
     form->setFocus();

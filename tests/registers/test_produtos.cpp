@@ -125,6 +125,19 @@ TEST_F(Produtos, ANewProductStoresTheFormAsTypedWithNoStockAndTheShopLogo) {
     EXPECT_EQ(form->StatusBar1->currentMessage(), "Produtos Cadastrados: 1");
 }
 
+TEST_F(Produtos, ANewProductUntouchedOnItsFiscalTabStoresNoStbNorCsosn) {
+    mostra();
+    EXPECT_EQ(form->cboSTB->currentIndex(), -1);
+    EXPECT_EQ(form->cboCSOSN->currentIndex(), -1);
+    preenche("AGUA");
+    dialogs.answer(true);
+    form->btCadCli->click();
+    ASSERT_EQ(dialogs.last().text, "Produto Incluso com Sucesso");
+    const int cod = scalar(testDb(), "select COD from produtos where NOME='AGUA'").toInt();
+    EXPECT_EQ(campo("select STB from produtos where COD=:COD", cod).toString(), "");
+    EXPECT_EQ(campo("select CSOSN from produtos where COD=:COD", cod).toString(), "");
+}
+
 TEST_F(Produtos, MarginRuleAsATable) {
     mostra();
     struct Case {

@@ -69,6 +69,9 @@ TEST_F(Ferramentas, SupplierLinksBelongToTheProductLastClicked) {
     EXPECT_EQ(dialogs.last().kind, DialogKind::Plain);
     clica(a);
     EXPECT_EQ(form->cboFornecedor->count(), 2); // deleted suppliers are offered too
+    // In the order they were registered, not by name.
+    EXPECT_EQ(form->cboFornecedor->itemText(0), "D'OURO LTDA");
+    EXPECT_EQ(form->cboFornecedor->itemText(1), "ANTIGO");
     // No supplier chosen: refused, nothing written.
     form->cboFornecedor->setKey(-1);
     form->AdvGlowButton1->click();

@@ -258,6 +258,27 @@ TEST_F(ConsultaPreco, FromTheMainWindowPricesAreOnlyShown) {
     EXPECT_FALSE(preco->isVisible());
 }
 
+TEST_F(ConsultaPreco, TheMainWindowsF5TakesTheSaleScreensMarkFromALookupLeftOpen) {
+    shell->session().ControleEstoque = true;
+    shell->inicial->btPDVCaixa->click();
+    QTest::keyClicks(pdv, "7890000000024");
+    key(pdv, Qt::Key_Return);
+    ASSERT_EQ(count("select count(*) from detmovimento"), 1);
+    key(pdv, Qt::Key_F2);
+    ASSERT_EQ(consulta->OrigemConsulta, "PDV");
+    key(shell->inicial, Qt::Key_F5);
+    ASSERT_TRUE(consulta->isVisible());
+    EXPECT_TRUE(consulta->OrigemConsulta.isEmpty());
+    QTest::keyClicks(consulta->edProcuraProd, "AGUA M");
+    key(consulta, Qt::Key_Return);
+    key(consulta, Qt::Key_Return);
+    EXPECT_TRUE(consulta->isVisible());
+    EXPECT_EQ(count("select count(*) from detmovimento"), 1);
+    EXPECT_DOUBLE_EQ(scalar(testDb(), "select QUANT from produtos where COD=:C", {{"C", agua}}).toDouble(),
+                     100);
+    EXPECT_EQ(pdv->gridClientes->model()->rowCount(), 1);
+}
+
 TEST_F(ConsultaPreco, ScreenshotsAt1366x768) {
     const QByteArray out = qgetenv("KOLVA_SCREENSHOT_DIR");
     if (out.isEmpty()) GTEST_SKIP() << "KOLVA_SCREENSHOT_DIR not set";

@@ -12,6 +12,8 @@
 #include "tests/support/receipt_text.h"
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <gtest/gtest.h>
 
 using namespace kolva;
@@ -185,6 +187,27 @@ TEST_F(NonFiscalReceipt, PrintingSendsTheReceiptAndThenTheCutAloneAsTwoJobs) {
     frm.btImprimir->click();
     EXPECT_TRUE(sink.jobs().empty());
     EXPECT_TRUE(dialogs.shown().empty());
+}
+
+TEST_F(NonFiscalReceipt, TheViewShowsTheShopNameLineAtSize10AndTheRestAt8) {
+    EXPECT_EQ(frm.Cupom->font().pointSize(), 8);
+    for (const QString& cabecalho : {QString(), QStringLiteral("OLA")}) {
+        db::Query(testDb(), "UPDATE config SET MSGCABECALHOCUPOM=:M").bind("M", cabecalho).exec();
+        frm.GeraCupomNaoFiscal("1234");
+        QStringList grandes;
+        int linhas = 0;
+        for (QTextBlock b = frm.Cupom->document()->begin(); b.isValid(); b = b.next(), ++linhas) {
+            QTextCursor c(b);
+            c.movePosition(QTextCursor::NextCharacter);
+            const qreal tamanho = c.charFormat().fontPointSize();
+            if (tamanho == 10)
+                grandes << b.text();
+            else
+                EXPECT_EQ(tamanho, 0) << b.text().toStdString(); // the view's own font, size 8
+        }
+        EXPECT_EQ(grandes, QStringList({B(13) + "PADARIA SÃO JOÃO"})) << cabecalho.toStdString();
+        EXPECT_GT(linhas, 20);
+    }
 }
 
 TEST_F(NonFiscalReceipt, AutomaticPrintingPrintsWithoutShowingTheWindow) {

@@ -140,6 +140,23 @@ TEST_F(PagamentoWindow, TypesAreChosenByArrowsFunctionKeysAndStoredShortcuts) {
     EXPECT_EQ(pdv->edPagDisplayValor->text(), "");
 }
 
+TEST_F(PagamentoWindow, TheListShowsEachTypeWithItsKeyAndTheNameCutTo22) {
+    db::Query(testDb(), "update tipospagamento set ATALHOREAL='F1' where NOME=:N")
+        .bind("N", QStringLiteral("Cartão"))
+        .exec();
+    addTipoPagamento(testDb(), QStringLiteral("Cartão de Crédito Parcelado Loja"), 5, 3, {}, {});
+    db::Query(testDb(), "update tipospagamento set ATALHOREAL='F5' where ORDEM=5").exec();
+    abre();
+    QStringList mostrados, nomes;
+    for (int i = 0; i < pdv->listPagamentos->count(); ++i) {
+        mostrados << pdv->listPagamentos->item(i)->text();
+        nomes << pdv->listPagamentos->item(i)->data(Qt::UserRole + 1).toString();
+    }
+    EXPECT_EQ(mostrados, QStringList({QStringLiteral("Cartão - (F1)"), "Dinheiro", "Cheque",
+                                      QStringLiteral("Cartão de Crédito Parc - (F5)")}));
+    EXPECT_EQ(nomes.last(), QStringLiteral("Cartão de Crédito Parcelado Loja"));
+}
+
 TEST_F(PagamentoWindow, TheAccountTypeIsReachableOnlyWithThePermission) {
     abre(true);
     QStringList vistos;

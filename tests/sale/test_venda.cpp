@@ -381,6 +381,42 @@ TEST_F(VendaTest, ABadScaleSettingIsShownAndTheOpenSaleIsStillResumed) {
     }
 }
 
+TEST_F(VendaTest, TheReadingIntervalReachesTheScaleAndAnEmptyOneLeavesIt) {
+    const int padrao = balanca.interval();
+    for (const auto& [tempo, esperado] :
+         std::vector<std::pair<QString, int>>{{"", padrao}, {"750", 750}, {"", 750}, {" 1200 ", 1200}}) {
+        settings.write("TEMPOLERPESO", tempo);
+        mostra();
+        EXPECT_EQ(balanca.interval(), esperado) << tempo.toStdString();
+        EXPECT_TRUE(venda->balancaUtilizavel());
+    }
+}
+
+TEST_F(VendaTest, TheQuantityPanelShowsTheQuantityAsPassedForACodeNotFromAScale) {
+    const int cod = addProduto(testDb(), {1, "7890000000017", "AGUA", 2.0});
+    mostra();
+    const auto p = venda->produtoPorCod(cod);
+    ASSERT_TRUE(p);
+    struct Caso {
+        QString codigo, quantidade, mostrada, total;
+    };
+    const Caso casos[] = {
+        {"7890000000017", "1,50", "1,50", "3,00"},
+        {"7890000000017", "1.000", "1.000", "2.000,00"}, // the points play no part in the number
+        {"", "1,5", "1,500", "3,00"},
+        {"2000001000019", "0,75", "0,750", "1,50"},
+    };
+    for (const Caso& c : casos) {
+        ASSERT_TRUE(venda->InserirItem(*p, c.codigo, c.quantidade)) << c.quantidade.toStdString();
+        EXPECT_EQ(venda->painel().quantidade, c.mostrada) << c.codigo.toStdString();
+        EXPECT_EQ(venda->painel().precoTotal, c.total) << c.codigo.toStdString();
+    }
+    // From the code entry: the quantity written as a decimal.
+    digita("2,5*");
+    le("7890000000017");
+    EXPECT_EQ(venda->painel().quantidade, "2,5");
+}
+
 TEST_F(VendaTest, NothingIsSoldWithoutAnOpenRegister) {
     addProduto(testDb(), {1, "7890000000017", "AGUA", 2.5});
     mostra();

@@ -1,6 +1,8 @@
+#include "kolva/sale/TfrmPDV.h"
 #include "kolva/shell/TfrmConfig.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/shell_app.h"
+#include "tests/support/venda_fixture.h"
 #include <gtest/gtest.h>
 
 using namespace kolva;
@@ -15,6 +17,7 @@ protected:
         test::TestDatabase::instance().reset();
         shell.createMain();
         frm = shell.app->addForm(std::make_unique<TfrmConfig>());
+        pdv = shell.app->addForm(std::make_unique<TfrmPDV>());
         shell.login(QStringLiteral("ADMIN"), QStringLiteral("123"));
         ASSERT_TRUE(shell.inicial->isEnabled());
     }
@@ -26,6 +29,7 @@ protected:
     test::FakeDialogs dialogs;
     test::ShellApp shell;
     TfrmConfig* frm = nullptr;
+    TfrmPDV* pdv = nullptr;
 };
 
 TEST_F(ConfigInProgram, SavingDadosRenamesTheMainWindow) {
@@ -58,6 +62,44 @@ TEST_F(ConfigInProgram, SavingCuponsReloadsTheMainWindowsCopy) {
     confirmar();
     EXPECT_EQ(shell.inicial->QueryConfig.str(QStringLiteral("MSGRODAPECUPOM")),
               QStringLiteral("VOLTE SEMPRE"));
+}
+
+TEST_F(ConfigInProgram, GeralAndEtiquetasReachTheSaleScreenWhileItShows) {
+    for (const char* nome : {"RETRAIRIMPRESSORA", "LINHASRODAPEIMPRESSORA"})
+        shell.app->settings().write(QString::fromLatin1(nome), QStringLiteral("0"));
+    test::abreCaixa(shell.app->db());
+    test::addProduto(shell.app->db(), {1, "7890000000017", "AGUA MINERAL", 2.5});
+    shell.inicial->btPDVCaixa->click();
+    ASSERT_TRUE(pdv->isVisible());
+    QTest::keyClicks(pdv, "7890000000017");
+    QTest::keyClick(pdv, Qt::Key_Return);
+    ASSERT_EQ(pdv->venda().itens().size(), 1);
+
+    // Cancelling now asks for a supervisor: the item stays until one authorises.
+    frm->showForm();
+    frm->showPage(ConfigPage::Geral);
+    frm->cbSolicitarSenhaCancel->setChecked(true);
+    confirmar();
+    QTest::keyClick(pdv, Qt::Key_F5);
+    ASSERT_TRUE(pdv->panelConfirmaPreVenda->isVisible());
+    QTest::keyClick(pdv, Qt::Key_Return);
+    EXPECT_EQ(pdv->venda().itens().size(), 1);
+    EXPECT_EQ(test::scalar(shell.app->db(), "select count(*) from detmovimento").toInt(), 1);
+    QTest::keyClick(pdv, Qt::Key_Escape);
+
+    frm->showPage(ConfigPage::Etiquetas);
+    frm->cbEtiquetaPeso->setCurrentIndex(frm->cbEtiquetaPeso->findText(QStringLiteral("Preço")));
+    confirmar();
+    EXPECT_EQ(pdv->venda().QueryConfig().str(QStringLiteral("ETIQUETAPESO")), QStringLiteral("T"));
+
+    // A hidden screen keeps its copy until it is shown again.
+    pdv->close();
+    frm->showPage(ConfigPage::Geral);
+    frm->cbSolicitarSenhaCancel->setChecked(false);
+    confirmar();
+    EXPECT_EQ(pdv->venda().QueryConfig().str(QStringLiteral("SENHACANCELAR")), QStringLiteral("S"));
+    shell.inicial->btPDVCaixa->click();
+    EXPECT_EQ(pdv->venda().QueryConfig().str(QStringLiteral("SENHACANCELAR")), QStringLiteral("N"));
 }
 
 } // namespace

@@ -146,7 +146,8 @@ TEST_F(ConfigTests, TheScaleTestReportsAScaleThatIsOffSilentOrMisconfigured) {
     const QList<Case> cases = {
         {home.filePath("semporta"), "9600", ui::DialogKind::Plain,
          "Balança não está ligada ou Ativa no sistema!"},
-        {silent.path(), "", ui::DialogKind::Plain, "Balança não está ligada ou Ativa no sistema!"},
+        {silent.path(), "9600", ui::DialogKind::Plain, "Balança não está ligada ou Ativa no sistema!"},
+        {silent.path(), "", ui::DialogKind::Warning, "Baud Rate inválido: \"\". Informe um número inteiro."},
         {silent.path(), "96OO", ui::DialogKind::Warning,
          "Baud Rate inválido: \"96OO\". Informe um número inteiro."},
     };

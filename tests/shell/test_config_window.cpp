@@ -234,6 +234,7 @@ TEST_F(ConfigWindow, PrinterSwitchIsWrittenOnEveryClickAndNoPrinterSavesMinusOne
     print::CaptureSink none{{}};
     show();
     EXPECT_EQ(frm->cbImpressora->currentIndex(), -1);
+    EXPECT_EQ(frm->cbFabricanteImpressora->currentText(), "NOME DO FABRICANTE"); // no make saved yet
     frm->cbAtivarImpBalcao->click();
     EXPECT_EQ(station().read("ATIVARIMPRESSORA"), "S");
     frm->cbAtivarImpBalcao->click();

@@ -166,7 +166,8 @@ Reading Scale::read(int timeoutMs) {
             }
         }
         if (askAgain && !monitor_ && !deadline.hasExpired()) {
-            QThread::msleep(static_cast<unsigned long>(qMin<qint64>(100, deadline.remainingTime())));
+            QThread::msleep(static_cast<unsigned long>(qMin<qint64>(interval_, deadline.remainingTime())));
+            if (deadline.hasExpired()) break;
             if (!ask()) return {ReadStatus::NoAnswer, 0};
         }
     }

@@ -78,6 +78,10 @@ public:
     // (answers false) and switches the scale off.
     bool setBaudRateText(const QString& text);
 
+    // The pause (ms) before asking again after an unstable answer; negative counts as 0.
+    int interval() const { return interval_; }
+    void setInterval(int ms) { interval_ = ms < 0 ? 0 : ms; }
+
     // Monitor mode: the scale sends its weight on its own; read() only listens.
     void setMonitor(bool on) { monitor_ = on; }
     bool monitor() const { return monitor_; }
@@ -95,6 +99,7 @@ private:
     Model model_ = Model::balToledo;
     QString port_ = QStringLiteral("COM1");
     int baudRate_ = 9600;
+    int interval_ = 100;
     bool monitor_ = false;
     std::unique_ptr<QSerialPort> serial_;
 };
