@@ -2,6 +2,7 @@
 #include "kolva/platform/text/format.h"
 #include <QFontMetricsF>
 #include <QImage>
+#include <QRegularExpression>
 #include <algorithm>
 
 namespace kolva::report {
@@ -285,8 +286,10 @@ std::vector<PlacedItem> Layout::bandItems(const PlacedBand& pb) const {
                 if (col >= 0) p.value = data->value(pb.row, col);
                 p.text = formatValue(p.value, item.format);
             }
-            if (item.kind == ItemKind::Memo)
+            if (item.kind == ItemKind::Memo) {
                 p.rect.setHeight(item.rect.height() + pb.stretch);
+                p.text = memoText(item, p.text);
+            }
             else if (item.format.isEmpty() && p.value.typeId() == QMetaType::QString &&
                      !p.text.contains(QLatin1Char('\n')))
                 p.text = cutToWidth(item.font, p.text, item.rect.width());
@@ -342,7 +345,30 @@ QString Layout::cutToWidth(const Font& f, const QString& text, double width) con
     return text.left(lo);
 }
 
-double Layout::textHeight(const Item& item, const QString& text) const {
+QString Layout::memoText(const Item& item, const QString& text) const {
+    QImage& device = measureDevice();
+    const QFontMetricsF fm(font(item.font, device.logicalDpiY()), &device);
+    if (fm.horizontalAdvance(text) <= item.rect.width()) return text;
+    // A word wider than the box may break after any of its characters (zero-width spaces).
+    static const QRegularExpression word(QStringLiteral("\\S+"));
+    QString out;
+    qsizetype done = 0;
+    for (auto it = word.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (fm.horizontalAdvance(m.captured()) <= item.rect.width()) continue;
+        out += text.mid(done, m.capturedStart() - done);
+        const QString w = m.captured();
+        for (qsizetype i = 0; i < w.size(); ++i) {
+            out += w.at(i);
+            if (i + 1 < w.size() && !w.at(i).isHighSurrogate()) out += QChar(0x200B);
+        }
+        done = m.capturedEnd();
+    }
+    return out + text.mid(done);
+}
+
+double Layout::textHeight(const Item& item, const QString& raw) const {
+    const QString text = memoText(item, raw);
     if (text.isEmpty()) return 0;
     QImage& device = measureDevice();
     const double scale = device.logicalDpiY() / 72.0;

@@ -66,6 +66,8 @@ public:
     // (a field's text is cut to its box).
     double textWidth(const Font& font, const QString& text) const;
     QString cutToWidth(const Font& font, const QString& text, double width) const;
+    // A memo's text as printed: words wider than its box may break anywhere.
+    QString memoText(const Item& item, const QString& text) const;
     // Height of a memo's wrapped text in points.
     double textHeight(const Item& item, const QString& text) const;
 
