@@ -11,8 +11,13 @@ std::unique_ptr<RelatorioClientes> relatorioClientes(db::Connection& banco, cons
     r->linhas = std::make_unique<db::Query>(banco, RelClientesSql);
     r->linhas->exec();
     r->dados = std::make_unique<QueryData>(*r->linhas);
+    r->report = relatorioClientes(r->dados.get(), agora);
+    return r;
+}
 
-    Report& rep = r->report;
+report::Report relatorioClientes(const report::DataSource* linhas, const QDateTime& agora) {
+    using namespace report;
+    Report rep;
     rep.paper = Paper::A4;
     rep.landscape = true;
     rep.margin = 18;
@@ -30,7 +35,7 @@ std::unique_ptr<RelatorioClientes> relatorioClientes(db::Connection& banco, cons
     const char* rotulos[] = {"Endereço", "Núm.", "Compl.", "Bairro", "Cidade", "UF", "CEP"};
 
     Section s;
-    s.data = r->dados.get();
+    s.data = linhas;
     s.detail.height = 14;
     for (int i = 0; i < 7; ++i) {
         s.detail.items.push_back(
@@ -61,7 +66,7 @@ std::unique_ptr<RelatorioClientes> relatorioClientes(db::Connection& banco, cons
     rep.summary.height = 20;
     rep.summary.items = {Item::label({0, 4, 130, 12}, QStringLiteral("Relatório Impresso em:")),
                          Item::printDate({134, 4, 200, 12}, QStringLiteral("dd/mm/yyyy hh:nn:ss"))};
-    return r;
+    return rep;
 }
 
 QString exportaClientes(db::Connection& banco, const QString& pasta, const QDateTime& agora,

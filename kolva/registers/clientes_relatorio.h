@@ -30,6 +30,8 @@ struct RelatorioClientes {
 
 // Reads the rows and builds the report (A4 landscape).
 std::unique_ptr<RelatorioClientes> relatorioClientes(db::Connection& banco, const QDateTime& agora);
+// The report over rows of that statement's columns.
+report::Report relatorioClientes(const report::DataSource* linhas, const QDateTime& agora);
 
 // Writes "RELATORIO_CLIENTES_dd-mm-yyyy" .PDF or .XLS into the folder, replacing a file of that
 // name only once the new one is complete. Answers the file name.

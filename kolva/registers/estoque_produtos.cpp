@@ -5,7 +5,7 @@ namespace kolva::produtos {
 namespace {
 // Column edges on the 576-point line of a letter page with 18-point margins.
 constexpr double Largura = 576;
-constexpr double Bordas[] = {0, 270, 345, 430, 525, Largura};
+constexpr double Bordas[] = {0, 220, 304, 392, 478, Largura};
 constexpr double Linha = 14;
 
 QRectF celula(int col, double altura) {

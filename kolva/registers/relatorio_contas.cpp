@@ -10,7 +10,7 @@ const db::Sql Inicio = "select contas.COD, contas.DATA, contas.NDOCUMENTO, conta
                        " favorecidos.NOME from contas"
                        " INNER JOIN favorecidos ON (contas.CODFONTE = favorecidos.COD) ";
 constexpr double Largura = 576;
-constexpr double Bordas[] = {0, 70, 160, 300, 490, Largura};
+constexpr double Bordas[] = {0, 100, 180, 310, 476, Largura};
 
 QRectF celula(int col, double y, double altura) {
     return QRectF(Bordas[col] + 2, y, Bordas[col + 1] - Bordas[col] - 4, altura);

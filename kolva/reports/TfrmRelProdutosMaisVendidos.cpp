@@ -102,21 +102,26 @@ void TfrmRelProdutosMaisVendidos::btImprimirClick() {
 }
 
 std::unique_ptr<PageReport> TfrmRelProdutosMaisVendidos::pageReport() {
+    return maisVendidosPageReport(cboDataIni->date(), cboDataFim->date(), rows_.get());
+}
+
+std::unique_ptr<PageReport> reports::maisVendidosPageReport(const QDate& ini, const QDate& fim,
+                                                            const report::DataSource* rows) {
     auto page = std::make_unique<PageReport>();
     report::Report& r = page->report;
     r.paper = report::Paper::A4;
     const report::Font bold{9, true};
     r.title.height = 64;
     r.title.items = {Item::label({100, 6, 400, 22}, QStringLiteral("Produtos mais vendidos"), {16, true}),
-                     Item::label({100, 36, 120, 14}, text::formatDate(cboDataIni->date())),
-                     Item::label({230, 36, 120, 14}, text::formatDate(cboDataFim->date()))};
+                     Item::label({100, 36, 120, 14}, text::formatDate(ini)),
+                     Item::label({230, 36, 120, 14}, text::formatDate(fim))};
     r.pageHeader.height = 18;
     r.pageHeader.items = {
         Item::label({0, 2, 380, 14}, QStringLiteral("Produto"), bold),
         Item::label({390, 2, 160, 14}, QStringLiteral("Quantidade Vendida"), bold, Qt::AlignRight),
         Item::hline(0, 17, 559)};
     report::Section s;
-    s.data = rows_.get();
+    s.data = rows;
     s.detail.height = 14;
     s.detail.items = {Item::field({0, 0, 380, 12}, QStringLiteral("descricao")),
                       Item::field({390, 0, 160, 12}, QStringLiteral("TOTALQUANT"), QStringLiteral("#,##0.00"),

@@ -14,6 +14,9 @@ namespace reports {
 // descricao, TOTALQUANT.
 std::unique_ptr<report::TableData> lerMaisVendidos(db::Connection& connection, const QDate& ini,
                                                    const QDate& fim, const QString& unidade);
+// The page report (A4) of those rows for the period.
+std::unique_ptr<PageReport> maisVendidosPageReport(const QDate& ini, const QDate& fim,
+                                                   const report::DataSource* rows);
 } // namespace reports
 
 // The best sellers of a period, shown as a page report on screen only.

@@ -24,10 +24,11 @@ struct ListColumn {
     const char* column;
     const char* format;
     Qt::Alignment align;
+    bool wraps = false; // a long text wraps and the row grows; otherwise it is cut at the column
 };
 
 // The listing of `rows`: the heads in bold on an 18-point page header ruled under them, one field
-// of each column in a 14-point detail band.
+// (or memo) of each column in a 14-point detail band.
 report::Section listColumns(report::Report& r, const report::DataSource* rows,
                             std::initializer_list<ListColumn> cols);
 

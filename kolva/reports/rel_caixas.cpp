@@ -146,8 +146,8 @@ std::unique_ptr<PageReport> caixaPageReport(const CaixaLabels& l, const CaixaDad
     const sale::CaixaTotais& t = l.totais;
     const report::Font bold{9, true};
     auto pair = [&](double x, double y, const QString& caption, const QString& value) {
-        r.title.items.push_back(Item::label({x, y, 130, 14}, caption, bold));
-        r.title.items.push_back(Item::label({x + 132, y, 150, 14}, value));
+        r.title.items.push_back(Item::label({x, y, 136, 14}, caption, bold));
+        r.title.items.push_back(Item::label({x + 138, y, 146, 14}, value));
     };
     r.title.height = 250;
     if (!logo.isNull()) r.title.items.push_back(Item::image({0, 0, 90, 60}, logo));

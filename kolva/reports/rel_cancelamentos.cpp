@@ -81,11 +81,11 @@ std::unique_ptr<PageReport> cancelamentosPageReport(const QString& ini, const QS
     r.title.items.push_back(Item::label({290, 36, 70, 14}, QStringLiteral("Data Final:"), bold));
     r.title.items.push_back(Item::label({362, 36, 110, 14}, fim));
     r.sections.push_back(listColumns(r, itens,
-                                     {{0, 220, "Produtos", "NOME", "", Qt::AlignLeft},
-                                      {225, 60, "Quant.", "QUANT", "#,##0.###", Qt::AlignHCenter},
-                                      {290, 80, "Valor Total", "VALOR", "#,##0.00", Qt::AlignRight},
-                                      {380, 100, "Data/Hora", "DATA", "dd/mm/yyyy hh:nn", Qt::AlignLeft},
-                                      {485, 91, "Usuário", "USUARIO", "", Qt::AlignLeft}}));
+                                     {{0, 230, "Produtos", "NOME", "", Qt::AlignLeft, true},
+                                      {234, 84, "Quant.", "QUANT", "#,##0.###", Qt::AlignHCenter},
+                                      {322, 78, "Valor Total", "VALOR", "#,##0.00", Qt::AlignRight},
+                                      {404, 84, "Data/Hora", "DATA", "dd/mm/yyyy hh:nn", Qt::AlignLeft},
+                                      {492, 84, "Usuário", "USUARIO", "", Qt::AlignLeft}}));
     footerEmitido(r);
     return page;
 }

@@ -103,12 +103,12 @@ std::unique_ptr<PageReport> produtosConsumidosPageReport(const QString& ini, con
     r.title.items.push_back(Item::label({372, 36, 120, 14}, fim));
     const Qt::Alignment right = Qt::AlignRight;
     r.sections.push_back(listColumns(r, page->own(d.tabela()),
-                                     {{0, 200, "Produtos", "NOME", "", Qt::AlignLeft},
-                                      {205, 60, "Quant.", "TOTALQUANT", "#,##0.00", right},
-                                      {270, 80, "Preço Compra", "PRECOCOMPRA", "#,##0.00", right},
-                                      {355, 75, "Preço Venda", "PRECO", "#,##0.00", right},
-                                      {435, 65, "Margem", "Margem", "#,##0.00", right},
-                                      {505, 71, "Lucro", "Lucro", "#,##0.00", right}}));
+                                     {{0, 176, "Produtos", "NOME", "", Qt::AlignLeft, true},
+                                      {180, 76, "Quant.", "TOTALQUANT", "#,##0.00", right},
+                                      {260, 76, "Preço Compra", "PRECOCOMPRA", "#,##0.00", right},
+                                      {340, 76, "Preço Venda", "PRECO", "#,##0.00", right},
+                                      {420, 76, "Margem", "Margem", "#,##0.00", right},
+                                      {500, 76, "Lucro", "Lucro", "#,##0.00", right}}));
     r.pageFooter.height = 18;
     r.pageFooter.items = {Item::label({0, 2, 120, 12}, QStringLiteral("Relatório emitido em: "), {7}),
                           Item::printDate({120, 2, 150, 12}, QStringLiteral("dd/mm/yyyy hh:nn:ss"), {7}),

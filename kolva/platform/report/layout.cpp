@@ -2,6 +2,7 @@
 #include "kolva/platform/text/format.h"
 #include <QFontMetricsF>
 #include <QImage>
+#include <QRegularExpression>
 #include <algorithm>
 
 namespace kolva::report {
@@ -9,6 +10,16 @@ namespace kolva::report {
 namespace {
 
 constexpr double MeasureDpi = 1200;
+
+QImage& measureDevice() {
+    static QImage device = [] {
+        QImage img(1, 1, QImage::Format_RGB32);
+        img.setDotsPerMeterX(int(MeasureDpi / 0.0254 + 0.5));
+        img.setDotsPerMeterY(int(MeasureDpi / 0.0254 + 0.5));
+        return img;
+    }();
+    return device;
+}
 
 void collectSums(const Band& band, QStringList& columns) {
     for (const Item& item : band.items)
@@ -275,7 +286,13 @@ std::vector<PlacedItem> Layout::bandItems(const PlacedBand& pb) const {
                 if (col >= 0) p.value = data->value(pb.row, col);
                 p.text = formatValue(p.value, item.format);
             }
-            if (item.kind == ItemKind::Memo) p.rect.setHeight(item.rect.height() + pb.stretch);
+            if (item.kind == ItemKind::Memo) {
+                p.rect.setHeight(item.rect.height() + pb.stretch);
+                p.text = memoText(item, p.text);
+            }
+            else if (item.format.isEmpty() && p.value.typeId() == QMetaType::QString &&
+                     !p.text.contains(QLatin1Char('\n')))
+                p.text = cutToWidth(item.font, p.text, item.rect.width());
             break;
         case ItemKind::Sum: {
             const qsizetype i = sumColumns_.indexOf(item.text);
@@ -286,6 +303,11 @@ std::vector<PlacedItem> Layout::bandItems(const PlacedBand& pb) const {
         }
         case ItemKind::PrintDate:
             p.text = text::formatDateTime(item.format, report_.printedAt);
+            break;
+        case ItemKind::Line:
+            // A rule from the band's top to its bottom grows with the band's memos.
+            if (item.rect.top() <= 0.01 && item.rect.bottom() >= pb.band->height - 0.01)
+                p.rect.setBottom(p.rect.bottom() + pb.stretch);
             break;
         default:
             break;
@@ -304,14 +326,51 @@ QFont Layout::font(const Font& f, double deviceDpi) const {
     return font;
 }
 
-double Layout::textHeight(const Item& item, const QString& text) const {
+// Metrics as the painters see them: a font of the item's size in pixels, on a painter scaled to points.
+double Layout::textWidth(const Font& f, const QString& text) const {
+    QImage& device = measureDevice();
+    return QFontMetricsF(font(f, device.logicalDpiY()), &device).horizontalAdvance(text);
+}
+
+QString Layout::cutToWidth(const Font& f, const QString& text, double width) const {
+    QImage& device = measureDevice();
+    const QFontMetricsF fm(font(f, device.logicalDpiY()), &device);
+    if (fm.horizontalAdvance(text) <= width) return text;
+    qsizetype lo = 0, hi = text.size(); // the longest fitting start is in [lo, hi)
+    while (hi - lo > 1) {
+        const qsizetype mid = (lo + hi) / 2;
+        (fm.horizontalAdvance(text.left(mid)) <= width ? lo : hi) = mid;
+    }
+    if (lo > 0 && text.at(lo - 1).isHighSurrogate()) --lo;
+    return text.left(lo);
+}
+
+QString Layout::memoText(const Item& item, const QString& text) const {
+    QImage& device = measureDevice();
+    const QFontMetricsF fm(font(item.font, device.logicalDpiY()), &device);
+    if (fm.horizontalAdvance(text) <= item.rect.width()) return text;
+    // A word wider than the box may break after any of its characters (zero-width spaces).
+    static const QRegularExpression word(QStringLiteral("\\S+"));
+    QString out;
+    qsizetype done = 0;
+    for (auto it = word.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (fm.horizontalAdvance(m.captured()) <= item.rect.width()) continue;
+        out += text.mid(done, m.capturedStart() - done);
+        const QString w = m.captured();
+        for (qsizetype i = 0; i < w.size(); ++i) {
+            out += w.at(i);
+            if (i + 1 < w.size() && !w.at(i).isHighSurrogate()) out += QChar(0x200B);
+        }
+        done = m.capturedEnd();
+    }
+    return out + text.mid(done);
+}
+
+double Layout::textHeight(const Item& item, const QString& raw) const {
+    const QString text = memoText(item, raw);
     if (text.isEmpty()) return 0;
-    static QImage device = [] {
-        QImage img(1, 1, QImage::Format_RGB32);
-        img.setDotsPerMeterX(int(MeasureDpi / 0.0254 + 0.5));
-        img.setDotsPerMeterY(int(MeasureDpi / 0.0254 + 0.5));
-        return img;
-    }();
+    QImage& device = measureDevice();
     const double scale = device.logicalDpiY() / 72.0;
     QFontMetricsF fm(font(item.font, 72), &device);
     // A little narrower than the box, so that a screen's coarser metrics never wrap to one more line.

@@ -62,6 +62,12 @@ public:
     // The font of an item for a device of the given resolution, sized so that a painter
     // scaled to points draws it at its size in points.
     QFont font(const Font& font, double deviceDpi) const;
+    // Width of one line of text in points, and the longest start of the text that fits a width
+    // (a field's text is cut to its box).
+    double textWidth(const Font& font, const QString& text) const;
+    QString cutToWidth(const Font& font, const QString& text, double width) const;
+    // A memo's text as printed: words wider than its box may break anywhere.
+    QString memoText(const Item& item, const QString& text) const;
     // Height of a memo's wrapped text in points.
     double textHeight(const Item& item, const QString& text) const;
 

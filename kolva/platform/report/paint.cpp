@@ -34,25 +34,34 @@ private:
     std::deque<std::pair<Font, std::pair<QFont, QFontMetricsF>>> entries_; // stable references
 };
 
-// One line of text aligned in its box without a text layout (the common case, and the fast one).
-void drawLine(QPainter& painter, const QRectF& r, Qt::Alignment align, const QString& text,
-              const QFontMetricsF& fm) {
-    double x = r.left();
-    if (align & (Qt::AlignRight | Qt::AlignHCenter)) {
-        const double w = fm.horizontalAdvance(text);
-        x = align & Qt::AlignRight ? r.right() - w : r.left() + (r.width() - w) / 2;
-    }
-    double y;
-    if (align & Qt::AlignTop)
-        y = r.top() + fm.ascent();
-    else if (align & Qt::AlignBottom)
-        y = r.bottom() - fm.descent();
-    else
-        y = r.top() + (r.height() - fm.ascent() - fm.descent()) / 2 + fm.ascent();
-    painter.drawText(QPointF(x, y), text);
+bool wraps(const PlacedItem& p) {
+    return p.item->kind == ItemKind::Memo || p.text.contains(QLatin1Char('\n'));
+}
+
+int wrapFlags(const Item& item) {
+    return int(item.align) | Qt::TextDontClip | Qt::TextWordWrap | Qt::AlignTop;
 }
 
 } // namespace
+
+QRectF textBox(const PlacedItem& p, const QFontMetricsF& fm) {
+    const QRectF& r = p.rect;
+    if (wraps(p)) return fm.boundingRect(r, wrapFlags(*p.item), p.text);
+    // One line aligned in its box without a text layout (the common case, and the fast one).
+    const Qt::Alignment align = p.item->align;
+    const double w = fm.horizontalAdvance(p.text);
+    double x = r.left();
+    if (align & (Qt::AlignRight | Qt::AlignHCenter))
+        x = align & Qt::AlignRight ? r.right() - w : r.left() + (r.width() - w) / 2;
+    double top;
+    if (align & Qt::AlignTop)
+        top = r.top();
+    else if (align & Qt::AlignBottom)
+        top = r.bottom() - fm.descent() - fm.ascent();
+    else
+        top = r.top() + (r.height() - fm.ascent() - fm.descent()) / 2;
+    return QRectF(x, top, w, fm.ascent() + fm.descent());
+}
 
 void paintPage(QPainter& painter, const Layout& layout, int page) {
     const std::vector<PlacedItem> items = layout.items(page);
@@ -87,11 +96,10 @@ void paintPage(QPainter& painter, const Layout& layout, int page) {
                 painter.setFont(font);
                 current = &font;
             }
-            if (item.kind == ItemKind::Memo || p.text.contains(QLatin1Char('\n')))
-                painter.drawText(p.rect, int(item.align) | Qt::TextDontClip | Qt::TextWordWrap | Qt::AlignTop,
-                                 p.text);
+            if (wraps(p))
+                painter.drawText(p.rect, wrapFlags(item), p.text);
             else
-                drawLine(painter, p.rect, item.align, p.text, metrics);
+                painter.drawText(textBox(p, metrics).topLeft() + QPointF(0, metrics.ascent()), p.text);
         }
         }
     }

@@ -111,6 +111,8 @@ QString formatValue(const QVariant& value, const QString& format) {
         if (value.typeId() == QMetaType::QDate) return text::formatDate(value.toDate());
         if (value.typeId() == QMetaType::QDateTime)
             return text::formatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss"), value.toDateTime());
+        if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
+            return text::floatToStr(value.toDouble());
         return value.toString();
     }
     if (isDateFormat(format)) {

@@ -147,7 +147,7 @@ struct Report {
 };
 
 // An item's text as printed: the value in its display format. Numbers with a numeric format,
-// dates and date-times with a date pattern; anything else as text.
+// dates and date-times with a date pattern; anything else as text (fractions with a comma).
 QString formatValue(const QVariant& value, const QString& format);
 // Whether the display format is a date pattern.
 bool isDateFormat(const QString& format);

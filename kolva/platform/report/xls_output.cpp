@@ -94,6 +94,9 @@ private:
     Cell cell(const PlacedItem& p) {
         const Item& item = *p.item;
         Cell c{columnOf(p.rect.left()), 0, false, 0, p.text};
+        // A cell takes the whole text that the page cuts or breaks to its box.
+        if ((item.kind == ItemKind::Field || item.kind == ItemKind::Memo) && p.value.typeId() == QMetaType::QString)
+            c.text = formatValue(p.value, item.format);
         bool isDate = false;
         if ((item.kind == ItemKind::Field || item.kind == ItemKind::Sum) && !p.value.isNull()) {
             const int type = p.value.typeId();

@@ -26,9 +26,19 @@ QString computerName() {
 }
 
 SingleInstance::SingleInstance(const QString& name) {
+    // The runtime folder belongs to one login session; without it, the shared temporary folder
+    // holds one lock per user and display.
     QString dir = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR"));
-    if (dir.isEmpty() || !QDir(dir).exists()) dir = QDir::tempPath();
-    path_ = QDir(dir).filePath(QStringLiteral("%1-%2.lock").arg(name).arg(getuid()));
+    QString file = QStringLiteral("%1-%2").arg(name).arg(getuid());
+    if (dir.isEmpty() || !QDir(dir).exists()) {
+        dir = QDir::tempPath();
+        QString display = QString::fromLocal8Bit(qgetenv("DISPLAY"));
+        if (display.isEmpty()) display = QString::fromLocal8Bit(qgetenv("WAYLAND_DISPLAY"));
+        for (QChar& c : display)
+            if (!c.isLetterOrNumber() && c != QLatin1Char('.')) c = QLatin1Char('_');
+        if (!display.isEmpty()) file += QLatin1Char('-') + display;
+    }
+    path_ = QDir(dir).filePath(file + QStringLiteral(".lock"));
 }
 
 SingleInstance::~SingleInstance() {

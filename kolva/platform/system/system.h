@@ -17,7 +17,8 @@ QString computerName();
 // database is one. Call at the start of main, before any thread; TZ set by the user stays.
 void keepLocalTimeZone();
 
-// Holds a lock named after the program for the user's session; a second holder fails.
+// Holds a lock named after the program for the user's graphical session (the runtime folder of
+// the login session, or else the user and display); a second holder fails.
 class SingleInstance {
 public:
     explicit SingleInstance(const QString& name);

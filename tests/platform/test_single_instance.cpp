@@ -1,0 +1,71 @@
+// The single-instance lock: one holder per user and graphical session.
+#include "kolva/platform/system/system.h"
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace kolva;
+
+namespace {
+
+// Sets the session's variables for one test and puts the old ones back.
+class SessionEnv : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : {"XDG_RUNTIME_DIR", "DISPLAY", "WAYLAND_DISPLAY"})
+            saved_.push_back({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
+        qunsetenv("WAYLAND_DISPLAY");
+    }
+    void TearDown() override {
+        for (const auto& [name, value, set] : saved_)
+            set ? qputenv(name, value) : qunsetenv(name);
+        QDir tmp = QDir::temp();
+        for (const QString& f : tmp.entryList({Name + QStringLiteral("-*.lock")}, QDir::Files))
+            tmp.remove(f);
+    }
+    const QString Name = QStringLiteral("KolvaTeste%1").arg(QCoreApplication::applicationPid());
+
+private:
+    std::vector<std::tuple<const char*, QByteArray, bool>> saved_;
+};
+
+} // namespace
+
+TEST_F(SessionEnv, WithoutARuntimeFolderEachDisplayHasItsOwnLock) {
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("DISPLAY", ":71");
+    sys::SingleInstance first(Name);
+    ASSERT_TRUE(first.acquire());
+    EXPECT_TRUE(first.acquire()) << "the holder keeps it";
+    sys::SingleInstance again(Name);
+    EXPECT_FALSE(again.acquire()) << "the same user on the same display";
+
+    qputenv("DISPLAY", ":72.0");
+    sys::SingleInstance other(Name);
+    EXPECT_TRUE(other.acquire()) << "the same user on another display";
+
+    qunsetenv("DISPLAY");
+    qputenv("WAYLAND_DISPLAY", "wayland-1");
+    sys::SingleInstance wayland(Name);
+    EXPECT_TRUE(wayland.acquire());
+    sys::SingleInstance wayland2(Name);
+    EXPECT_FALSE(wayland2.acquire());
+}
+
+TEST_F(SessionEnv, ARuntimeFolderIsOneSessionWhateverTheDisplay) {
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    qputenv("DISPLAY", ":71");
+    sys::SingleInstance first(Name);
+    ASSERT_TRUE(first.acquire());
+    qputenv("DISPLAY", ":72");
+    sys::SingleInstance second(Name);
+    EXPECT_FALSE(second.acquire());
+
+    QTemporaryDir otherSession;
+    qputenv("XDG_RUNTIME_DIR", otherSession.path().toLocal8Bit());
+    sys::SingleInstance third(Name);
+    EXPECT_TRUE(third.acquire());
+}

@@ -1,0 +1,410 @@
+// Every page report laid out with the longest values its columns allow: each text lands inside
+// its own box and no two texts of a band overlap, measured with the fonts the PDF painter uses.
+#include "kolva/platform/report/layout.h"
+#include "kolva/platform/report/paint.h"
+#include "kolva/platform/text/format.h"
+#include "kolva/registers/clientes_relatorio.h"
+#include "kolva/registers/estoque_produtos.h"
+#include "kolva/registers/relatorio_contas.h"
+#include "kolva/reports/TfrmRelProdutosMaisVendidos.h"
+#include "kolva/reports/rel_caixas.h"
+#include "kolva/reports/rel_cancelamentos.h"
+#include "kolva/reports/rel_estoque.h"
+#include "kolva/reports/rel_mov_caixa.h"
+#include "kolva/reports/rel_movimento.h"
+#include "kolva/reports/rel_produtos_consumidos.h"
+#include "kolva/reports/report_export.h"
+#include "kolva/reports/report_rows.h"
+#include <QBuffer>
+#include <QFile>
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QPdfWriter>
+#include <QRegularExpression>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace kolva;
+using reports::PageReport;
+
+namespace {
+
+// Column types of the schema by "table.COLUMN" (lower-case table).
+const QHash<QString, QString>& schemaTypes() {
+    static const QHash<QString, QString> types = [] {
+        QHash<QString, QString> out;
+        QFile f(QStringLiteral(KOLVA_SOURCE_DIR "/kolva/schema/pdv.sql"));
+        if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("pdv.sql not readable");
+        static const QRegularExpression table(QStringLiteral("^CREATE TABLE (\\w+) \\("));
+        static const QRegularExpression column(QStringLiteral("^\\s+`?(\\w+)`?\\s+([A-Z]+(?:\\([0-9,]+\\))?)"));
+        QString current;
+        for (const QString& line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
+            if (const auto m = table.match(line); m.hasMatch()) {
+                current = m.captured(1).toLower();
+            } else if (line.startsWith(QLatin1Char(')'))) {
+                current.clear();
+            } else if (const auto c = column.match(line); c.hasMatch() && !current.isEmpty()) {
+                out.insert(current + QLatin1Char('.') + c.captured(1).toUpper(), c.captured(2));
+            }
+        }
+        return out;
+    }();
+    return types;
+}
+
+// Amounts and quantities up to a billion, with a sign and four decimals that still round down to
+// ",99"; codes up to the largest INT.
+constexpr double Largest = -999999999.9949;
+
+// Text of n wide capitals, in words of 99: a word can be wider than its box.
+QString wideText(int n) {
+    QString s;
+    for (int i = 0; i < n; ++i)
+        s += i % 100 == 99 ? QLatin1Char(' ') : QLatin1Char('W');
+    return s;
+}
+
+// The longest value of a schema column.
+QVariant longest(const QString& column) {
+    const QString type = schemaTypes().value(column);
+    if (type.isEmpty()) throw std::runtime_error(("no column " + column).toStdString());
+    static const QRegularExpression chars(QStringLiteral("^(?:VAR)?CHAR\\(([0-9]+)\\)$"));
+    if (const auto m = chars.match(type); m.hasMatch()) return wideText(m.captured(1).toInt());
+    if (type == QLatin1String("INT")) return QVariant(int(2147483647));
+    if (type == QLatin1String("DECIMAL(15,4)")) return Largest;
+    if (type == QLatin1String("DATETIME") || type == QLatin1String("DATE") || type == QLatin1String("TIMESTAMP"))
+        return QDateTime(QDate(2026, 12, 28), QTime(23, 59, 59));
+    if (type.endsWith(QLatin1String("TEXT"))) return wideText(400);
+    throw std::runtime_error(("no longest value for " + type).toStdString());
+}
+
+// One row of the longest values: each report column named with its schema column.
+std::unique_ptr<report::TableData> rows(std::initializer_list<std::pair<const char*, const char*>> cols) {
+    QStringList names;
+    QVariantList values;
+    for (const auto& [name, column] : cols) {
+        names << QString::fromLatin1(name);
+        values << longest(QString::fromLatin1(column));
+    }
+    auto t = std::make_unique<report::TableData>(names);
+    t->addRow(values);
+    return t;
+}
+
+const text::Currency Max = text::Currency(Largest);
+const QString Login = longest("senhas.LOGIN").toString();
+const QDateTime Late(QDate(2026, 12, 28), QTime(23, 59, 59));
+const QImage Logo = [] {
+    QImage i(40, 20, QImage::Format_RGB32);
+    i.fill(Qt::gray);
+    return i;
+}();
+
+std::unique_ptr<PageReport> wrap(std::unique_ptr<PageReport> page, report::Report r) {
+    page->report = std::move(r);
+    return page;
+}
+
+std::unique_ptr<PageReport> movCaixa(bool editado) {
+    static reports::MovCaixaDados d = [] {
+        reports::MovCaixaDados d;
+        for (text::Currency* c : {&d.totais.valorA, &d.totais.vendas, &d.totais.descontos, &d.totais.dinheiro,
+                                  &d.totais.cartao, &d.totais.outros, &d.totais.cheque, &d.totais.saidas,
+                                  &d.totais.entradas, &d.totais.pagamentosConta, &d.totais.deixadoConta,
+                                  &d.totais.liquido, &d.totais.caixa})
+            *c = Max;
+        d.totais.descontos = text::Currency(); // the gross sales are sales less discounts
+        d.login = Login;
+        d.dataA = Late;
+        d.valorA = Max;
+        d.valorDinheiro = reports::reais(Max);
+        d.produtos = rows({{"VTPRODUTO", "produtos.NOME"},
+                           {"VTQUANT", "detmovimento.QUANT"},
+                           {"VTPRECOVENDA", "detmovimento.PRECOPROD"},
+                           {"VTCOD", "produtos.COD"},
+                           {"VTCATEGORIA", "categprod.NOME"},
+                           {"VTQUANTREAL", "detmovimento.QUANT"}});
+        d.conferencia = rows({{"VTFORMA", "tipospagamento.NOME"},
+                              {"VTVALORSISTEMA", "detcaixa.VALOR"},
+                              {"VTVALORINFORMADO", "detcaixa.VALOR"},
+                              {"VTDIFERENCA", "detcaixa.VALOR"}});
+        d.pagamentos = rows({{"FORMA", "pagamentos.FORMA"}, {"SomaValor", "pagamentos.VALOR"}});
+        d.pagamentosConta = rows(
+            {{"NOME", "clientes.NOME"}, {"FORMA", "pagamentoconta.FORMA"}, {"VALOR", "pagamentoconta.VALOR"}});
+        auto operacoes = [] {
+            return rows({{"COD", "detcaixa.COD"},
+                         {"VALOR", "detcaixa.VALOR"},
+                         {"MOTIVO", "detcaixa.MOTIVO"},
+                         {"DATAHORA", "detcaixa.DATAHORA"}});
+        };
+        d.entradas = operacoes();
+        d.saidas = operacoes();
+        d.saidasPag = operacoes();
+        d.exclusao = rows({{"GARCOM", "relatoriocancelamento.USUCANCEL"},
+                           {"AUTORIZA", "relatoriocancelamento.USUARIO"},
+                           {"DATACANCEL", "relatoriocancelamento.DATACANCEL"},
+                           {"VALOR", "relatoriocancelamento.VALOR"},
+                           {"QUANT", "relatoriocancelamento.QUANT"},
+                           {"MOTIVO", "relatoriocancelamento.MOTIVO"},
+                           {"NOME", "produtos.NOME"},
+                           {"DATAHORAPEDIDO", "relatoriocancelamento.DATAHORAPEDIDO"}});
+        d.exclusaoMov = rows({{"PRODUTO", "produtos.NOME"},
+                              {"QUANT", "detmovimento.QUANT"},
+                              {"PRECOPROD", "detmovimento.PRECOPROD"},
+                              {"NOME", "clientes.NOME"},
+                              {"NUMERO", "clientes.NUMERO"},
+                              {"DATAHORA", "movcancelados.DATAHORA"},
+                              {"DATACANCEL", "movcancelados.DATACANCEL"},
+                              {"MOTIVO", "movcancelados.MOTIVO"},
+                              {"AUTORIZA", "movcancelados.USUARIO"},
+                              {"GARCOM", "senhas.LOGIN"},
+                              {"COD", "movcancelados.CODMOVANTIGO"}});
+        d.dataEdicao = text::formatDateTime(QStringLiteral("dd/mm/yyyy - hh:nn"), Late);
+        d.responsavelEdicao = Login;
+        return d;
+    }();
+    d.editado = editado;
+    return reports::rptMovCaixa(d, Late);
+}
+
+std::unique_ptr<PageReport> caixas() {
+    static reports::CaixaDados d = [] {
+        reports::CaixaDados d;
+        d.produtos =
+            rows({{"NOME", "produtos.NOME"}, {"SomaQuant", "detmovimento.QUANT"}, {"SomaPreco", "detmovimento.PRECOPROD"}});
+        d.detCaixa = rows({{"COD", "detcaixa.COD"}, {"NOME", "tipospagamento.NOME"}, {"VALOR", "detcaixa.VALOR"}});
+        d.entradas = rows({{"COD", "detcaixa.COD"}, {"VALOR", "detcaixa.VALOR"}, {"MOTIVO", "detcaixa.MOTIVO"}});
+        d.saidas = rows({{"COD", "detcaixa.COD"}, {"VALOR", "detcaixa.VALOR"}, {"MOTIVO", "detcaixa.MOTIVO"}});
+        d.pagamentos = rows({{"FORMA", "pagamentos.FORMA"}, {"SomaValor", "pagamentos.VALOR"}});
+        return d;
+    }();
+    reports::CaixaLabels l;
+    l.respAbertura = l.respFechamento = Login;
+    l.abertura = l.fechamento = text::formatDateTime(QStringLiteral("dd/mm/yyyy - hh:nn"), Late);
+    for (text::Currency* c : {&l.totais.abertura, &l.totais.produtos, &l.totais.pagamentos, &l.totais.entradas})
+        *c = Max;
+    return reports::caixaPageReport(l, d, Logo);
+}
+
+std::unique_ptr<PageReport> contas(contas::TipoRelatorio tipo) {
+    auto page = std::make_unique<PageReport>();
+    const auto* linhas = page->own(rows({{"COD", "contas.COD"},
+                                         {"DATA", "contas.DATA"},
+                                         {"NDOCUMENTO", "contas.NDOCUMENTO"},
+                                         {"VALOR", "contas.VALOR"},
+                                         {"DESCRICAO", "contas.DESCRICAO"},
+                                         {"NOME", "favorecidos.NOME"}}));
+    return wrap(std::move(page), contas::relatorioContas(*linhas, contas::rotulosRelatorio(tipo), Late.date(),
+                                                         Late.date(), Late));
+}
+
+struct Case {
+    const char* name;
+    std::function<std::unique_ptr<PageReport>()> build;
+};
+
+const Case Cases[] = {
+    {"estoque minimo",
+     [] {
+         auto page = std::make_unique<PageReport>();
+         const auto* r = page->own(rows({{"NOME", "produtos.NOME"},
+                                         {"QUANT", "produtos.QUANT"},
+                                         {"ESTOQUEMINIMO", "produtos.ESTOQUEMINIMO"},
+                                         {"NOMEFORN", "fornecedores.NOME"}}));
+         auto built = reports::estoqueMinimoPageReport(r, Logo);
+         built->sources = std::move(page->sources);
+         return built;
+     }},
+    {"entrada de produtos",
+     [] {
+         auto page = std::make_unique<PageReport>();
+         const auto* r = page->own(rows({{"CODPERS", "produtos.CODPERS"},
+                                         {"COD_BARRAS", "produtos.COD_BARRAS"},
+                                         {"NOME", "produtos.NOME"},
+                                         {"QUANTIDADE", "entradaprod.QUANT"},
+                                         {"DATA", "entradaprod.DATA"},
+                                         {"USUARIO", "entradaprod.USUARIO"}}));
+         auto built = reports::entradaProdutosPageReport(Late.date(), Late.date(), r, Logo);
+         built->sources = std::move(page->sources);
+         return built;
+     }},
+    {"fechamento de caixa", [] { return movCaixa(false); }},
+    {"fechamento de caixa editado", [] { return movCaixa(true); }},
+    {"caixas", caixas},
+    {"cancelamentos",
+     [] {
+         auto page = std::make_unique<PageReport>();
+         const auto* r = page->own(rows({{"NOME", "produtos.NOME"},
+                                         {"QUANT", "cancelamento.QUANT"},
+                                         {"VALOR", "cancelamento.VALOR"},
+                                         {"DATA", "cancelamento.DATA"},
+                                         {"USUARIO", "cancelamento.USUARIO"}}));
+         const QString quando = reports::fileDate(Late.date()) + QStringLiteral(" - 23:59");
+         auto built = reports::cancelamentosPageReport(quando, quando, r, Logo);
+         built->sources = std::move(page->sources);
+         return built;
+     }},
+    {"movimento",
+     [] {
+         auto page = std::make_unique<PageReport>();
+         const auto* r = page->own(rows({{"COD", "movimento.COD"},
+                                         {"DATAHORA", "movimento.DATAHORA"},
+                                         {"VALOR", "movimento.VALOR"},
+                                         {"DESCONTO", "movimento.DESCONTO"},
+                                         {"VALORPAGO", "movimento.VALORPAGO"},
+                                         {"TROCO", "movimento.TROCO"},
+                                         {"NOME", "senhas.NOME"},
+                                         {"NOMECLI", "clientes.NOME"}}));
+         reports::MovimentoLabels l{Late.date(), Late.date(), reports::reais(Max), reports::reais(Max),
+                                    reports::reais(Max), reports::reais(Max)};
+         auto built = reports::movimentoPageReport(l, r, Logo);
+         built->sources = std::move(page->sources);
+         return built;
+     }},
+    {"produtos consumidos",
+     [] {
+         reports::ProdutosConsumidos d;
+         d.linhas.push_back({longest("produtos.NOME").toString(), Max, Max, Max, Max, Max});
+         const QString quando = reports::fileDate(Late.date()) + QStringLiteral(" - 23:59");
+         return reports::produtosConsumidosPageReport(quando, quando,
+                                                      text::formatFloat(QStringLiteral("R$ ##,###,##0.00"), Max),
+                                                      d, Logo);
+     }},
+    {"mais vendidos",
+     [] {
+         auto page = std::make_unique<PageReport>();
+         const auto* r =
+             page->own(rows({{"descricao", "detmovimento.DESCRICAO"}, {"TOTALQUANT", "detmovimento.QUANT"}}));
+         auto built = reports::maisVendidosPageReport(Late.date(), Late.date(), r);
+         built->sources = std::move(page->sources);
+         return built;
+     }},
+    {"clientes",
+     [] {
+         auto page = std::make_unique<PageReport>();
+         auto t = rows({{"NOME", "clientes.NOME"},
+                        {"COD", "clientes.COD"},
+                        {"EMAIL", "clientes.EMAIL"},
+                        {"CODDET", "detclientes.COD"},
+                        {"END", "detclientes.END"},
+                        {"NUM", "detclientes.NUM"},
+                        {"COMPL", "detclientes.COMPL"},
+                        {"BAIRRO", "detclientes.BAIRRO"},
+                        {"CIDADE", "detclientes.CIDADE"},
+                        {"UF", "detclientes.UF"},
+                        {"CEP", "detclientes.CEP"}});
+         // The customer's phones, one a line.
+         auto withPhones = std::make_unique<report::TableData>(QStringList{
+             "NOME", "COD", "EMAIL", "CODDET", "END", "NUM", "COMPL", "BAIRRO", "CIDADE", "UF", "CEP", "FONES"});
+         QVariantList row;
+         for (int c = 0; c < 11; ++c)
+             row << t->value(0, c);
+         const QString fone = longest("telefones.FONE").toString();
+         row << QStringList{fone, fone, fone}.join(QLatin1Char('\n'));
+         withPhones->addRow(row);
+         const auto* r = page->own(std::move(withPhones));
+         return wrap(std::move(page), clientes::relatorioClientes(r, Late));
+     }},
+    {"estoque produtos",
+     [] {
+         auto page = std::make_unique<PageReport>();
+         const auto* r = page->own(rows({{"NOME", "produtos.NOME"},
+                                         {"QUANT", "produtos.QUANT"},
+                                         {"ESTOQUEMINIMO", "produtos.ESTOQUEMINIMO"},
+                                         {"PRECO", "produtos.PRECO"},
+                                         {"UNIDADE", "produtos.UNIDADE"}}));
+         return wrap(std::move(page), produtos::relatorioEstoque(*r, Logo, Late));
+     }},
+    {"contas pagas", [] { return contas(contas::TipoRelatorio::Pagas); }},
+    {"contas recebidas", [] { return contas(contas::TipoRelatorio::Recebidas); }},
+    {"contas a pagar", [] { return contas(contas::TipoRelatorio::APagar); }},
+    {"contas a receber", [] { return contas(contas::TipoRelatorio::AReceber); }},
+};
+
+bool isText(report::ItemKind k) {
+    using report::ItemKind;
+    return k == ItemKind::Label || k == ItemKind::Field || k == ItemKind::Memo || k == ItemKind::Sum ||
+           k == ItemKind::PrintDate;
+}
+
+QString describe(const report::PlacedItem& p, const QRectF& box) {
+    return QStringLiteral("\"%1\" box x %2..%3 y %4..%5 text x %6..%7 y %8..%9")
+        .arg(p.text.left(40))
+        .arg(p.rect.left(), 0, 'f', 1)
+        .arg(p.rect.right(), 0, 'f', 1)
+        .arg(p.rect.top(), 0, 'f', 1)
+        .arg(p.rect.bottom(), 0, 'f', 1)
+        .arg(box.left(), 0, 'f', 1)
+        .arg(box.right(), 0, 'f', 1)
+        .arg(box.top(), 0, 'f', 1)
+        .arg(box.bottom(), 0, 'f', 1);
+}
+
+} // namespace
+
+TEST(PageReportsFit, TheLongestValuesStayInTheirBoxesAndNoTextsOfABandOverlap) {
+    QBuffer sink;
+    sink.open(QIODevice::WriteOnly);
+    QPdfWriter pdf(&sink);
+    pdf.setResolution(1200);
+    for (const Case& c : Cases) {
+        SCOPED_TRACE(c.name);
+        const auto page = c.build();
+        page->report.printedAt = Late;
+        const report::Layout layout(page->report);
+        std::vector<std::pair<report::Font, QFontMetricsF>> metrics;
+        auto metricsOf = [&](const report::Font& f) -> const QFontMetricsF& {
+            for (const auto& [font, m] : metrics)
+                if (font.size == f.size && font.bold == f.bold && font.underline == f.underline) return m;
+            const QFont font = layout.font(f, pdf.logicalDpiY());
+            EXPECT_EQ(QFontInfo(font).family(), QStringLiteral("DejaVu Sans"));
+            metrics.emplace_back(f, QFontMetricsF(font, &pdf));
+            return metrics.back().second;
+        };
+        int texts = 0;
+        for (const report::PlacedBand& band : layout.bands()) {
+            std::vector<std::pair<report::PlacedItem, QRectF>> placed;
+            for (report::PlacedItem& p : layout.bandItems(band)) {
+                if (!isText(p.item->kind) || p.text.isEmpty()) continue;
+                const QRectF box = report::textBox(p, metricsOf(p.item->font));
+                ++texts;
+                EXPECT_TRUE(box.left() >= p.rect.left() - 0.01 && box.right() <= p.rect.right() + 0.01)
+                    << "wider than its box: " << describe(p, box).toStdString();
+                placed.emplace_back(std::move(p), box);
+            }
+            // Texts side by side keep at least a point apart.
+            for (size_t i = 0; i < placed.size(); ++i)
+                for (size_t j = i + 1; j < placed.size(); ++j) {
+                    const QRectF a = placed[i].second.adjusted(-0.5, 0, 0.5, 0);
+                    const QRectF b = placed[j].second.adjusted(-0.5, 0, 0.5, 0);
+                    EXPECT_FALSE(a.intersects(b)) << describe(placed[i].first, placed[i].second).toStdString()
+                                                  << "\n overlaps "
+                                                  << describe(placed[j].first, placed[j].second).toStdString();
+                }
+        }
+        EXPECT_GT(texts, 5);
+    }
+}
+
+// The values that a shop sees at once: numbers in Brazilian form, long names cut to their column.
+TEST(PageReportsFit, NumbersWithoutAFormatPrintWithACommaAndLongNamesAreCut) {
+    report::TableData t({"NOME", "QUANT", "COD"});
+    t.addRow({QStringLiteral("Refrigerante Cola Zero Açúcar 2 L Garrafa Pet"), 10.5, 7});
+    report::Report r;
+    report::Section s;
+    s.data = &t;
+    s.detail.height = 14;
+    s.detail.items = {report::Item::field({0, 0, 100, 12}, "NOME"), report::Item::field({110, 0, 40, 12}, "QUANT"),
+                      report::Item::field({160, 0, 40, 12}, "COD")};
+    r.sections.push_back(s);
+    const report::Layout layout(r);
+    const auto items = layout.bandItems(layout.bands().front());
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_TRUE(QStringLiteral("Refrigerante Cola Zero Açúcar 2 L Garrafa Pet").startsWith(items[0].text));
+    EXPECT_LT(items[0].text.size(), 30);
+    EXPECT_LE(layout.textWidth({}, items[0].text), 100);
+    EXPECT_GT(layout.textWidth({}, items[0].text + QStringLiteral("W")), 100);
+    EXPECT_EQ(items[1].text, QStringLiteral("10,5"));
+    EXPECT_EQ(items[2].text, QStringLiteral("7"));
+}
