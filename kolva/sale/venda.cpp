@@ -470,6 +470,13 @@ bool Venda::insere(const Produto& p, const QString& codigo, Currency quant,
     ItemVenda item;
     {
         db::Transaction t(banco_);
+        if (venda != 0) {
+            if (std::optional<QString> motivo = travaVenda()) {
+                t.commit();
+                vendaEncerrada(*motivo, QStringLiteral("O item %1 não foi adicionado.").arg(p.NOME));
+                return false;
+            }
+        }
         if (venda == 0) {
             db::Query mov(
                 banco_, "insert into movimento (CODCLI, DATAHORA, ABERTO, USUARIO, CODCAIXA, MAQUINA, TIPO) "
@@ -552,6 +559,25 @@ void Venda::EstoqueProduto(int codProduto, const QString& operacao, Currency qua
             .bind("Q", sqlDecimal(quantidade))
             .bind("C", codProduto)
             .exec();
+}
+
+std::optional<QString> Venda::travaVenda() {
+    db::Query q(banco_, "select movimento.ABERTO, movimento.CODCAIXA, caixa.STATUS from movimento "
+                        "left join caixa on caixa.COD=movimento.CODCAIXA where movimento.COD=:V for update;");
+    q.bind("V", VendaAtual).exec();
+    if (q.isEmpty()) return QStringLiteral("A venda %1 foi cancelada em outra sessão.").arg(VendaAtual);
+    if (q.str("ABERTO") != QLatin1String("S"))
+        return QStringLiteral("A venda %1 já foi finalizada em outra sessão.").arg(VendaAtual);
+    if (!q.isNull("STATUS") && q.str("STATUS") != QLatin1String("A"))
+        return QStringLiteral("O caixa %1 desta venda já foi fechado.").arg(q.toInt("CODCAIXA"));
+    return std::nullopt;
+}
+
+void Venda::vendaEncerrada(const QString& motivo, const QString& naoFeito) {
+    avisos_.aviso(VendaAvisos::Tipo::Aviso, QStringLiteral("Venda Encerrada"),
+                  motivo + QStringLiteral("\r") + naoFeito +
+                      QStringLiteral("\rA tela foi preparada para uma nova venda."));
+    PreparaPDV();
 }
 
 void Venda::abrePagamento() {
