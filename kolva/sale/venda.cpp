@@ -410,6 +410,7 @@ void Venda::caminhoProduto(bool formaCodigo, const QString& normalizado, int cai
     if (p.UNIDADE == QLatin1String("KG") && (!formaCodigo || QuantidadeAtual.isZero()) && !pesa()) return;
     const QString codigo = (formaCodigo || varejo) ? normalizado : QString();
     if (varejo) VendaAtacado = false;
+    const int vendaAntes = VendaAtual;
     try {
         insere(p, codigo, QuantidadeAtual, totalEtiqueta_, caixa);
     } catch (...) {
@@ -417,7 +418,8 @@ void Venda::caminhoProduto(bool formaCodigo, const QString& normalizado, int cai
         termina();
         throw;
     }
-    if (varejo) VendaAtacado = true;
+    // A sale found ended elsewhere has started the screen afresh, in retail.
+    if (varejo && !(vendaAntes != 0 && VendaAtual == 0)) VendaAtacado = true;
     termina();
 }
 
