@@ -521,8 +521,9 @@ void TfrmClientes::btCadCliClick() {
         edLimiteCredito->setFocus();
         return;
     }
-    if (const auto fora = db::outOfColumnRange(banco, QStringLiteral("clientes"), QStringLiteral("LIMITECREDITO"),
-                                               *limite, QStringLiteral("Limite de Crédito"))) {
+    if (const auto fora =
+            db::outOfColumnRange(banco, QStringLiteral("clientes"), QStringLiteral("LIMITECREDITO"), *limite,
+                                 QStringLiteral("Limite de Crédito"))) {
         d.warning(cadastro, *fora);
         pageClientes->setCurrentIndex(0);
         edLimiteCredito->setFocus();

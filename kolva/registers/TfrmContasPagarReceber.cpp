@@ -384,8 +384,8 @@ void TfrmContasPagarReceber::btConfirmarClick(Lado& l) {
         l.edValor->setFocus();
         return;
     }
-    if (const auto fora = db::outOfColumnRange(banco(), QStringLiteral("contas"), QStringLiteral("VALOR"), *valor,
-                                               QStringLiteral("Valor"))) {
+    if (const auto fora = db::outOfColumnRange(banco(), QStringLiteral("contas"), QStringLiteral("VALOR"),
+                                               *valor, QStringLiteral("Valor"))) {
         d.warning(caption(l), *fora);
         l.edValor->setFocus();
         return;
@@ -428,9 +428,9 @@ void TfrmContasPagarReceber::btExcluirContaClick(Lado& l) {
     const QString pago = l.lista->value(i.row(), QStringLiteral("PAGO")).toString();
     if (!contas::excluiConta(banco(), cod, pago)) {
         abreLista(l);
-        App::instance().dialogs().warning(caption(l),
-                                          QStringLiteral("Esta conta não está mais como listada: foi liquidada "
-                                                         "ou excluída em outra estação. Nada foi excluído."));
+        App::instance().dialogs().warning(
+            caption(l), QStringLiteral("Esta conta não está mais como listada: foi liquidada "
+                                       "ou excluída em outra estação. Nada foi excluído."));
         return;
     }
     abreLista(l);
@@ -466,8 +466,8 @@ void TfrmContasPagarReceber::btConfirmaReplicaClick(Lado& l) {
         d.warning(caption(l), QStringLiteral("Valor Inválido"));
         return;
     }
-    if (const auto fora = db::outOfColumnRange(banco(), QStringLiteral("contas"), QStringLiteral("VALOR"), *valor,
-                                               QStringLiteral("Valor"))) {
+    if (const auto fora = db::outOfColumnRange(banco(), QStringLiteral("contas"), QStringLiteral("VALOR"),
+                                               *valor, QStringLiteral("Valor"))) {
         d.warning(caption(l), *fora);
         return;
     }

@@ -69,7 +69,8 @@ std::vector<ui::GridColumn> colunasPendentes() {
     return {ui::GridColumn::text(QStringLiteral("CODPERS"), QStringLiteral("Cód.")),
             ui::GridColumn::text(QStringLiteral("NOME"), QStringLiteral("Produto")),
             ui::GridColumn::number(QStringLiteral("QUANT"), QStringLiteral("Quant."), fmt)
-                .editable(gravaPendente("update entradaprod set QUANT=:VALOR where (COD=:COD) and (CONFIRMADO='N')")),
+                .editable(gravaPendente(
+                    "update entradaprod set QUANT=:VALOR where (COD=:COD) and (CONFIRMADO='N')")),
             ui::GridColumn::number(QStringLiteral("PRECOCOMPRA"), QStringLiteral("Preço Compra"), fmt)
                 .editable(gravaPendente(
                     "update entradaprod set PRECOCOMPRA=:VALOR where (COD=:COD) and (CONFIRMADO='N')")),

@@ -81,12 +81,12 @@ TfrmCaixa::TfrmCaixa(QWidget* parent) : ui::Form(parent) {
     hl->addWidget(new QLabel(QStringLiteral("Valor Abertura"), header), 1, 2);
     hl->addWidget(lbValorAbertura, 1, 3);
 
-    QueryDetCaixa =
-        new ui::RowTableModel({ui::GridColumn::text(QStringLiteral("NOME"), QStringLiteral("Tipo Pagamento")),
-                               ui::GridColumn::number(QStringLiteral("VALOR"), QStringLiteral("Valor"),
-                                                      QStringLiteral("\"R$ \"#,##0.00"))
-                                   .editable([this](int cod, const QVariant& v) { return gravaContado(cod, v); })},
-                              this);
+    QueryDetCaixa = new ui::RowTableModel(
+        {ui::GridColumn::text(QStringLiteral("NOME"), QStringLiteral("Tipo Pagamento")),
+         ui::GridColumn::number(QStringLiteral("VALOR"), QStringLiteral("Valor"),
+                                QStringLiteral("\"R$ \"#,##0.00"))
+             .editable([this](int cod, const QVariant& v) { return gravaContado(cod, v); })},
+        this);
     gridDetCaixa = ui::makeGrid(this, "gridDetCaixa", QueryDetCaixa);
     gridDetCaixa->setEditTriggers(QAbstractItemView::AllEditTriggers);
     gridDetCaixa->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
@@ -290,7 +290,8 @@ void TfrmCaixa::btConfirmarOperacaoClick() {
     db::Connection& c = App::instance().db();
     qint64 cod = 0;
     const sale::EscritaCaixa r = sale::gravaOperacaoCaixa(
-        c, {codCaixa_, kind, *valor, edObs->text(), App::instance().clock().now(), rbDinheiro->isChecked()}, cod);
+        c, {codCaixa_, kind, *valor, edObs->text(), App::instance().clock().now(), rbDinheiro->isChecked()},
+        cod);
     if (r != sale::EscritaCaixa::Gravada) {
         recusa(QStringLiteral("Operação Caixa"), r);
         return;
@@ -321,8 +322,8 @@ void TfrmCaixa::btRemoverClick() {
 bool TfrmCaixa::gravaContado(int codDetCaixa, const QVariant& valor) {
     db::Connection& c = App::instance().db();
     const text::Currency v = sale::moneyOf(valor);
-    if (const auto fora =
-            db::outOfColumnRange(c, QStringLiteral("detcaixa"), QStringLiteral("VALOR"), v, QStringLiteral("Valor"))) {
+    if (const auto fora = db::outOfColumnRange(c, QStringLiteral("detcaixa"), QStringLiteral("VALOR"), v,
+                                               QStringLiteral("Valor"))) {
         ui::dialogs().warning(QStringLiteral("Livro Caixa"), *fora);
         return false;
     }
@@ -336,9 +337,10 @@ bool TfrmCaixa::gravaContado(int codDetCaixa, const QVariant& valor) {
 
 // A write that found the register closed, or the line gone: said, and the window read again.
 void TfrmCaixa::recusa(const QString& caption, sale::EscritaCaixa r) {
-    ui::dialogs().warning(caption, r == sale::EscritaCaixa::CaixaFechado
-                                       ? sale::textoCaixaFechado(codCaixa_)
-                                       : QStringLiteral("A linha não existe mais neste caixa. Nada foi gravado."));
+    ui::dialogs().warning(caption,
+                          r == sale::EscritaCaixa::CaixaFechado
+                              ? sale::textoCaixaFechado(codCaixa_)
+                              : QStringLiteral("A linha não existe mais neste caixa. Nada foi gravado."));
     LerCaixa(codCaixa_);
 }
 

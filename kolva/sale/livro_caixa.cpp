@@ -12,9 +12,10 @@ bool travaCaixaAberto(db::Connection& c, int codCaixa) {
 EscritaCaixa gravaOperacaoCaixa(db::Connection& c, const OperacaoCaixa& o, qint64& cod) {
     db::Transaction t(c);
     if (!travaCaixaAberto(c, o.codCaixa)) return EscritaCaixa::CaixaFechado;
-    db::Query tipo(c, o.dinheiro
-                          ? db::Sql("SELECT COD from tipospagamento where (NOME='Dinheiro') or (NOME='DINHEIRO');")
-                          : db::Sql("SELECT COD from tipospagamento where (NOME='Cheque') or (NOME='CHEQUE');"));
+    db::Query tipo(
+        c, o.dinheiro
+               ? db::Sql("SELECT COD from tipospagamento where (NOME='Dinheiro') or (NOME='DINHEIRO');")
+               : db::Sql("SELECT COD from tipospagamento where (NOME='Cheque') or (NOME='CHEQUE');"));
     tipo.exec();
     db::Query ins(c, "insert into detcaixa (CODCAIXA, VALOR, TIPO, MOTIVO, DATAHORA, CODTIPOPAG) "
                      "values (:C, :V, :T, :M, :D, :TP);");

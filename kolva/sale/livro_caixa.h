@@ -32,7 +32,8 @@ EscritaCaixa gravaOperacaoCaixa(db::Connection& connection, const OperacaoCaixa&
 // Removes a cash operation of the register (never a payment-type line).
 EscritaCaixa removeOperacaoCaixa(db::Connection& connection, int codCaixa, int codDetCaixa);
 // The counted amount of a payment-type line of the register.
-EscritaCaixa gravaValorContado(db::Connection& connection, int codCaixa, int codDetCaixa, text::Currency valor);
+EscritaCaixa gravaValorContado(db::Connection& connection, int codCaixa, int codDetCaixa,
+                               text::Currency valor);
 
 // What the cash book tells the user when a write found the register closed.
 QString textoCaixaFechado(int codCaixa);

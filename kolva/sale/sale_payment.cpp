@@ -201,8 +201,9 @@ bool PagamentoVenda::btPagEnterClick() {
     }
     const std::optional<Currency> valor = lePagamento(display_);
     if (!valor) return false;
-    if (const auto fora = db::outOfColumnRange(banco_, QStringLiteral("pagamentos"), QStringLiteral("VALORPAGO"),
-                                               *valor, QStringLiteral("Valor"))) {
+    if (const auto fora =
+            db::outOfColumnRange(banco_, QStringLiteral("pagamentos"), QStringLiteral("VALORPAGO"), *valor,
+                                 QStringLiteral("Valor"))) {
         info(CaptionPagamento, *fora);
         return false;
     }

@@ -184,8 +184,9 @@ TEST_F(EntradaProdutos, ALineConfirmedElsewhereTakesNoEdit) {
         dialogs.expectBox(DialogKind::Warning, texto);
         EXPECT_FALSE(form->pendentes().setData(form->pendentes().index(0, col), "7", Qt::EditRole)) << col;
     }
-    EXPECT_EQ(scalar(testDb(), "select concat(QUANT, '|', coalesce(PRECOCOMPRA, '-'), '|', "
-                               "coalesce(PRECOVENDA, '-')) from entradaprod where COD=:C",
+    EXPECT_EQ(scalar(testDb(),
+                     "select concat(QUANT, '|', coalesce(PRECOCOMPRA, '-'), '|', "
+                     "coalesce(PRECOVENDA, '-')) from entradaprod where COD=:C",
                      {{"C", cod}})
                   .toString(),
               "2.0000|-|-");

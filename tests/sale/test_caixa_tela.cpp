@@ -336,7 +336,8 @@ TEST_F(CaixaTela, AWindowShowingARegisterClosedElsewhereWritesNothing) {
          fechado},
         {"counted amount",
          [&] {
-             EXPECT_FALSE(caixa->QueryDetCaixa->setData(caixa->QueryDetCaixa->index(0, 1), "130,00", Qt::EditRole));
+             EXPECT_FALSE(
+                 caixa->QueryDetCaixa->setData(caixa->QueryDetCaixa->index(0, 1), "130,00", Qt::EditRole));
              QCoreApplication::processEvents();
          },
          fechado},

@@ -376,7 +376,8 @@ TEST_F(Pagamento, AFileThatCannotBeWrittenAfterTheCloseNamesTheSaleAndTheFile) {
 // The second one's every write is refused, writes nothing, says why and starts afresh.
 TEST_F(Pagamento, AScreenHoldingASaleEndedElsewhereWritesNothingIntoIt) {
     descMax(50);
-    std::unique_ptr<db::Connection> conexaoB = TestDatabase::instance().openAnother(QStringLiteral("sessaoB"));
+    std::unique_ptr<db::Connection> conexaoB =
+        TestDatabase::instance().openAnother(QStringLiteral("sessaoB"));
     db::Connection& cb = *conexaoB;
     shell::Session sessaoB = sessaoAdmin(cb);
     AvisosGravados avisosB;
@@ -391,27 +392,36 @@ TEST_F(Pagamento, AScreenHoldingASaleEndedElsewhereWritesNothingIntoIt) {
         std::function<void(sale::Venda&, PagamentoVenda&)> faz;
         const char* naoFeito;
     } casos[] = {
-        {"item", false, [&](sale::Venda& v, PagamentoVenda&) {
+        {"item", false,
+         [&](sale::Venda& v, PagamentoVenda&) {
              EXPECT_FALSE(v.InserirItem(*v.produtoPorCod(produto), "7890000000024", "1"));
-         }, "O item AGUA não foi adicionado."},
+         },
+         "O item AGUA não foi adicionado."},
         {"item removal", true, [&](sale::Venda& v, PagamentoVenda&) { EXPECT_FALSE(v.RemoverItem()); },
          "O item ITEM não foi cancelado."},
-        {"payment", false, [&](sale::Venda&, PagamentoVenda& p) {
-             for (QChar c : QStringLiteral("7,50")) p.digita(c);
+        {"payment", false,
+         [&](sale::Venda&, PagamentoVenda& p) {
+             for (QChar c : QStringLiteral("7,50"))
+                 p.digita(c);
              p.btPagEnterClick();
-         }, "O pagamento não foi gravado."},
+         },
+         "O pagamento não foi gravado."},
         {"payment removal", false, [&](sale::Venda&, PagamentoVenda& p) { p.apagaPagamento(0); },
          "O pagamento não foi removido."},
-        {"discount", false, [&](sale::Venda&, PagamentoVenda& p) {
+        {"discount", false,
+         [&](sale::Venda&, PagamentoVenda& p) {
              p.escolheDesconto(PagamentoVenda::DescontoValor);
-             for (QChar c : QStringLiteral("1,00")) p.digita(c);
+             for (QChar c : QStringLiteral("1,00"))
+                 p.digita(c);
              p.btPagEnterClick();
-         }, "O desconto não foi aplicado."},
-        {"customer", false, [&](sale::Venda& v, PagamentoVenda&) { v.confirmaCliente(cliente, "MARIA D'OURO"); },
+         },
+         "O desconto não foi aplicado."},
+        {"customer", false,
+         [&](sale::Venda& v, PagamentoVenda&) { v.confirmaCliente(cliente, "MARIA D'OURO"); },
          "O cliente MARIA D'OURO não foi gravado na venda."},
-        {"finish", true, [&](sale::Venda&, PagamentoVenda& p) {
-             EXPECT_FALSE(p.btPagFinalizarClick(opcoes, clock).fechada);
-         }, "A venda não foi finalizada."},
+        {"finish", true,
+         [&](sale::Venda&, PagamentoVenda& p) { EXPECT_FALSE(p.btPagFinalizarClick(opcoes, clock).fechada); },
+         "A venda não foi finalizada."},
     };
     for (const Caso& k : casos) {
         avisos.avisos.clear();
@@ -437,12 +447,13 @@ TEST_F(Pagamento, AScreenHoldingASaleEndedElsewhereWritesNothingIntoIt) {
             ASSERT_TRUE(pag->btPagFinalizarClick(opcoes, clock).fechada) << k.nome;
         }
         const auto estado = [&] {
-            return scalar(testDb(),
-                          "select concat(coalesce(max(m.ABERTO), '-'), '|', coalesce(max(m.CODCLI), '-'), '|', "
-                          "(select count(*) from detmovimento where CODMOV=:C), '|', "
-                          "(select coalesce(sum(VALOR), 0) from pagamentos where CODMOV=:C), '|', "
-                          "(select QUANT from produtos where COD=:P)) from movimento m where m.COD=:C",
-                          {{"C", cod}, {"P", produto}})
+            return scalar(
+                       testDb(),
+                       "select concat(coalesce(max(m.ABERTO), '-'), '|', coalesce(max(m.CODCLI), '-'), '|', "
+                       "(select count(*) from detmovimento where CODMOV=:C), '|', "
+                       "(select coalesce(sum(VALOR), 0) from pagamentos where CODMOV=:C), '|', "
+                       "(select QUANT from produtos where COD=:P)) from movimento m where m.COD=:C",
+                       {{"C", cod}, {"P", produto}})
                 .toString();
         };
         const QString antes = estado();
@@ -450,8 +461,9 @@ TEST_F(Pagamento, AScreenHoldingASaleEndedElsewhereWritesNothingIntoIt) {
         k.faz(b, pb);
         EXPECT_EQ(estado(), antes) << k.nome;
         ASSERT_EQ(avisosB.avisos.size(), 1u) << k.nome;
-        const QString motivo = k.cancela ? QStringLiteral("A venda %1 foi cancelada em outra sessão.").arg(cod)
-                                         : QStringLiteral("A venda %1 já foi finalizada em outra sessão.").arg(cod);
+        const QString motivo = k.cancela
+                                   ? QStringLiteral("A venda %1 foi cancelada em outra sessão.").arg(cod)
+                                   : QStringLiteral("A venda %1 já foi finalizada em outra sessão.").arg(cod);
         EXPECT_EQ(avisosB.avisos[0].texto, motivo + "\r" + QString::fromUtf8(k.naoFeito) +
                                                "\rA tela foi preparada para uma nova venda.")
             << k.nome;
@@ -488,8 +500,9 @@ TEST_F(Pagamento, AnAmountPastTheColumnsRangeIsRefusedInPortuguese) {
     EXPECT_EQ(ultimoAviso(),
               QString::fromUtf8("Valor fora do limite permitido no campo Valor (máximo 99.999.999.999,99)."));
     EXPECT_EQ(scalar(testDb(), "select count(*) from pagamentos").toInt(), 0);
-    EXPECT_EQ(db::outOfColumnRange(testDb(), "clientes", "LIMITECREDITO", Currency(99999999999.9999), "Limite"),
-              std::nullopt);
+    EXPECT_EQ(
+        db::outOfColumnRange(testDb(), "clientes", "LIMITECREDITO", Currency(99999999999.9999), "Limite"),
+        std::nullopt);
     // What still reaches the server past its range reads in Portuguese too.
     try {
         db::Query(testDb(), "insert into pagamentos (CODMOV, VALORPAGO) values (1, 99999999999999)").exec();

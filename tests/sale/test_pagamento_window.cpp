@@ -263,7 +263,8 @@ TEST_F(PagamentoWindow, ASaleFinishedElsewhereTakesNothingAndTheScreenStartsAfre
     fecha();
     const QString finalizada = QStringLiteral("A venda %1 já foi finalizada em outra sessão.\r").arg(cod);
     const QString afresh = QStringLiteral("\rA tela foi preparada para uma nova venda.");
-    dialogs.expectBox(ui::DialogKind::Warning, finalizada + QStringLiteral("O pagamento não foi gravado.") + afresh);
+    dialogs.expectBox(ui::DialogKind::Warning,
+                      finalizada + QStringLiteral("O pagamento não foi gravado.") + afresh);
     teclado("5,00");
     key(Qt::Key_Enter, Qt::KeypadModifier);
     EXPECT_EQ(mov("select count(*) from pagamentos").toInt(), 0);
@@ -281,17 +282,20 @@ TEST_F(PagamentoWindow, ASaleFinishedElsewhereTakesNothingAndTheScreenStartsAfre
         db::Query(*b, "update movimento set ABERTO='N' where COD=:C").bind("C", nova).exec();
     };
     fechaNova();
-    dialogs.expectBox(ui::DialogKind::Warning, QStringLiteral("A venda %1 já foi finalizada em outra sessão.\r").arg(nova) +
-                                                    QStringLiteral("O item PAO DE QUEIJO não foi adicionado.") + afresh);
+    dialogs.expectBox(ui::DialogKind::Warning,
+                      QStringLiteral("A venda %1 já foi finalizada em outra sessão.\r").arg(nova) +
+                          QStringLiteral("O item PAO DE QUEIJO não foi adicionado.") + afresh);
     scan("7890000000024");
-    EXPECT_EQ(mov("select count(*) from detmovimento where CODMOV in (select COD from movimento where ABERTO='N') "
-                  "and CODPROD=(select COD from produtos where NOME='PAO DE QUEIJO')")
-                  .toInt(),
-              1); // only the first sale's
+    EXPECT_EQ(
+        mov("select count(*) from detmovimento where CODMOV in (select COD from movimento where ABERTO='N') "
+            "and CODPROD=(select COD from produtos where NOME='PAO DE QUEIJO')")
+            .toInt(),
+        1); // only the first sale's
     EXPECT_EQ(pdv->venda().VendaAtual, 0);
     scan("7890000000024");
     EXPECT_NE(pdv->venda().VendaAtual, 0);
-    EXPECT_EQ(scalar(testDb(), "select count(*) from detmovimento where CODMOV=:C", {{"C", pdv->venda().VendaAtual}})
+    EXPECT_EQ(scalar(testDb(), "select count(*) from detmovimento where CODMOV=:C",
+                     {{"C", pdv->venda().VendaAtual}})
                   .toInt(),
               1);
     dialogs.expectAllUsed();

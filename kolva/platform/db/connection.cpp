@@ -24,8 +24,9 @@ QString errorText(const QSqlError& error) {
     if (errorCode(error) == OutOfRange) {
         static const QRegularExpression column(QStringLiteral("column '([^']*)'"));
         const QRegularExpressionMatch m = column.match(text);
-        return m.hasMatch() ? QStringLiteral("Valor fora do limite permitido para o campo %1.").arg(m.captured(1))
-                            : QStringLiteral("Valor fora do limite permitido.");
+        return m.hasMatch()
+                   ? QStringLiteral("Valor fora do limite permitido para o campo %1.").arg(m.captured(1))
+                   : QStringLiteral("Valor fora do limite permitido.");
     }
     return text;
 }

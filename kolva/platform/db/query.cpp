@@ -153,8 +153,9 @@ bool Query::locate(const QString& field, const QVariant& value, bool caseInsensi
 
 std::optional<text::Currency> decimalColumnMax(Connection& connection, const QString& table,
                                                const QString& column) {
-    Query q(connection, "select NUMERIC_PRECISION, NUMERIC_SCALE from information_schema.COLUMNS "
-                        "where TABLE_SCHEMA=DATABASE() and TABLE_NAME=:T and COLUMN_NAME=:C and DATA_TYPE='decimal';");
+    Query q(connection,
+            "select NUMERIC_PRECISION, NUMERIC_SCALE from information_schema.COLUMNS "
+            "where TABLE_SCHEMA=DATABASE() and TABLE_NAME=:T and COLUMN_NAME=:C and DATA_TYPE='decimal';");
     q.bind(QStringLiteral("T"), table).bind(QStringLiteral("C"), column).exec();
     if (q.isEmpty()) return std::nullopt;
     const int precision = q.toInt(QStringLiteral("NUMERIC_PRECISION"));
