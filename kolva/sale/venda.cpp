@@ -1,6 +1,7 @@
 #include "kolva/sale/venda.h"
 #include "kolva/platform/db/query.h"
 #include "kolva/platform/text/format.h"
+#include "kolva/sale/livro_caixa.h"
 #include "kolva/shell/helpers.h"
 
 namespace kolva::sale {
@@ -480,6 +481,13 @@ bool Venda::insere(const Produto& p, const QString& codigo, Currency quant,
             }
         }
         if (venda == 0) {
+            // The register may have been closed since it was looked up.
+            if (!travaCaixaAberto(banco_, caixa)) {
+                t.commit();
+                avisos_.aviso(VendaAvisos::Tipo::Informacao, QStringLiteral("Caixa Fechado"),
+                              QStringLiteral("Caixa Fechado, Abrir Caixa para Continuar!"));
+                return false;
+            }
             db::Query mov(
                 banco_, "insert into movimento (CODCLI, DATAHORA, ABERTO, USUARIO, CODCAIXA, MAQUINA, TIPO) "
                         "values (:CODCLI, :DATAHORA, 'S', :USUARIO, :CODCAIXA, :MAQUINA, :TIPO)");
