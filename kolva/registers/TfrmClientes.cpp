@@ -521,6 +521,14 @@ void TfrmClientes::btCadCliClick() {
         edLimiteCredito->setFocus();
         return;
     }
+    if (const auto fora =
+            db::outOfColumnRange(banco, QStringLiteral("clientes"), QStringLiteral("LIMITECREDITO"), *limite,
+                                 QStringLiteral("Limite de Crédito"))) {
+        d.warning(cadastro, *fora);
+        pageClientes->setCurrentIndex(0);
+        edLimiteCredito->setFocus();
+        return;
+    }
     c.PESSOA = rbFisica->isChecked() ? clientes::Fisica : clientes::Juridica;
     c.CPF = ui::textoGravado(edCpf);
     c.RG = edRg->text();

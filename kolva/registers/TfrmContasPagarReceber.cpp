@@ -1,5 +1,6 @@
 #include "kolva/registers/TfrmContasPagarReceber.h"
 #include "kolva/app/app.h"
+#include "kolva/platform/db/query.h"
 #include "kolva/platform/text/format.h"
 #include "kolva/platform/ui/widgets.h"
 #include "kolva/shell/TfrmInicial.h"
@@ -383,6 +384,12 @@ void TfrmContasPagarReceber::btConfirmarClick(Lado& l) {
         l.edValor->setFocus();
         return;
     }
+    if (const auto fora = db::outOfColumnRange(banco(), QStringLiteral("contas"), QStringLiteral("VALOR"),
+                                               *valor, QStringLiteral("Valor"))) {
+        d.warning(caption(l), *fora);
+        l.edValor->setFocus();
+        return;
+    }
     const contas::Conta c{l.tipo, l.cboVencimento->date(),        l.edNumDocu->text(),
                           *valor, l.memoDescricao->toPlainText(), l.cboFavorecido->key()};
     const bool alteracao = l.btConfirmar->text() == ConfAlteracao;
@@ -418,7 +425,14 @@ void TfrmContasPagarReceber::btExcluirContaClick(Lado& l) {
     if (!App::instance().dialogs().question(QStringLiteral("Exclusão Conta"),
                                             QStringLiteral("Confirma exclusão da conta?")))
         return;
-    contas::excluiConta(banco(), cod);
+    const QString pago = l.lista->value(i.row(), QStringLiteral("PAGO")).toString();
+    if (!contas::excluiConta(banco(), cod, pago)) {
+        abreLista(l);
+        App::instance().dialogs().warning(
+            caption(l), QStringLiteral("Esta conta não está mais como listada: foi liquidada "
+                                       "ou excluída em outra estação. Nada foi excluído."));
+        return;
+    }
     abreLista(l);
 }
 
@@ -450,6 +464,11 @@ void TfrmContasPagarReceber::btConfirmaReplicaClick(Lado& l) {
     const auto valor = contas::parseValor(l.edValor->text());
     if (!valor) {
         d.warning(caption(l), QStringLiteral("Valor Inválido"));
+        return;
+    }
+    if (const auto fora = db::outOfColumnRange(banco(), QStringLiteral("contas"), QStringLiteral("VALOR"),
+                                               *valor, QStringLiteral("Valor"))) {
+        d.warning(caption(l), *fora);
         return;
     }
     const contas::Conta modelo{

@@ -1,5 +1,6 @@
 #include "kolva/registers/TfrmEntradaProdutos.h"
 #include "kolva/app/app.h"
+#include "kolva/platform/db/query.h"
 #include "kolva/platform/text/format.h"
 #include "kolva/platform/ui/widgets.h"
 #include "kolva/registers/TfrmImportarXML.h"
@@ -51,16 +52,31 @@ std::vector<ui::GridColumn> colunasProdutos() {
             ui::GridColumn::number(QStringLiteral("QUANT"), QStringLiteral("Quant."),
                                    QStringLiteral("#,##0.00"))};
 }
+// A pending line confirmed or removed at another station meanwhile takes no edit, and says so.
+std::function<bool(int, const QVariant&)> gravaPendente(db::Sql sql) {
+    return [sql = std::move(sql)](int cod, const QVariant& valor) {
+        db::Query q(App::instance().db(), sql);
+        q.bind(QStringLiteral("VALOR"), valor).bind(QStringLiteral("COD"), cod);
+        if (q.execOneOrNone()) return true;
+        App::instance().dialogs().warning(entrada::TituloEntrada,
+                                          QStringLiteral("Esta linha já foi confirmada ou excluída em outra "
+                                                         "estação. Nada foi gravado."));
+        return false;
+    };
+}
 std::vector<ui::GridColumn> colunasPendentes() {
     const QString fmt = QStringLiteral("#,##0.00");
     return {ui::GridColumn::text(QStringLiteral("CODPERS"), QStringLiteral("Cód.")),
             ui::GridColumn::text(QStringLiteral("NOME"), QStringLiteral("Produto")),
             ui::GridColumn::number(QStringLiteral("QUANT"), QStringLiteral("Quant."), fmt)
-                .editable("update entradaprod set QUANT=:VALOR where (COD=:COD) and (CONFIRMADO='N')"),
+                .editable(gravaPendente(
+                    "update entradaprod set QUANT=:VALOR where (COD=:COD) and (CONFIRMADO='N')")),
             ui::GridColumn::number(QStringLiteral("PRECOCOMPRA"), QStringLiteral("Preço Compra"), fmt)
-                .editable("update entradaprod set PRECOCOMPRA=:VALOR where (COD=:COD) and (CONFIRMADO='N')"),
+                .editable(gravaPendente(
+                    "update entradaprod set PRECOCOMPRA=:VALOR where (COD=:COD) and (CONFIRMADO='N')")),
             ui::GridColumn::number(QStringLiteral("PRECOVENDA"), QStringLiteral("Preço Venda"), fmt)
-                .editable("update entradaprod set PRECOVENDA=:VALOR where (COD=:COD) and (CONFIRMADO='N')")};
+                .editable(gravaPendente(
+                    "update entradaprod set PRECOVENDA=:VALOR where (COD=:COD) and (CONFIRMADO='N')"))};
 }
 std::vector<ui::GridColumn> colunasEntradas() {
     return {ui::GridColumn::text(QStringLiteral("NOME"), QStringLiteral("Produto")),

@@ -88,7 +88,8 @@ void altera(db::Connection& banco, int cod, const Cliente& c, const std::optiona
                   "MOTIVOBLOQ=:MOTIVOBLOQ";
     if (c.DATANASC) sql += ", DATANASC=:DATANASC";
     if (c.FOTOCLIENTE) sql += ", FOTOCLIENTE=:FOTO";
-    db::Query q(banco, sql + " where COD=:COD");
+    // A customer deleted at another station meanwhile takes no edit.
+    db::Query q(banco, sql + " where (COD=:COD) and (DEL='N')");
     bindCliente(q, c);
     if (c.DATANASC) q.bind(QStringLiteral("DATANASC"), *c.DATANASC);
     if (c.FOTOCLIENTE) q.bind(QStringLiteral("FOTO"), *c.FOTOCLIENTE);

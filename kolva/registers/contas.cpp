@@ -49,9 +49,10 @@ bool alteraConta(db::Connection& banco, int cod, const Conta& conta) {
     return q.execOneOrNone();
 }
 
-void excluiConta(db::Connection& banco, int cod) {
-    db::Query q(banco, "delete from contas where COD=:COD");
-    q.bind(S("COD"), cod).exec();
+bool excluiConta(db::Connection& banco, int cod, const QString& pago) {
+    db::Query q(banco, "delete from contas where (COD=:COD) and (PAGO=:PAGO)");
+    q.bind(S("COD"), cod).bind(S("PAGO"), pago);
+    return q.execOneOrNone();
 }
 
 QVector<QDate> datasSerie(const QDate& inicio, int vezes, Frequencia frequencia) {

@@ -36,7 +36,9 @@ std::optional<text::Currency> parseValor(const QString& text);
 int incluiConta(db::Connection& banco, const Conta& conta);
 // Rewrites account `cod` while it is still open; false when it was settled or deleted meanwhile.
 bool alteraConta(db::Connection& banco, int cod, const Conta& conta);
-void excluiConta(db::Connection& banco, int cod);
+// Deletes account `cod` while it is still as listed (PAGO `pago`); false when it was settled or
+// deleted meanwhile.
+bool excluiConta(db::Connection& banco, int cod, const QString& pago);
 
 // Replication frequencies, in the order of the radio group.
 enum class Frequencia { Semanal, Quinzenal, Mensal, Trimestral, Semestral, Anual };

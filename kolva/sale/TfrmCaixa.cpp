@@ -8,6 +8,7 @@
 #include "kolva/reports/report_export.h"
 #include "kolva/sale/TfrmCupomNaoFiscal.h"
 #include "kolva/sale/fechamento_caixa.h"
+#include "kolva/sale/livro_caixa.h"
 #include "kolva/shell/TfrmInicial.h"
 #include "kolva/shell/email.h"
 #include "kolva/shell/helpers.h"
@@ -56,14 +57,6 @@ QLabel* rotulo(QWidget* parent, const char* name) {
     return l;
 }
 
-int codTipoPag(db::Connection& c, bool dinheiro) {
-    db::Query q(
-        c, dinheiro ? db::Sql("SELECT COD from tipospagamento where (NOME='Dinheiro') or (NOME='DINHEIRO');")
-                    : db::Sql("SELECT COD from tipospagamento where (NOME='Cheque') or (NOME='CHEQUE');"));
-    q.exec();
-    return q.isEmpty() ? 0 : q.value(QStringLiteral("COD")).toInt();
-}
-
 } // namespace
 
 TfrmCaixa::TfrmCaixa(QWidget* parent) : ui::Form(parent) {
@@ -88,12 +81,12 @@ TfrmCaixa::TfrmCaixa(QWidget* parent) : ui::Form(parent) {
     hl->addWidget(new QLabel(QStringLiteral("Valor Abertura"), header), 1, 2);
     hl->addWidget(lbValorAbertura, 1, 3);
 
-    QueryDetCaixa =
-        new ui::RowTableModel({ui::GridColumn::text(QStringLiteral("NOME"), QStringLiteral("Tipo Pagamento")),
-                               ui::GridColumn::number(QStringLiteral("VALOR"), QStringLiteral("Valor"),
-                                                      QStringLiteral("\"R$ \"#,##0.00"))
-                                   .editable("update detcaixa set VALOR=:VALOR where COD=:COD")},
-                              this);
+    QueryDetCaixa = new ui::RowTableModel(
+        {ui::GridColumn::text(QStringLiteral("NOME"), QStringLiteral("Tipo Pagamento")),
+         ui::GridColumn::number(QStringLiteral("VALOR"), QStringLiteral("Valor"),
+                                QStringLiteral("\"R$ \"#,##0.00"))
+             .editable([this](int cod, const QVariant& v) { return gravaContado(cod, v); })},
+        this);
     gridDetCaixa = ui::makeGrid(this, "gridDetCaixa", QueryDetCaixa);
     gridDetCaixa->setEditTriggers(QAbstractItemView::AllEditTriggers);
     gridDetCaixa->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
@@ -282,6 +275,12 @@ void TfrmCaixa::btConfirmarOperacaoClick() {
         edValor->setFocus();
         return;
     }
+    if (const auto fora = db::outOfColumnRange(App::instance().db(), QStringLiteral("detcaixa"),
+                                               QStringLiteral("VALOR"), *valor, QStringLiteral("Valor"))) {
+        ui::dialogs().warning(QStringLiteral("Saída Caixa"), *fora);
+        edValor->setFocus();
+        return;
+    }
     if (!ui::dialogs().question(QStringLiteral("Operação Caixa"),
                                 QStringLiteral("Confirma operação de caixa?")))
         return;
@@ -289,16 +288,14 @@ void TfrmCaixa::btConfirmarOperacaoClick() {
                          : rbSaidaPag->isChecked() ? QStringLiteral("G")
                                                    : QStringLiteral("E");
     db::Connection& c = App::instance().db();
-    db::Query ins(c, "insert into detcaixa (CODCAIXA, VALOR, TIPO, MOTIVO, DATAHORA, CODTIPOPAG) "
-                     "values (:C, :V, :T, :M, :D, :TP);");
-    ins.bind(QStringLiteral("C"), codCaixa_)
-        .bind(QStringLiteral("V"), *valor)
-        .bind(QStringLiteral("T"), kind)
-        .bind(QStringLiteral("M"), edObs->text())
-        .bind(QStringLiteral("D"), App::instance().clock().now())
-        .bind(QStringLiteral("TP"), codTipoPag(c, rbDinheiro->isChecked()))
-        .exec();
-    const qint64 cod = ins.lastInsertId();
+    qint64 cod = 0;
+    const sale::EscritaCaixa r = sale::gravaOperacaoCaixa(
+        c, {codCaixa_, kind, *valor, edObs->text(), App::instance().clock().now(), rbDinheiro->isChecked()},
+        cod);
+    if (r != sale::EscritaCaixa::Gravada) {
+        recusa(QStringLiteral("Operação Caixa"), r);
+        return;
+    }
     if (auto* cupom = App::instance().form<TfrmCupomNaoFiscal>()) {
         cupom->GeraEntradaSaidaCaixa(QString::number(cod), kind);
         cupom->showForm();
@@ -312,9 +309,38 @@ void TfrmCaixa::btRemoverClick() {
     if (!ui::dialogs().question(QStringLiteral("Operação Caixa"),
                                 QStringLiteral("Deseja remover operação de caixa?")))
         return;
-    db::Query(App::instance().db(), "delete from detcaixa where COD=:COD;")
-        .bind(QStringLiteral("COD"), QueryDetCaixaES->key(current.row()))
-        .exec();
+    const sale::EscritaCaixa r =
+        sale::removeOperacaoCaixa(App::instance().db(), codCaixa_, QueryDetCaixaES->key(current.row()));
+    if (r != sale::EscritaCaixa::Gravada) {
+        recusa(QStringLiteral("Operação Caixa"), r);
+        return;
+    }
+    LerCaixa(codCaixa_);
+}
+
+// A counted amount typed in the payment-type grid.
+bool TfrmCaixa::gravaContado(int codDetCaixa, const QVariant& valor) {
+    db::Connection& c = App::instance().db();
+    const text::Currency v = sale::moneyOf(valor);
+    if (const auto fora = db::outOfColumnRange(c, QStringLiteral("detcaixa"), QStringLiteral("VALOR"), v,
+                                               QStringLiteral("Valor"))) {
+        ui::dialogs().warning(QStringLiteral("Livro Caixa"), *fora);
+        return false;
+    }
+    const sale::EscritaCaixa r = sale::gravaValorContado(c, codCaixa_, codDetCaixa, v);
+    if (r == sale::EscritaCaixa::Gravada) return true;
+    // The grid is still committing its edit: it is read again once that is over.
+    QMetaObject::invokeMethod(
+        this, [this, r] { recusa(QStringLiteral("Livro Caixa"), r); }, Qt::QueuedConnection);
+    return false;
+}
+
+// A write that found the register closed, or the line gone: said, and the window read again.
+void TfrmCaixa::recusa(const QString& caption, sale::EscritaCaixa r) {
+    ui::dialogs().warning(caption,
+                          r == sale::EscritaCaixa::CaixaFechado
+                              ? sale::textoCaixaFechado(codCaixa_)
+                              : QStringLiteral("A linha não existe mais neste caixa. Nada foi gravado."));
     LerCaixa(codCaixa_);
 }
 
@@ -336,7 +362,8 @@ void TfrmCaixa::btFecharCaixaClick() {
     pnlFechandoCaixa->raise();
     try {
         progresso(10);
-        const int cod = shell::VerificaCodCaixa(c, app.session().cod());
+        // The register the window shows, never another one of the user's.
+        const int cod = codCaixa_;
         db::Query cfg(c, "select AUDITORIAAUTOM, EMPRESA, MAILOPERACAO from config;");
         cfg.exec();
         const bool auditar =
@@ -360,6 +387,12 @@ void TfrmCaixa::btFecharCaixaClick() {
         throw;
     }
     pnlFechandoCaixa->hide();
+    if (!r.fechado && codCaixa_ != 0) {
+        ui::dialogs().warning(QStringLiteral("Fechar Caixa"),
+                              QStringLiteral("O caixa %1 já foi fechado em outra sessão.").arg(codCaixa_));
+        LerCaixa(codCaixa_);
+        return;
+    }
     if (!r.fechado) {
         ui::dialogs().warning(QStringLiteral("Fechar Caixa"),
                               QStringLiteral("Nenhum caixa aberto para fechar."));

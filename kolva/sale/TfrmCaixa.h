@@ -4,6 +4,7 @@
 #include "kolva/platform/ui/row_table_model.h"
 #include "kolva/reports/rel_mov_caixa.h"
 #include "kolva/sale/caixa_totais.h"
+#include "kolva/sale/livro_caixa.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -70,6 +71,8 @@ protected:
 
 private:
     void progresso(int value);
+    bool gravaContado(int codDetCaixa, const QVariant& valor);
+    void recusa(const QString& caption, sale::EscritaCaixa r);
     void fimDoFechamento();
     void enviaRelatorio(const reports::PageReport& relatorio, bool comItens, const QDate& data,
                         const QString& empresa, const QString& remetente);

@@ -225,6 +225,7 @@ void TfrmConsultaPreco::edQuantProdEnter() {
     }
     const QString quantidade = peso ? text::floatToStr(q) : edQuantProd->text().trimmed();
     if (varejo) venda.VendaAtacado = false;
+    const int vendaAntes = venda.VendaAtual;
     bool ok = false;
     try {
         ok = pdv->InserirItem(*produto, produto->COD_BARRAS, quantidade);
@@ -232,7 +233,8 @@ void TfrmConsultaPreco::edQuantProdEnter() {
         if (varejo) venda.VendaAtacado = true;
         throw;
     }
-    if (varejo) venda.VendaAtacado = true;
+    // A sale found ended elsewhere has started the sale screen afresh, in retail.
+    if (varejo && !(vendaAntes != 0 && venda.VendaAtual == 0)) venda.VendaAtacado = true;
     pdv->mostraEstado();
     if (ok) closeForm();
 }

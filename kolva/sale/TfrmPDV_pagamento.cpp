@@ -208,6 +208,11 @@ void TfrmPDV::abrePainelPagamento() {
 }
 
 void TfrmPDV::mostraPagamento() {
+    // The sale was found finished or cancelled elsewhere: the screen has started afresh.
+    if (venda().estado() != sale::Venda::Estado::Pagando) {
+        mostraEstado();
+        return;
+    }
     sale::PagamentoVenda& p = pagamento();
     {
         const QSignalBlocker b1(listPagamentos), b2(listDescontos);

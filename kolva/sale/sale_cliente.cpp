@@ -6,11 +6,19 @@
 namespace kolva::sale {
 
 void Venda::confirmaCliente(int cod, const QString& nome) {
-    if (VendaAtual != 0)
+    if (VendaAtual != 0) {
+        db::Transaction t(banco_);
+        if (std::optional<QString> motivo = travaVenda()) {
+            t.commit();
+            vendaEncerrada(*motivo, QStringLiteral("O cliente %1 não foi gravado na venda.").arg(nome));
+            return;
+        }
         db::Query(banco_, "update movimento set CODCLI=:C where COD=:V;")
             .bind("C", cod)
             .bind("V", VendaAtual)
             .exec();
+        t.commit();
+    }
     ClienteAtual = cod;
     cabecalho(nome);
 }

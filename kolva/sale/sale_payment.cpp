@@ -162,9 +162,22 @@ void PagamentoVenda::descontoEnter() {
         }
         desconto = lido->roundTo(2);
     }
+    if (!vendaAberta(QStringLiteral("O desconto não foi aplicado."))) return;
     descontos_ = desconto;
     AtualizaValores();
     display_.clear();
+}
+
+bool PagamentoVenda::vendaAberta(const QString& naoFeito) {
+    std::optional<QString> motivo;
+    {
+        db::Transaction t(banco_);
+        motivo = venda_.travaVenda();
+        t.commit();
+    }
+    if (!motivo) return true;
+    venda_.vendaEncerrada(*motivo, naoFeito);
+    return false;
 }
 
 bool PagamentoVenda::btPagEnterClick() {
@@ -188,6 +201,12 @@ bool PagamentoVenda::btPagEnterClick() {
     }
     const std::optional<Currency> valor = lePagamento(display_);
     if (!valor) return false;
+    if (const auto fora =
+            db::outOfColumnRange(banco_, QStringLiteral("pagamentos"), QStringLiteral("VALORPAGO"), *valor,
+                                 QStringLiteral("Valor"))) {
+        info(CaptionPagamento, *fora);
+        return false;
+    }
     db::Query prazo(banco_, "select PRAZO from tipospagamento where NOME=:NOME;");
     prazo.bind(QStringLiteral("NOME"), venda_.FormaPagamentoAtual).exec();
     if (!prazo.isEmpty() && prazo.toInt(QStringLiteral("PRAZO")) > 0 && *valor > restante_) {
@@ -199,6 +218,12 @@ bool PagamentoVenda::btPagEnterClick() {
 }
 
 void PagamentoVenda::registra(Currency valor, Currency valorPago) {
+    db::Transaction t(banco_);
+    if (std::optional<QString> motivo = venda_.travaVenda()) {
+        t.commit();
+        venda_.vendaEncerrada(*motivo, QStringLiteral("O pagamento não foi gravado."));
+        return;
+    }
     db::Query q(banco_, "insert into pagamentos (CODMOV, FORMA, VALOR, VALORPAGO, CODTIPOPAG) values "
                         "(:CODMOV, :FORMA, :VALOR, :VALORPAGO, :CODTIPOPAG);");
     q.bind(QStringLiteral("CODMOV"), venda_.VendaAtual)
@@ -207,14 +232,22 @@ void PagamentoVenda::registra(Currency valor, Currency valorPago) {
         .bind(QStringLiteral("VALORPAGO"), sqlValor(valorPago))
         .bind(QStringLiteral("CODTIPOPAG"), venda_.CodTipoPagAtual)
         .exec();
+    t.commit();
     AtualizaValores();
     display_.clear();
 }
 
 void PagamentoVenda::apagaPagamento(int row) {
     if (row < 0 || row >= linhas_.size()) return;
+    db::Transaction t(banco_);
+    if (std::optional<QString> motivo = venda_.travaVenda()) {
+        t.commit();
+        venda_.vendaEncerrada(*motivo, QStringLiteral("O pagamento não foi removido."));
+        return;
+    }
     db::Query q(banco_, "delete from pagamentos where COD=:COD and CODMOV=:CODMOV;");
     q.bind(QStringLiteral("COD"), linhas_[row].COD).bind(QStringLiteral("CODMOV"), venda_.VendaAtual).exec();
+    t.commit();
     AtualizaValores();
 }
 
@@ -244,6 +277,14 @@ Finalizacao PagamentoVenda::btPagFinalizarClick(const OpcoesFinalizacao& opcoes,
         // The sale's row is locked by its key first: a second finish waits here, then finds it closed.
         db::Query aberta(banco_, "select ABERTO from movimento where COD=:COD for update;");
         aberta.bind(QStringLiteral("COD"), f.venda).exec();
+        // Cancelled elsewhere, or its register closed: nothing is finished.
+        if (aberta.str(QStringLiteral("ABERTO")) != QLatin1String("N")) {
+            if (std::optional<QString> motivo = venda_.travaVenda()) {
+                t.commit();
+                venda_.vendaEncerrada(*motivo, QStringLiteral("A venda não foi finalizada."));
+                return f;
+            }
+        }
         db::Query fecha(banco_, "UPDATE movimento SET CODCLI=:CODCLI, ABERTO='N', VALOR=:VALOR, "
                                 "VALORPAGO=:VALORPAGO, DESCONTO=:DESCONTO, TROCO=:TROCO "
                                 "WHERE movimento.COD=:COD and ABERTO='S';");

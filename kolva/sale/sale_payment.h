@@ -91,6 +91,8 @@ private:
     void registra(text::Currency valor, text::Currency valorPago);
     void descontoEnter();
     void info(const QString& caption, const QString& texto);
+    // The sale still open (its row locked for the check); otherwise told and started afresh.
+    bool vendaAberta(const QString& naoFeito);
 
     Venda& venda_;
     db::Connection& banco_;

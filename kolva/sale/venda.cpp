@@ -1,6 +1,7 @@
 #include "kolva/sale/venda.h"
 #include "kolva/platform/db/query.h"
 #include "kolva/platform/text/format.h"
+#include "kolva/sale/livro_caixa.h"
 #include "kolva/shell/helpers.h"
 
 namespace kolva::sale {
@@ -410,6 +411,7 @@ void Venda::caminhoProduto(bool formaCodigo, const QString& normalizado, int cai
     if (p.UNIDADE == QLatin1String("KG") && (!formaCodigo || QuantidadeAtual.isZero()) && !pesa()) return;
     const QString codigo = (formaCodigo || varejo) ? normalizado : QString();
     if (varejo) VendaAtacado = false;
+    const int vendaAntes = VendaAtual;
     try {
         insere(p, codigo, QuantidadeAtual, totalEtiqueta_, caixa);
     } catch (...) {
@@ -417,7 +419,8 @@ void Venda::caminhoProduto(bool formaCodigo, const QString& normalizado, int cai
         termina();
         throw;
     }
-    if (varejo) VendaAtacado = true;
+    // A sale found ended elsewhere has started the screen afresh, in retail.
+    if (varejo && !(vendaAntes != 0 && VendaAtual == 0)) VendaAtacado = true;
     termina();
 }
 
@@ -470,7 +473,21 @@ bool Venda::insere(const Produto& p, const QString& codigo, Currency quant,
     ItemVenda item;
     {
         db::Transaction t(banco_);
+        if (venda != 0) {
+            if (std::optional<QString> motivo = travaVenda()) {
+                t.commit();
+                vendaEncerrada(*motivo, QStringLiteral("O item %1 não foi adicionado.").arg(p.NOME));
+                return false;
+            }
+        }
         if (venda == 0) {
+            // The register may have been closed since it was looked up.
+            if (!travaCaixaAberto(banco_, caixa)) {
+                t.commit();
+                avisos_.aviso(VendaAvisos::Tipo::Informacao, QStringLiteral("Caixa Fechado"),
+                              QStringLiteral("Caixa Fechado, Abrir Caixa para Continuar!"));
+                return false;
+            }
             db::Query mov(
                 banco_, "insert into movimento (CODCLI, DATAHORA, ABERTO, USUARIO, CODCAIXA, MAQUINA, TIPO) "
                         "values (:CODCLI, :DATAHORA, 'S', :USUARIO, :CODCAIXA, :MAQUINA, :TIPO)");
@@ -552,6 +569,25 @@ void Venda::EstoqueProduto(int codProduto, const QString& operacao, Currency qua
             .bind("Q", sqlDecimal(quantidade))
             .bind("C", codProduto)
             .exec();
+}
+
+std::optional<QString> Venda::travaVenda() {
+    db::Query q(banco_, "select movimento.ABERTO, movimento.CODCAIXA, caixa.STATUS from movimento "
+                        "left join caixa on caixa.COD=movimento.CODCAIXA where movimento.COD=:V for update;");
+    q.bind("V", VendaAtual).exec();
+    if (q.isEmpty()) return QStringLiteral("A venda %1 foi cancelada em outra sessão.").arg(VendaAtual);
+    if (q.str("ABERTO") != QLatin1String("S"))
+        return QStringLiteral("A venda %1 já foi finalizada em outra sessão.").arg(VendaAtual);
+    if (!q.isNull("STATUS") && q.str("STATUS") != QLatin1String("A"))
+        return QStringLiteral("O caixa %1 desta venda já foi fechado.").arg(q.toInt("CODCAIXA"));
+    return std::nullopt;
+}
+
+void Venda::vendaEncerrada(const QString& motivo, const QString& naoFeito) {
+    avisos_.aviso(VendaAvisos::Tipo::Aviso, QStringLiteral("Venda Encerrada"),
+                  motivo + QStringLiteral("\r") + naoFeito +
+                      QStringLiteral("\rA tela foi preparada para uma nova venda."));
+    PreparaPDV();
 }
 
 void Venda::abrePagamento() {

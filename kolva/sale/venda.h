@@ -166,6 +166,13 @@ public:
     // Customer panel (sale_cliente.cpp): the customer of this sale (written into the open one).
     void confirmaCliente(int cod, const QString& nome);
 
+    // Every write into the open sale runs in a transaction that first calls travaVenda: it locks
+    // the sale's row and its register's row, and answers why the sale can no longer be written
+    // (finished or cancelled in another session, its register closed); nothing while it is open.
+    std::optional<QString> travaVenda();
+    // After such a refusal: tells the reason and what was not done, then starts afresh.
+    void vendaEncerrada(const QString& motivo, const QString& naoFeito);
+
     // The inputs of a printed block for the current item.
     BlockInputs entradasBloco() const;
     // Scale label decoding: "ERRO" on failure, else empty; sets QuantidadeAtual and the product.

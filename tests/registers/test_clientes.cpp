@@ -59,6 +59,8 @@ TEST_F(Clientes, SaveChecksAsATable) {
         {"ANA", "31022017", "", "Data de Nascimento Inválida!", ""},
         {"ANA", "", "12,3,4", "Limite de crédito inválido!", ""},
         {"ANA", "", "abc", "Limite de crédito inválido!", ""},
+        {"ANA", "", "99999999999999",
+         "Valor fora do limite permitido no campo Limite de Crédito (máximo 99.999.999.999,99).", ""},
         {"ANA", "", "1.234,56", "Cliente cadastrado com sucesso!", "1234.5600"},
         {"ANA", "", "", "Cliente cadastrado com sucesso!", "0.0000"},
     };
@@ -253,6 +255,20 @@ TEST_F(Clientes, AnEditOfACustomerGoneElsewhereWritesNothing) {
     EXPECT_EQ(dialogs.last().kind, DialogKind::Error);
     EXPECT_TRUE(dialogs.last().text.contains("não existe mais")) << dialogs.last().text.toStdString();
     EXPECT_EQ(valor("select FONE from TELEFONES where COD=:COD", foneA).toString(), "1111-2222");
+}
+
+// Deleted at another station (marked DEL 'S') while the window showed it: the edit is refused.
+TEST_F(Clientes, AnEditOfACustomerDeletedElsewhereWritesNothing) {
+    const int a = addCliente("ANA");
+    abre();
+    carrega(a);
+    digita(form->edNome, "ANA MARIA");
+    testDb().execute("update clientes set DEL='S'");
+    dialogs.answer(true);
+    dialogs.expectBox(DialogKind::Error);
+    form->btCadCli->click();
+    EXPECT_TRUE(dialogs.last().text.contains("não existe mais")) << dialogs.last().text.toStdString();
+    EXPECT_EQ(valor("select NOME from clientes where COD=:COD", a).toString(), "ANA");
 }
 
 TEST_F(Clientes, AChosenPictureBelongsToOneSaveOnly) {

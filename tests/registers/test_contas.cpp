@@ -271,6 +271,21 @@ TEST_F(Contas, DeleteAndQuickPayer) {
     EXPECT_EQ(dialogs.last().caption, "Exclusão Conta");
     EXPECT_EQ(scalar(testDb(), "select count(*) from contas where COD=:C", {{"C", a}}).toInt(), 0);
 
+    // An account settled at another station after the list was read is not deleted.
+    const int b = addConta("R", QDate(2026, 3, 13), cliente, 50, "B");
+    form->tabConta->setCurrentIndex(TfrmContasPagarReceber::pgPagar);
+    form->tabConta->setCurrentIndex(TfrmContasPagarReceber::pgReceber);
+    ASSERT_EQ(R.lista->rowCount(), 1);
+    R.grid->setCurrentIndex(R.lista->index(0, 0));
+    db::Query(testDb(), "update contas set PAGO='S' where COD=:C").bind("C", b).exec();
+    dialogs.answer(true);
+    dialogs.expectBox(ui::DialogKind::Warning,
+                      "Esta conta não está mais como listada: foi liquidada ou excluída em outra estação. "
+                      "Nada foi excluído.");
+    R.btExcluirConta->click();
+    EXPECT_EQ(scalar(testDb(), "select PAGO from contas where COD=:C", {{"C", b}}).toString(), "S");
+    EXPECT_EQ(R.lista->rowCount(), 0);
+
     R.btNovaConta->click();
     R.imgNovo->click();
     dialogs.expectBox(ui::DialogKind::Warning, "Nome Favorecido Inválido!");

@@ -195,6 +195,25 @@ TEST_F(EntradaProdutos, PendingGridRefusesNegativeQuantitiesAndNonNumberPrices) 
     EXPECT_EQ(campo("select QUANT from entradaprod where COD=:COD").toDouble(), 4.0);
 }
 
+// A line confirmed at another station after the grid was read takes no edit, and says so.
+TEST_F(EntradaProdutos, ALineConfirmedElsewhereTakesNoEdit) {
+    form->grdServicosDblClickCell(form->produtos().rowOfKey(arroz));
+    const QVariant cod = scalar(testDb(), "select max(COD) from entradaprod");
+    db::Query(testDb(), "update entradaprod set QUANT=2, CONFIRMADO='S' where COD=:C").bind("C", cod).exec();
+    const QString texto = "Esta linha já foi confirmada ou excluída em outra estação. Nada foi gravado.";
+    for (int col : {TfrmEntradaProdutos::colQuant, TfrmEntradaProdutos::colPrecoCompra,
+                    TfrmEntradaProdutos::colPrecoVenda}) {
+        dialogs.expectBox(DialogKind::Warning, texto);
+        EXPECT_FALSE(form->pendentes().setData(form->pendentes().index(0, col), "7", Qt::EditRole)) << col;
+    }
+    EXPECT_EQ(scalar(testDb(),
+                     "select concat(QUANT, '|', coalesce(PRECOCOMPRA, '-'), '|', "
+                     "coalesce(PRECOVENDA, '-')) from entradaprod where COD=:C",
+                     {{"C", cod}})
+                  .toString(),
+              "2.0000|-|-");
+}
+
 TEST_F(EntradaProdutos, ConfirmRaisesStockTakesPricesAboveZeroAndMarksTheLines) {
     form->grdServicosDblClickCell(form->produtos().rowOfKey(arroz));
     form->grdServicosDblClickCell(form->produtos().rowOfKey(feijao));

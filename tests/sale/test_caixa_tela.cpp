@@ -3,6 +3,7 @@
 #include "kolva/platform/print/print_sink.h"
 #include "kolva/sale/TfrmCaixa.h"
 #include "kolva/sale/TfrmCupomNaoFiscal.h"
+#include "kolva/sale/fechamento_caixa.h"
 #include "kolva/shell/email.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/faults.h"
@@ -12,6 +13,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace kolva;
@@ -294,4 +296,69 @@ TEST_F(CaixaTela, OpenSalesAndLogOff) {
     EXPECT_FALSE(shell->inicial->isEnabled());
     EXPECT_EQ(scalar(testDb(), "select STATUS from caixa").toString(), "F");
     dialogs.expectAllUsed();
+}
+
+// Another session closes the register this window shows: no operation, removal, counted amount
+// or close reaches it, each says so, and "Fechar Caixa" never closes the user's other register.
+TEST_F(CaixaTela, AWindowShowingARegisterClosedElsewhereWritesNothing) {
+    opera(caixa->rbSaida, caixa->rbDinheiro, "10,00", "TROCO");
+    ASSERT_EQ(caixa->QueryDetCaixaES->rowCount(), 1);
+    // The same user's register on another station, opened after this window was read.
+    db::Query outro(testDb(), "insert into caixa (CODUSUA, STATUS, DATAA, VALORA, NOMEMAQUINA) "
+                              "values (1, 'A', '2026-03-10 09:00:00', 0, 'CAIXA02')");
+    outro.exec();
+    const int cod2 = int(outro.lastInsertId());
+    {
+        std::unique_ptr<db::Connection> b = TestDatabase::instance().openAnother(QStringLiteral("sessaoB"));
+        ASSERT_TRUE(sale::FechaCaixa(*b, cod, 1, QDateTime(QDate(2026, 3, 10), QTime(18, 0)), false).fechado);
+    }
+    const QString valorF = scalar(testDb(), "select VALORF from caixa where COD=:C", {{"C", cod}}).toString();
+    const QString fechado = sale::textoCaixaFechado(cod);
+    const auto linhas = [&] {
+        return scalar(testDb(), "select concat(count(*), '|', sum(VALOR)) from detcaixa where CODCAIXA=:C",
+                      {{"C", cod}})
+            .toString();
+    };
+    const QString antes = linhas();
+
+    struct Caso {
+        const char* nome;
+        std::function<void()> faz;
+        QString texto;
+    } casos[] = {
+        {"operation", [&] { opera(caixa->rbSaida, caixa->rbDinheiro, "1000,00", QString()); }, fechado},
+        {"removal",
+         [&] {
+             caixa->gridES->setCurrentIndex(caixa->QueryDetCaixaES->index(0, 0));
+             dialogs.answer(true);
+             caixa->btRemover->click();
+         },
+         fechado},
+        {"counted amount",
+         [&] {
+             EXPECT_FALSE(
+                 caixa->QueryDetCaixa->setData(caixa->QueryDetCaixa->index(0, 1), "130,00", Qt::EditRole));
+             QCoreApplication::processEvents();
+         },
+         fechado},
+        {"close",
+         [&] {
+             dialogs.answer(true);
+             caixa->btFecharCaixa->click();
+         },
+         QString::fromUtf8("O caixa %1 já foi fechado em outra sessão.").arg(cod)},
+    };
+    for (const Caso& k : casos) {
+        dialogs.clear();
+        cupom->hide();
+        dialogs.expectBox(ui::DialogKind::Warning, k.texto);
+        k.faz();
+        EXPECT_EQ(linhas(), antes) << k.nome;
+        EXPECT_FALSE(cupom->isVisible()) << k.nome;
+        EXPECT_FALSE(dialogs.texts().contains("Caixa Fechado com Sucesso")) << k.nome;
+        EXPECT_EQ(caixa->codCaixa(), cod) << k.nome;
+        dialogs.expectAllUsed();
+    }
+    EXPECT_EQ(scalar(testDb(), "select VALORF from caixa where COD=:C", {{"C", cod}}).toString(), valorF);
+    EXPECT_EQ(scalar(testDb(), "select STATUS from caixa where COD=:C", {{"C", cod2}}).toString(), "A");
 }

@@ -7,8 +7,10 @@
 #include <QTemporaryDir>
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <gtest/gtest.h>
 #include <latch>
+#include <string>
 #include <thread>
 
 using namespace kolva;
@@ -368,4 +370,144 @@ TEST_F(Pagamento, AFileThatCannotBeWrittenAfterTheCloseNamesTheSaleAndTheFile) {
     EXPECT_EQ(QDir(dir.filePath("emissor"))
                   .entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden),
               QStringList{"0000000000001.txt"});
+}
+
+// Two sessions with one station name hold the same open sale; the first finishes (or cancels) it.
+// The second one's every write is refused, writes nothing, says why and starts afresh.
+TEST_F(Pagamento, AScreenHoldingASaleEndedElsewhereWritesNothingIntoIt) {
+    descMax(50);
+    std::unique_ptr<db::Connection> conexaoB =
+        TestDatabase::instance().openAnother(QStringLiteral("sessaoB"));
+    db::Connection& cb = *conexaoB;
+    shell::Session sessaoB = sessaoAdmin(cb);
+    AvisosGravados avisosB;
+    const int produto = addProduto(testDb(), {{}, "7890000000024", "AGUA", 7.50});
+    db::Query novoCliente(testDb(), "insert into clientes (NOME, DEL) values ('MARIA D''OURO', 'N')");
+    novoCliente.exec();
+    const int cliente = int(novoCliente.lastInsertId());
+
+    struct Caso {
+        const char* nome;
+        bool cancela; // the first session cancels the sale instead of finishing it
+        std::function<void(sale::Venda&, PagamentoVenda&)> faz;
+        const char* naoFeito;
+    } casos[] = {
+        {"item", false,
+         [&](sale::Venda& v, PagamentoVenda&) {
+             EXPECT_FALSE(v.InserirItem(*v.produtoPorCod(produto), "7890000000024", "1"));
+         },
+         "O item AGUA não foi adicionado."},
+        {"item removal", true, [&](sale::Venda& v, PagamentoVenda&) { EXPECT_FALSE(v.RemoverItem()); },
+         "O item ITEM não foi cancelado."},
+        {"payment", false,
+         [&](sale::Venda&, PagamentoVenda& p) {
+             for (QChar c : QStringLiteral("7,50"))
+                 p.digita(c);
+             p.btPagEnterClick();
+         },
+         "O pagamento não foi gravado."},
+        {"payment removal", false, [&](sale::Venda&, PagamentoVenda& p) { p.apagaPagamento(0); },
+         "O pagamento não foi removido."},
+        {"discount", false,
+         [&](sale::Venda&, PagamentoVenda& p) {
+             p.escolheDesconto(PagamentoVenda::DescontoValor);
+             for (QChar c : QStringLiteral("1,00"))
+                 p.digita(c);
+             p.btPagEnterClick();
+         },
+         "O desconto não foi aplicado."},
+        {"customer", false,
+         [&](sale::Venda& v, PagamentoVenda&) { v.confirmaCliente(cliente, "MARIA D'OURO"); },
+         "O cliente MARIA D'OURO não foi gravado na venda."},
+        {"finish", true,
+         [&](sale::Venda&, PagamentoVenda& p) { EXPECT_FALSE(p.btPagFinalizarClick(opcoes, clock).fechada); },
+         "A venda não foi finalizada."},
+    };
+    for (const Caso& k : casos) {
+        avisos.avisos.clear();
+        vendaDe(10.00);
+        const int cod = venda->VendaAtual;
+        // The second session resumes the sale, with the first payment on its screen.
+        sale::Venda b(cb, sessaoB, clock, balanca, avisosB);
+        b.abreTela(settings);
+        ASSERT_EQ(b.VendaAtual, cod) << k.nome;
+        PagamentoVenda pb(b, cb, sessaoB, avisosB);
+        if (std::string(k.nome) == "payment removal") {
+            tipo("Dinheiro");
+            enter("5,00");
+        }
+        b.abrePagamento();
+        pb.abre();
+        if (std::string(k.nome) == "finish") pb.btPagEnterClick(); // paid in full on the second screen
+        if (k.cancela) {
+            ASSERT_TRUE(venda->CancelarVenda()) << k.nome;
+        } else {
+            tipo("Dinheiro");
+            enter();
+            ASSERT_TRUE(pag->btPagFinalizarClick(opcoes, clock).fechada) << k.nome;
+        }
+        const auto estado = [&] {
+            return scalar(
+                       testDb(),
+                       "select concat(coalesce(max(m.ABERTO), '-'), '|', coalesce(max(m.CODCLI), '-'), '|', "
+                       "(select count(*) from detmovimento where CODMOV=:C), '|', "
+                       "(select coalesce(sum(VALOR), 0) from pagamentos where CODMOV=:C), '|', "
+                       "(select QUANT from produtos where COD=:P)) from movimento m where m.COD=:C",
+                       {{"C", cod}, {"P", produto}})
+                .toString();
+        };
+        const QString antes = estado();
+        avisosB.avisos.clear();
+        k.faz(b, pb);
+        EXPECT_EQ(estado(), antes) << k.nome;
+        ASSERT_EQ(avisosB.avisos.size(), 1u) << k.nome;
+        const QString motivo = k.cancela
+                                   ? QStringLiteral("A venda %1 foi cancelada em outra sessão.").arg(cod)
+                                   : QStringLiteral("A venda %1 já foi finalizada em outra sessão.").arg(cod);
+        EXPECT_EQ(avisosB.avisos[0].texto, motivo + "\r" + QString::fromUtf8(k.naoFeito) +
+                                               "\rA tela foi preparada para uma nova venda.")
+            << k.nome;
+        EXPECT_EQ(b.VendaAtual, 0) << k.nome;
+        EXPECT_EQ(b.estado(), sale::Venda::Estado::SemVenda) << k.nome;
+        if (!k.cancela) {
+            // The first session is ready for the next sale.
+            EXPECT_EQ(venda->VendaAtual, 0) << k.nome;
+        }
+    }
+}
+
+// A sale whose register another session closed takes no more payments.
+TEST_F(Pagamento, ASaleOfARegisterClosedElsewhereTakesNoPayment) {
+    vendaDe(10.00);
+    const int cod = venda->VendaAtual;
+    {
+        std::unique_ptr<db::Connection> b = TestDatabase::instance().openAnother(QStringLiteral("sessaoB"));
+        db::Query(*b, "update caixa set STATUS='F'").exec();
+    }
+    enter("5,00");
+    EXPECT_EQ(scalar(testDb(), "select count(*) from pagamentos").toInt(), 0);
+    EXPECT_TRUE(ultimoAviso().startsWith(QStringLiteral("O caixa %1 desta venda já foi fechado.\rO pagamento")
+                                             .arg(scalar(testDb(), "select COD from caixa").toInt())))
+        << ultimoAviso().toStdString();
+    EXPECT_EQ(venda->VendaAtual, 0);
+    EXPECT_EQ(mov("select ABERTO from movimento where COD=:C", cod).toString(), "S");
+}
+
+// Amounts past what the column holds are refused before writing, naming the field.
+TEST_F(Pagamento, AnAmountPastTheColumnsRangeIsRefusedInPortuguese) {
+    vendaDe(10.00);
+    EXPECT_FALSE(enter("99999999999999"));
+    EXPECT_EQ(ultimoAviso(),
+              QString::fromUtf8("Valor fora do limite permitido no campo Valor (máximo 99.999.999.999,99)."));
+    EXPECT_EQ(scalar(testDb(), "select count(*) from pagamentos").toInt(), 0);
+    EXPECT_EQ(
+        db::outOfColumnRange(testDb(), "clientes", "LIMITECREDITO", Currency(99999999999.9999), "Limite"),
+        std::nullopt);
+    // What still reaches the server past its range reads in Portuguese too.
+    try {
+        db::Query(testDb(), "insert into pagamentos (CODMOV, VALORPAGO) values (1, 99999999999999)").exec();
+        ADD_FAILURE() << "no error";
+    } catch (const db::DbError& e) {
+        EXPECT_EQ(e.text(), QString::fromUtf8("Valor fora do limite permitido para o campo VALORPAGO."));
+    }
 }

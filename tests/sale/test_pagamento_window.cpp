@@ -267,6 +267,57 @@ TEST_F(PagamentoWindow, ASaleRoutedToTheNfceGetsNoDocumentUnderAnotherModel) {
     EXPECT_TRUE(mov("select CODNFCE from movimento").isNull());
 }
 
+// The sale on screen was finished by another session with the same station name: the payment
+// typed here is refused, said, and the screen starts afresh; so is a scanned item, which a second
+// scan then sells in a new sale.
+TEST_F(PagamentoWindow, ASaleFinishedElsewhereTakesNothingAndTheScreenStartsAfresh) {
+    abre();
+    const int cod = mov("select COD from movimento").toInt();
+    const auto fecha = [&] {
+        std::unique_ptr<db::Connection> b = TestDatabase::instance().openAnother(QStringLiteral("sessaoB"));
+        db::Query(*b, "update movimento set ABERTO='N', VALOR=6.25 where COD=:C").bind("C", cod).exec();
+    };
+    fecha();
+    const QString finalizada = QStringLiteral("A venda %1 já foi finalizada em outra sessão.\r").arg(cod);
+    const QString afresh = QStringLiteral("\rA tela foi preparada para uma nova venda.");
+    dialogs.expectBox(ui::DialogKind::Warning,
+                      finalizada + QStringLiteral("O pagamento não foi gravado.") + afresh);
+    teclado("5,00");
+    key(Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(mov("select count(*) from pagamentos").toInt(), 0);
+    EXPECT_FALSE(pdv->panelPagamento->isVisible());
+    EXPECT_TRUE(pdv->ParteTras->isVisible());
+    EXPECT_EQ(pdv->panelVenda->text(), "Venda Fechada");
+
+    // The same again while items are scanned: the item is said not added, and a second scan sells it.
+    key(Qt::Key_Escape);
+    scan("7890000000017");
+    const int nova = pdv->venda().VendaAtual;
+    ASSERT_NE(nova, 0);
+    const auto fechaNova = [&] {
+        std::unique_ptr<db::Connection> b = TestDatabase::instance().openAnother(QStringLiteral("sessaoB"));
+        db::Query(*b, "update movimento set ABERTO='N' where COD=:C").bind("C", nova).exec();
+    };
+    fechaNova();
+    dialogs.expectBox(ui::DialogKind::Warning,
+                      QStringLiteral("A venda %1 já foi finalizada em outra sessão.\r").arg(nova) +
+                          QStringLiteral("O item PAO DE QUEIJO não foi adicionado.") + afresh);
+    scan("7890000000024");
+    EXPECT_EQ(
+        mov("select count(*) from detmovimento where CODMOV in (select COD from movimento where ABERTO='N') "
+            "and CODPROD=(select COD from produtos where NOME='PAO DE QUEIJO')")
+            .toInt(),
+        1); // only the first sale's
+    EXPECT_EQ(pdv->venda().VendaAtual, 0);
+    scan("7890000000024");
+    EXPECT_NE(pdv->venda().VendaAtual, 0);
+    EXPECT_EQ(scalar(testDb(), "select count(*) from detmovimento where CODMOV=:C",
+                     {{"C", pdv->venda().VendaAtual}})
+                  .toInt(),
+              1);
+    dialogs.expectAllUsed();
+}
+
 TEST_F(PagamentoWindow, ScreenshotAt1366x768) {
     const QByteArray out = qgetenv("KOLVA_SCREENSHOT_DIR");
     if (out.isEmpty()) GTEST_SKIP() << "KOLVA_SCREENSHOT_DIR not set";

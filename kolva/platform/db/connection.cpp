@@ -8,6 +8,9 @@
 namespace kolva::db {
 
 namespace {
+// The server's "Out of range value for column" (strict mode: nothing was written).
+constexpr int OutOfRange = 1264;
+
 int errorCode(const QSqlError& error) {
     bool ok = false;
     const int code = error.nativeErrorCode().toInt(&ok);
@@ -17,6 +20,14 @@ int errorCode(const QSqlError& error) {
 QString errorText(const QSqlError& error) {
     QString text = error.databaseText();
     if (text.isEmpty()) text = error.driverText();
+    // A number too big for its column is named to the user in Portuguese, with the column.
+    if (errorCode(error) == OutOfRange) {
+        static const QRegularExpression column(QStringLiteral("column '([^']*)'"));
+        const QRegularExpressionMatch m = column.match(text);
+        return m.hasMatch()
+                   ? QStringLiteral("Valor fora do limite permitido para o campo %1.").arg(m.captured(1))
+                   : QStringLiteral("Valor fora do limite permitido.");
+    }
     return text;
 }
 

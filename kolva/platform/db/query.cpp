@@ -1,4 +1,5 @@
 #include "kolva/platform/db/query.h"
+#include "kolva/platform/text/format.h"
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -148,6 +149,37 @@ bool Query::locate(const QString& field, const QVariant& value, bool caseInsensi
         }
     }
     return false;
+}
+
+std::optional<text::Currency> decimalColumnMax(Connection& connection, const QString& table,
+                                               const QString& column) {
+    Query q(connection,
+            "select NUMERIC_PRECISION, NUMERIC_SCALE from information_schema.COLUMNS "
+            "where TABLE_SCHEMA=DATABASE() and TABLE_NAME=:T and COLUMN_NAME=:C and DATA_TYPE='decimal';");
+    q.bind(QStringLiteral("T"), table).bind(QStringLiteral("C"), column).exec();
+    if (q.isEmpty()) return std::nullopt;
+    const int precision = q.toInt(QStringLiteral("NUMERIC_PRECISION"));
+    const int scale = q.toInt(QStringLiteral("NUMERIC_SCALE"));
+    // Currency keeps four decimals: digits past them are not representable and do not count.
+    const int whole = precision - scale;
+    if (whole <= 0 || whole > 14) return std::nullopt;
+    qint64 raw = 1;
+    for (int i = 0; i < whole + 4; ++i)
+        raw *= 10;
+    qint64 step = 1;
+    for (int i = scale; i < 4; ++i)
+        step *= 10;
+    return text::Currency::fromRaw(raw - step);
+}
+
+std::optional<QString> outOfColumnRange(Connection& connection, const QString& table, const QString& column,
+                                        text::Currency value, const QString& field) {
+    const std::optional<text::Currency> max = decimalColumnMax(connection, table, column);
+    if (!max || (value <= *max && value >= -*max)) return std::nullopt;
+    // The largest amount in cents, never rounded up past the limit.
+    const text::Currency shown = text::Currency::fromRaw(max->raw() / 100 * 100);
+    return QStringLiteral("Valor fora do limite permitido no campo %1 (máximo %2).")
+        .arg(field, text::formatFloat(QStringLiteral("#,##0.00"), shown));
 }
 
 } // namespace kolva::db

@@ -5,6 +5,7 @@
 #include <QSqlRecord>
 #include <QVariant>
 #include <QVector>
+#include <optional>
 #include <utility>
 
 namespace kolva::db {
@@ -82,5 +83,14 @@ private:
     qint64 lastInsertId_ = 0;
     int rowsAffected_ = 0;
 };
+
+// The largest value a DECIMAL column of the current database holds (its precision and scale);
+// nothing when there is no such column.
+std::optional<text::Currency> decimalColumnMax(Connection& connection, const QString& table,
+                                               const QString& column);
+// A Portuguese refusal naming the field when the value does not fit the DECIMAL column; nothing
+// when it fits.
+std::optional<QString> outOfColumnRange(Connection& connection, const QString& table, const QString& column,
+                                        text::Currency value, const QString& field);
 
 } // namespace kolva::db

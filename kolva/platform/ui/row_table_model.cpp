@@ -131,7 +131,7 @@ QVariant RowTableModel::headerData(int section, Qt::Orientation orientation, int
 
 Qt::ItemFlags RowTableModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
-    if (!index.isValid() || !columns_[index.column()].update) return f;
+    if (!index.isValid() || (!columns_[index.column()].update && !columns_[index.column()].write)) return f;
     return columns_[index.column()].kind == GridColumn::Check ? f | Qt::ItemIsUserCheckable
                                                               : f | Qt::ItemIsEditable;
 }
@@ -140,7 +140,7 @@ bool RowTableModel::setData(const QModelIndex& index, const QVariant& value, int
     if (!index.isValid() || index.row() >= rows_ || !connection_) return false;
     const GridColumn& c = columns_[index.column()];
     const int f = columnField_[index.column()];
-    if (!c.update || f < 0) return false;
+    if ((!c.update && !c.write) || f < 0) return false;
     QVariant stored;
     if (c.kind == GridColumn::Check) {
         if (role != Qt::CheckStateRole) return false;
@@ -158,8 +158,12 @@ bool RowTableModel::setData(const QModelIndex& index, const QVariant& value, int
             stored = value.toString();
         }
     }
-    db::Query q(*connection_, *c.update);
-    q.bind(QStringLiteral("VALOR"), stored).bind(QStringLiteral("COD"), key(index.row())).exec();
+    if (c.write) {
+        if (!c.write(key(index.row()), stored)) return false;
+    } else {
+        db::Query q(*connection_, *c.update);
+        q.bind(QStringLiteral("VALOR"), stored).bind(QStringLiteral("COD"), key(index.row())).exec();
+    }
     cells_[index.row() * fields_.size() + f] = stored;
     emit dataChanged(index, index);
     return true;

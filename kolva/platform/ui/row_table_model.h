@@ -4,6 +4,7 @@
 #include <QAbstractTableModel>
 #include <QStringList>
 #include <QVariantMap>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -20,6 +21,9 @@ struct GridColumn {
     QString checkedValue = QStringLiteral("S"); // Check: the stored value shown ticked
     QString uncheckedValue = QStringLiteral("N");
     std::optional<db::Sql> update; // "update t set X=:VALOR where COD=:COD"
+    // In place of `update`: stores the value for the row's key itself and answers whether it did
+    // (a refusal, told to the user by the writer, leaves the cell as it was).
+    std::function<bool(int key, const QVariant& value)> write;
 
     static GridColumn text(QString field, QString header) {
         return make(std::move(field), std::move(header), Text);
@@ -37,6 +41,10 @@ struct GridColumn {
     }
     GridColumn editable(db::Sql sql) && {
         update = std::move(sql);
+        return std::move(*this);
+    }
+    GridColumn editable(std::function<bool(int key, const QVariant& value)> writer) && {
+        write = std::move(writer);
         return std::move(*this);
     }
 
