@@ -6,7 +6,6 @@
 #include "kolva/sale/ui_counter_print.h"
 #include "kolva/sale/ui_pdv_itens.h"
 #include <QListWidgetItem>
-#include <QTextDocumentFragment>
 
 namespace kolva {
 
@@ -100,8 +99,7 @@ void TfrmPDV::mostraPagamentos() {
     listPagamentos->clear();
     for (const sale::TipoPagamentoItem& t : venda().listPagamentos()) {
         auto* item = new QListWidgetItem(listPagamentos);
-        // The caption's text (the list's font is bold): the name cut to 22 characters and the key.
-        item->setText(QTextDocumentFragment::fromHtml(t.caption).toPlainText());
+        item->setText(t.texto); // the caption's text; the list's font is bold
         item->setData(Qt::UserRole, t.cod);
         item->setData(Qt::UserRole + 1, t.nome);
         item->setData(Qt::UserRole + 2, t.caption);

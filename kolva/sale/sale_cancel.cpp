@@ -23,11 +23,7 @@ bool Venda::RemoverItem() {
     Currency soma;
     {
         db::Transaction t(banco_);
-        if (std::optional<QString> motivo = travaVenda()) {
-            t.commit();
-            vendaEncerrada(*motivo, QStringLiteral("O item %1 não foi cancelado.").arg(item.NOME));
-            return false;
-        }
+        if (!segueAberta(t, QStringLiteral("O item %1 não foi cancelado.").arg(item.NOME))) return false;
         // The row goes first: a second removal of the same row finds nothing and puts nothing back.
         db::Query del(banco_, "delete from detmovimento where COD=:C and CODMOV=:V;");
         del.bind("C", item.COD).bind("V", VendaAtual).exec();

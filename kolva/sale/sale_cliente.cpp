@@ -8,11 +8,7 @@ namespace kolva::sale {
 void Venda::confirmaCliente(int cod, const QString& nome) {
     if (VendaAtual != 0) {
         db::Transaction t(banco_);
-        if (std::optional<QString> motivo = travaVenda()) {
-            t.commit();
-            vendaEncerrada(*motivo, QStringLiteral("O cliente %1 não foi gravado na venda.").arg(nome));
-            return;
-        }
+        if (!segueAberta(t, QStringLiteral("O cliente %1 não foi gravado na venda.").arg(nome))) return;
         db::Query(banco_, "update movimento set CODCLI=:C where COD=:V;")
             .bind("C", cod)
             .bind("V", VendaAtual)

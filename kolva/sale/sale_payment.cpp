@@ -169,15 +169,10 @@ void PagamentoVenda::descontoEnter() {
 }
 
 bool PagamentoVenda::vendaAberta(const QString& naoFeito) {
-    std::optional<QString> motivo;
-    {
-        db::Transaction t(banco_);
-        motivo = venda_.travaVenda();
-        t.commit();
-    }
-    if (!motivo) return true;
-    venda_.vendaEncerrada(*motivo, naoFeito);
-    return false;
+    db::Transaction t(banco_);
+    if (!venda_.segueAberta(t, naoFeito)) return false;
+    t.commit();
+    return true;
 }
 
 bool PagamentoVenda::btPagEnterClick() {
@@ -219,11 +214,7 @@ bool PagamentoVenda::btPagEnterClick() {
 
 void PagamentoVenda::registra(Currency valor, Currency valorPago) {
     db::Transaction t(banco_);
-    if (std::optional<QString> motivo = venda_.travaVenda()) {
-        t.commit();
-        venda_.vendaEncerrada(*motivo, QStringLiteral("O pagamento não foi gravado."));
-        return;
-    }
+    if (!venda_.segueAberta(t, QStringLiteral("O pagamento não foi gravado."))) return;
     db::Query q(banco_, "insert into pagamentos (CODMOV, FORMA, VALOR, VALORPAGO, CODTIPOPAG) values "
                         "(:CODMOV, :FORMA, :VALOR, :VALORPAGO, :CODTIPOPAG);");
     q.bind(QStringLiteral("CODMOV"), venda_.VendaAtual)
@@ -240,11 +231,7 @@ void PagamentoVenda::registra(Currency valor, Currency valorPago) {
 void PagamentoVenda::apagaPagamento(int row) {
     if (row < 0 || row >= linhas_.size()) return;
     db::Transaction t(banco_);
-    if (std::optional<QString> motivo = venda_.travaVenda()) {
-        t.commit();
-        venda_.vendaEncerrada(*motivo, QStringLiteral("O pagamento não foi removido."));
-        return;
-    }
+    if (!venda_.segueAberta(t, QStringLiteral("O pagamento não foi removido."))) return;
     db::Query q(banco_, "delete from pagamentos where COD=:COD and CODMOV=:CODMOV;");
     q.bind(QStringLiteral("COD"), linhas_[row].COD).bind(QStringLiteral("CODMOV"), venda_.VendaAtual).exec();
     t.commit();
@@ -278,13 +265,9 @@ Finalizacao PagamentoVenda::btPagFinalizarClick(const OpcoesFinalizacao& opcoes,
         db::Query aberta(banco_, "select ABERTO from movimento where COD=:COD for update;");
         aberta.bind(QStringLiteral("COD"), f.venda).exec();
         // Cancelled elsewhere, or its register closed: nothing is finished.
-        if (aberta.str(QStringLiteral("ABERTO")) != QLatin1String("N")) {
-            if (std::optional<QString> motivo = venda_.travaVenda()) {
-                t.commit();
-                venda_.vendaEncerrada(*motivo, QStringLiteral("A venda não foi finalizada."));
-                return f;
-            }
-        }
+        if (aberta.str(QStringLiteral("ABERTO")) != QLatin1String("N") &&
+            !venda_.segueAberta(t, QStringLiteral("A venda não foi finalizada.")))
+            return f;
         db::Query fecha(banco_, "UPDATE movimento SET CODCLI=:CODCLI, ABERTO='N', VALOR=:VALOR, "
                                 "VALORPAGO=:VALORPAGO, DESCONTO=:DESCONTO, TROCO=:TROCO "
                                 "WHERE movimento.COD=:COD and ABERTO='S';");

@@ -51,10 +51,15 @@ Produto produtoDe(const db::Query& q) {
 
 } // namespace
 
+QString textoPagamento(const QString& nome, const QString& atalhoReal) {
+    QString t = nome.left(22);
+    if (!atalhoReal.isEmpty()) t += QStringLiteral(" - (") + atalhoReal + QStringLiteral(")");
+    return t;
+}
+
 QString captionPagamento(const QString& nome, const QString& atalhoReal) {
-    QString c = QStringLiteral("<FONT color=\"#000000\" size=\"10\" ><B>") + nome.left(22);
-    if (!atalhoReal.isEmpty()) c += QStringLiteral(" - (") + atalhoReal + QStringLiteral(")");
-    return c + QStringLiteral("</B></FONT>");
+    return QStringLiteral("<FONT color=\"#000000\" size=\"10\" ><B>") + textoPagamento(nome, atalhoReal) +
+           QStringLiteral("</B></FONT>");
 }
 
 Venda::Venda(db::Connection& banco, const shell::Session& sessao, sys::Clock& relogio, scale::Scale& balanca,
@@ -124,8 +129,9 @@ void Venda::carregaPagamentos() {
     for (q.first(); !q.eof(); q.next()) {
         const QString nome = q.str("NOME");
         if (nome == QLatin1String("Conta") && !sessao_.PodeDeixarConta) continue;
-        pagamentos_.append(
-            {q.toInt("COD"), captionPagamento(nome, q.str("ATALHOREAL")), nome, q.bytes("IMAGE")});
+        const QString atalho = q.str("ATALHOREAL");
+        pagamentos_.append({q.toInt("COD"), captionPagamento(nome, atalho), textoPagamento(nome, atalho), nome,
+                            q.bytes("IMAGE")});
     }
 }
 
@@ -473,13 +479,8 @@ bool Venda::insere(const Produto& p, const QString& codigo, Currency quant,
     ItemVenda item;
     {
         db::Transaction t(banco_);
-        if (venda != 0) {
-            if (std::optional<QString> motivo = travaVenda()) {
-                t.commit();
-                vendaEncerrada(*motivo, QStringLiteral("O item %1 não foi adicionado.").arg(p.NOME));
-                return false;
-            }
-        }
+        if (venda != 0 && !segueAberta(t, QStringLiteral("O item %1 não foi adicionado.").arg(p.NOME)))
+            return false;
         if (venda == 0) {
             // The register may have been closed since it was looked up.
             if (!travaCaixaAberto(banco_, caixa)) {
@@ -583,11 +584,15 @@ std::optional<QString> Venda::travaVenda() {
     return std::nullopt;
 }
 
-void Venda::vendaEncerrada(const QString& motivo, const QString& naoFeito) {
+bool Venda::segueAberta(db::Transaction& t, const QString& naoFeito) {
+    const std::optional<QString> motivo = travaVenda();
+    if (!motivo) return true;
+    t.commit(); // nothing was written: the locks go before the box
     avisos_.aviso(VendaAvisos::Tipo::Aviso, QStringLiteral("Venda Encerrada"),
-                  motivo + QStringLiteral("\r") + naoFeito +
+                  *motivo + QStringLiteral("\r") + naoFeito +
                       QStringLiteral("\rA tela foi preparada para uma nova venda."));
     PreparaPDV();
+    return false;
 }
 
 void Venda::abrePagamento() {

@@ -62,6 +62,7 @@ struct ItemVenda {
 struct TipoPagamentoItem {
     int cod = 0;
     QString caption; // HTML
+    QString texto;   // the caption's text, as the payment list shows it
     QString nome;
     QByteArray imagem;
 };
@@ -166,12 +167,11 @@ public:
     // Customer panel (sale_cliente.cpp): the customer of this sale (written into the open one).
     void confirmaCliente(int cod, const QString& nome);
 
-    // Every write into the open sale runs in a transaction that first calls travaVenda: it locks
-    // the sale's row and its register's row, and answers why the sale can no longer be written
-    // (finished or cancelled in another session, its register closed); nothing while it is open.
-    std::optional<QString> travaVenda();
-    // After such a refusal: tells the reason and what was not done, then starts afresh.
-    void vendaEncerrada(const QString& motivo, const QString& naoFeito);
+    // Every write into the open sale runs in a transaction `t` that first calls this: it locks
+    // the sale's row and its register's row and answers true while the sale can be written. When
+    // it was finished or cancelled in another session, or its register closed, it ends `t`, tells
+    // the reason and `naoFeito` (what was not done), starts afresh and answers false.
+    bool segueAberta(db::Transaction& t, const QString& naoFeito);
 
     // The inputs of a printed block for the current item.
     BlockInputs entradasBloco() const;
@@ -187,6 +187,8 @@ private:
                 std::optional<text::Currency> totalEtiqueta, int caixa, const QString& textoQuantidade = {});
     std::optional<Produto> procura(const db::Sql& where, const QVariant& valor);
     void carregaItens();
+    // Why the sale can no longer be written (its row and its register's row locked); nothing while open.
+    std::optional<QString> travaVenda();
     void limpaCaptions();
     void cabecalho(const std::optional<QString>& cliente);
     int codCaixa();
@@ -212,7 +214,9 @@ private:
     bool balancaOk_ = true;
 };
 
-// The first 22 characters of the name, with " - (" + ATALHOREAL + ")" when there is one, as HTML.
+// The first 22 characters of the name, with " - (" + ATALHOREAL + ")" when there is one; the
+// caption is that text as HTML.
+QString textoPagamento(const QString& nome, const QString& atalhoReal);
 QString captionPagamento(const QString& nome, const QString& atalhoReal);
 
 } // namespace kolva::sale

@@ -49,9 +49,7 @@ protected:
             if (now.startsWith(titleStart)) return true;
             if (answers++ > 20) return false;
             if (now == QStringLiteral("Configurações"))
-                display().xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), display().focusedWindow(),
-                                   QStringLiteral("860"), QStringLiteral("461"), QStringLiteral("click"),
-                                   QStringLiteral("1")});
+                display().click(display().focusedWindow(), 860, 461);
             else
                 display().keys({QStringLiteral("Return")});
             return false;
@@ -60,9 +58,7 @@ protected:
     void logIn() {
         // Typed at once, without a click: the login form has the keyboard from the start.
         // Loaded once the main window is up behind the login form.
-        ASSERT_TRUE(waitUntil([&] {
-            return !display().xdotool({QStringLiteral("search"), QStringLiteral("--name"), Principal}).isEmpty();
-        }));
+        ASSERT_TRUE(waitUntil([&] { return !display().findWindow(Principal).isEmpty(); }));
         ASSERT_TRUE(waitUntil([&] { return focused() == QLatin1String("Kolva"); })) << focused().toStdString();
         display().type(QStringLiteral("admin\r123\r"));
         ASSERT_TRUE(waitFocus(Principal)) << focused().toStdString();
@@ -108,18 +104,14 @@ TEST_F(RealDisplay, ACashierSellsAnswersEveryBoxWithEnterAndPaysWithTheKeypad) {
 TEST_F(RealDisplay, APriceTypedAfterTheEnterChainReplacesTheZero) {
     start();
     logIn();
-    const QString principal = display().xdotool({QStringLiteral("search"), QStringLiteral("--name"), Principal});
-    display().xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), principal.section('\n', 0, 0),
-                       QStringLiteral("58"), QStringLiteral("52"), QStringLiteral("click"), QStringLiteral("1")});
+    display().click(display().findWindow(Principal), 58, 52); // "Cad. Produtos"
     ASSERT_TRUE(waitFocus(QStringLiteral("Cadastro de Produtos"))) << focused().toStdString();
     const QString produtos = display().focusedWindow();
-    // "Novo", then the form's Enter chain from the name to the confirmation button.
-    display().xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), produtos, QStringLiteral("185"),
-                       QStringLiteral("22"), QStringLiteral("click"), QStringLiteral("1")});
+    // "Novo", the form's Enter chain from the category to the minimum stock, then "Confirmar Inclusão".
+    display().click(produtos, 185, 22);
     display().keys({QStringLiteral("Down"), QStringLiteral("Return")}); // the category
     display().type(QStringLiteral("MACARRAO\r\r\r\r77\r12,90\r\r15\r\r\r5\r"));
-    display().xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), produtos, QStringLiteral("588"),
-                       QStringLiteral("309"), QStringLiteral("click"), QStringLiteral("1")}); // "Confirmar Inclusão"
+    display().click(produtos, 588, 309); // "Confirmar Inclusão"
     ASSERT_TRUE(waitUntil([&] { return focused() == QStringLiteral("Confirmação"); })) << focused().toStdString();
     answerBoxesUntil(QStringLiteral("Cadastro de Produtos"));
     EXPECT_TRUE(waitUntil([&] {
@@ -133,17 +125,14 @@ TEST_F(RealDisplay, APriceTypedAfterTheEnterChainReplacesTheZero) {
 TEST_F(RealDisplay, WindowsOpenedFromTheStayOnTopCashBookComeInFrontOfIt) {
     start();
     logIn();
-    const QString principal = display().xdotool({QStringLiteral("search"), QStringLiteral("--name"), Principal});
-    display().xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), principal.section('\n', 0, 0),
-                       QStringLiteral("290"), QStringLiteral("52"), QStringLiteral("click"), QStringLiteral("1")});
+    display().click(display().findWindow(Principal), 290, 52); // "Livro Caixa"
     // The access panel takes the typing at once, then the cash book opens.
     display().type(QStringLiteral("admin\r123\r"));
     ASSERT_TRUE(waitFocus(QStringLiteral("Livro Caixa"))) << focused().toStdString();
     const QString livro = display().focusedWindow();
 
     // "Fechar Caixa": the question, then "Deseja Imprimir o Caixa A4?" answered Yes, then the preview.
-    display().xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), livro, QStringLiteral("54"),
-                       QStringLiteral("538"), QStringLiteral("click"), QStringLiteral("1")});
+    display().click(livro, 54, 538); // "Fechar Caixa"
     ASSERT_TRUE(waitFocus(QStringLiteral("Fechar Caixa"))) << focused().toStdString();
     display().keys({QStringLiteral("Return")});
     ASSERT_TRUE(waitFocus(QStringLiteral("Impressão Caixa"))) << focused().toStdString();

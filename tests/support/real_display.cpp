@@ -97,6 +97,15 @@ void RealDisplay::type(const QString& text) const {
     xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text});
 }
 
+void RealDisplay::click(const QString& window, int x, int y) const {
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(x), QString::number(y),
+             QStringLiteral("click"), QStringLiteral("1")});
+}
+
+QString RealDisplay::findWindow(const QString& titlePattern) const {
+    return xdotool({QStringLiteral("search"), QStringLiteral("--name"), titlePattern}).section(QLatin1Char('\n'), 0, 0);
+}
+
 QString RealDisplay::focusedWindow() const {
     return xdotool({QStringLiteral("getwindowfocus")});
 }

@@ -23,6 +23,10 @@ public:
     // Real key events to whatever window has the X focus ("Return", "KP_1", "F4", "ctrl+a").
     void keys(const QStringList& keySyms) const;
     void type(const QString& text) const;
+    // A real click at a point of a window (coordinates inside it).
+    void click(const QString& window, int x, int y) const;
+    // The first window whose title matches the pattern; empty when there is none.
+    QString findWindow(const QString& titlePattern) const;
     // The window that has the X keyboard focus: its id and title.
     QString focusedWindow() const;
     QString focusedTitle() const;
@@ -47,8 +51,6 @@ public:
     RunningProgram(const RealDisplay& display, const QString& station,
                    const std::function<void(const QString& home)>& prepare = {});
     ~RunningProgram();
-    QProcess& process() { return process_; }
-    QString home() const { return home_.path(); }
 
 private:
     QTemporaryDir home_, runtime_;

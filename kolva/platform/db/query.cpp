@@ -1,5 +1,7 @@
 #include "kolva/platform/db/query.h"
 #include "kolva/platform/text/format.h"
+#include <QHash>
+#include <QMutex>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -151,8 +153,10 @@ bool Query::locate(const QString& field, const QVariant& value, bool caseInsensi
     return false;
 }
 
-std::optional<text::Currency> decimalColumnMax(Connection& connection, const QString& table,
-                                               const QString& column) {
+namespace {
+// A column's size is read once per server, database, table and column.
+std::optional<text::Currency> readDecimalColumnMax(Connection& connection, const QString& table,
+                                                   const QString& column) {
     Query q(connection,
             "select NUMERIC_PRECISION, NUMERIC_SCALE from information_schema.COLUMNS "
             "where TABLE_SCHEMA=DATABASE() and TABLE_NAME=:T and COLUMN_NAME=:C and DATA_TYPE='decimal';");
@@ -170,6 +174,22 @@ std::optional<text::Currency> decimalColumnMax(Connection& connection, const QSt
     for (int i = scale; i < 4; ++i)
         step *= 10;
     return text::Currency::fromRaw(raw - step);
+}
+} // namespace
+
+std::optional<text::Currency> decimalColumnMax(Connection& connection, const QString& table,
+                                               const QString& column) {
+    static QMutex mutex;
+    static QHash<QString, std::optional<text::Currency>> known;
+    const QString key = connection.params().server + u'/' + connection.params().database + u'/' + table + u'.' + column;
+    {
+        const QMutexLocker lock(&mutex);
+        if (const auto it = known.constFind(key); it != known.constEnd()) return *it;
+    }
+    const std::optional<text::Currency> max = readDecimalColumnMax(connection, table, column);
+    const QMutexLocker lock(&mutex);
+    known.insert(key, max);
+    return max;
 }
 
 std::optional<QString> outOfColumnRange(Connection& connection, const QString& table, const QString& column,

@@ -327,14 +327,20 @@ QFont Layout::font(const Font& f, double deviceDpi) const {
 }
 
 // Metrics as the painters see them: a font of the item's size in pixels, on a painter scaled to points.
-double Layout::textWidth(const Font& f, const QString& text) const {
+const QFontMetricsF& Layout::measure(const Font& f) const {
+    for (const auto& [key, fm] : metrics_)
+        if (key.size == f.size && key.bold == f.bold && key.underline == f.underline) return fm;
     QImage& device = measureDevice();
-    return QFontMetricsF(font(f, device.logicalDpiY()), &device).horizontalAdvance(text);
+    metrics_.emplace_back(f, QFontMetricsF(font(f, device.logicalDpiY()), &device));
+    return metrics_.back().second;
+}
+
+double Layout::textWidth(const Font& f, const QString& text) const {
+    return measure(f).horizontalAdvance(text);
 }
 
 QString Layout::cutToWidth(const Font& f, const QString& text, double width) const {
-    QImage& device = measureDevice();
-    const QFontMetricsF fm(font(f, device.logicalDpiY()), &device);
+    const QFontMetricsF& fm = measure(f);
     if (fm.horizontalAdvance(text) <= width) return text;
     qsizetype lo = 0, hi = text.size(); // the longest fitting start is in [lo, hi)
     while (hi - lo > 1) {
@@ -346,8 +352,7 @@ QString Layout::cutToWidth(const Font& f, const QString& text, double width) con
 }
 
 QString Layout::memoText(const Item& item, const QString& text) const {
-    QImage& device = measureDevice();
-    const QFontMetricsF fm(font(item.font, device.logicalDpiY()), &device);
+    const QFontMetricsF& fm = measure(item.font);
     if (fm.horizontalAdvance(text) <= item.rect.width()) return text;
     // A word wider than the box may break after any of its characters (zero-width spaces).
     static const QRegularExpression word(QStringLiteral("\\S+"));

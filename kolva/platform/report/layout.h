@@ -2,7 +2,9 @@
 #include "kolva/platform/report/report_model.h"
 #include "kolva/platform/text/currency.h"
 #include <QFont>
+#include <QFontMetricsF>
 #include <QVariant>
+#include <deque>
 #include <utility>
 #include <vector>
 
@@ -78,6 +80,9 @@ private:
     std::vector<int> pageStarts_;
     QStringList sumColumns_;
     std::vector<std::vector<text::Currency>> sums_;
+    // Metrics of each font on the measuring device, made once (fields are cut row by row).
+    const QFontMetricsF& measure(const Font& font) const;
+    mutable std::deque<std::pair<Font, QFontMetricsF>> metrics_;
 };
 
 } // namespace kolva::report
