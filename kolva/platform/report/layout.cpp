@@ -327,20 +327,35 @@ QFont Layout::font(const Font& f, double deviceDpi) const {
 }
 
 // Metrics as the painters see them: a font of the item's size in pixels, on a painter scaled to points.
-const QFontMetricsF& Layout::measure(const Font& f) const {
-    for (const auto& [key, fm] : metrics_)
-        if (key.size == f.size && key.bold == f.bold && key.underline == f.underline) return fm;
+Layout::Measure& Layout::measure(const Font& f) const {
+    for (Measure& m : metrics_)
+        if (m.font.size == f.size && m.font.bold == f.bold && m.font.underline == f.underline) return m;
     QImage& device = measureDevice();
-    metrics_.emplace_back(f, QFontMetricsF(font(f, device.logicalDpiY()), &device));
-    return metrics_.back().second;
+    Measure m{f, QFontMetricsF(font(f, device.logicalDpiY()), &device), {}};
+    m.latin.fill(-1);
+    metrics_.push_back(std::move(m));
+    return metrics_.back();
+}
+
+bool Layout::fitsByCharacters(Measure& m, const QString& text, double width) {
+    double sum = 0;
+    for (const QChar c : text) {
+        if (c.unicode() > 0xFF) return false;
+        double& w = m.latin[c.unicode()];
+        if (w < 0) w = m.metrics.horizontalAdvance(c);
+        sum += w;
+    }
+    return sum * 1.02 + 0.5 <= width;
 }
 
 double Layout::textWidth(const Font& f, const QString& text) const {
-    return measure(f).horizontalAdvance(text);
+    return measure(f).metrics.horizontalAdvance(text);
 }
 
 QString Layout::cutToWidth(const Font& f, const QString& text, double width) const {
-    const QFontMetricsF& fm = measure(f);
+    Measure& m = measure(f);
+    if (fitsByCharacters(m, text, width)) return text;
+    const QFontMetricsF& fm = m.metrics;
     if (fm.horizontalAdvance(text) <= width) return text;
     qsizetype lo = 0, hi = text.size(); // the longest fitting start is in [lo, hi)
     while (hi - lo > 1) {
@@ -352,7 +367,9 @@ QString Layout::cutToWidth(const Font& f, const QString& text, double width) con
 }
 
 QString Layout::memoText(const Item& item, const QString& text) const {
-    const QFontMetricsF& fm = measure(item.font);
+    Measure& m = measure(item.font);
+    if (fitsByCharacters(m, text, item.rect.width())) return text;
+    const QFontMetricsF& fm = m.metrics;
     if (fm.horizontalAdvance(text) <= item.rect.width()) return text;
     // A word wider than the box may break after any of its characters (zero-width spaces).
     static const QRegularExpression word(QStringLiteral("\\S+"));

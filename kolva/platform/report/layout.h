@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QVariant>
+#include <array>
 #include <deque>
 #include <utility>
 #include <vector>
@@ -80,9 +81,18 @@ private:
     std::vector<int> pageStarts_;
     QStringList sumColumns_;
     std::vector<std::vector<text::Currency>> sums_;
-    // Metrics of each font on the measuring device, made once (fields are cut row by row).
-    const QFontMetricsF& measure(const Font& font) const;
-    mutable std::deque<std::pair<Font, QFontMetricsF>> metrics_;
+    // Metrics of each font on the measuring device, made once (fields are cut row by row), with
+    // the advances of the Latin-1 characters as they are met.
+    struct Measure {
+        Font font;
+        QFontMetricsF metrics;
+        std::array<double, 256> latin;
+    };
+    Measure& measure(const Font& font) const;
+    // The text surely fits the width: its characters' advances add up to less, with room for
+    // kerning (no text shaping; false when unsure).
+    static bool fitsByCharacters(Measure& m, const QString& text, double width);
+    mutable std::deque<Measure> metrics_;
 };
 
 } // namespace kolva::report

@@ -42,17 +42,16 @@ int wrapFlags(const Item& item) {
     return int(item.align) | Qt::TextDontClip | Qt::TextWordWrap | Qt::AlignTop;
 }
 
-} // namespace
-
-QRectF textBox(const PlacedItem& p, const QFontMetricsF& fm) {
+// Where one line of text aligned in its box starts, without a text layout (the common case, and
+// the fast one): the text is measured only when it is not left-aligned.
+QPointF lineTopLeft(const PlacedItem& p, const QFontMetricsF& fm) {
     const QRectF& r = p.rect;
-    if (wraps(p)) return fm.boundingRect(r, wrapFlags(*p.item), p.text);
-    // One line aligned in its box without a text layout (the common case, and the fast one).
     const Qt::Alignment align = p.item->align;
-    const double w = fm.horizontalAdvance(p.text);
     double x = r.left();
-    if (align & (Qt::AlignRight | Qt::AlignHCenter))
+    if (align & (Qt::AlignRight | Qt::AlignHCenter)) {
+        const double w = fm.horizontalAdvance(p.text);
         x = align & Qt::AlignRight ? r.right() - w : r.left() + (r.width() - w) / 2;
+    }
     double top;
     if (align & Qt::AlignTop)
         top = r.top();
@@ -60,7 +59,14 @@ QRectF textBox(const PlacedItem& p, const QFontMetricsF& fm) {
         top = r.bottom() - fm.descent() - fm.ascent();
     else
         top = r.top() + (r.height() - fm.ascent() - fm.descent()) / 2;
-    return QRectF(x, top, w, fm.ascent() + fm.descent());
+    return {x, top};
+}
+
+} // namespace
+
+QRectF textBox(const PlacedItem& p, const QFontMetricsF& fm) {
+    if (wraps(p)) return fm.boundingRect(p.rect, wrapFlags(*p.item), p.text);
+    return QRectF(lineTopLeft(p, fm), QSizeF(fm.horizontalAdvance(p.text), fm.ascent() + fm.descent()));
 }
 
 void paintPage(QPainter& painter, const Layout& layout, int page) {
@@ -99,7 +105,7 @@ void paintPage(QPainter& painter, const Layout& layout, int page) {
             if (wraps(p))
                 painter.drawText(p.rect, wrapFlags(item), p.text);
             else
-                painter.drawText(textBox(p, metrics).topLeft() + QPointF(0, metrics.ascent()), p.text);
+                painter.drawText(lineTopLeft(p, metrics) + QPointF(0, metrics.ascent()), p.text);
         }
         }
     }
