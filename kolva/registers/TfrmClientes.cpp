@@ -124,11 +124,13 @@ TfrmClientes::TfrmClientes(QWidget* parent)
     gridClientes = ui::makeGrid(grupoLista, "gridClientes", &lista_);
     gridClientes->setColumnWidth(colCod, 50);
     gridClientes->setColumnWidth(colNome, 220);
-    // The documents whole, in their longest written forms.
+    // The documents whole, in their longest written forms, and every caption whole.
     cabeNaColuna(gridClientes, colCpf, QStringLiteral("000.000.000-00"));
     cabeNaColuna(gridClientes, colRg, QStringLiteral("00.000.000-00"));
     cabeNaColuna(gridClientes, colCnpj, QStringLiteral("00.000.000/0000-00"));
     cabeNaColuna(gridClientes, colIE, QStringLiteral("000.000.000.000"));
+    for (int c = colEmail; c < lista_.columnCount(); ++c)
+        cabeNaColuna(gridClientes, c, QString());
     (new QVBoxLayout(grupoLista))->addWidget(gridClientes);
     StatusBar1 = ui::makeStatusBar(this);
 

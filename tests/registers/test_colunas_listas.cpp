@@ -32,6 +32,10 @@ TEST_F(ClientesColunas, TheDocumentsShowWhole) {
     ASSERT_EQ(form->lista().rowCount(), 2);
     esperaInteiras(form->gridClientes,
                    {TfrmClientes::colCpf, TfrmClientes::colRg, TfrmClientes::colCnpj, TfrmClientes::colIE});
+    QHeaderView* cabecalho = form->gridClientes->horizontalHeader();
+    for (int c = 0; c < form->lista().columnCount(); ++c)
+        EXPECT_GE(cabecalho->sectionSize(c), cabecalho->sectionSizeHint(c))
+            << form->lista().headerData(c, Qt::Horizontal).toString().toStdString();
 }
 
 using ProdutosColunas = ProdutosTest;
