@@ -93,7 +93,7 @@ TfrmProdutos::TfrmProdutos(QWidget* parent)
     auto* grupoLista = new QGroupBox(QStringLiteral("Lista de Produtos Cadastrados"), this);
     gridProdutos = ui::makeGrid(grupoLista, "gridProdutos", &lista_);
     gridProdutos->horizontalHeader()->setSectionsClickable(true);
-    gridProdutos->setColumnWidth(colNome, 260);
+    ajustaColunasLista();
     (new QVBoxLayout(grupoLista))->addWidget(gridProdutos);
 
     StatusBar1 = ui::makeStatusBar(this);

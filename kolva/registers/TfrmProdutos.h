@@ -145,6 +145,7 @@ private:
     QWidget* criaDadosProduto();
     QWidget* criaDadosFiscais();
     QWidget* criaBusca();
+    void ajustaColunasLista();
     QWidget* criaFornecedores();
     void criaSeletores();
     void criaImpressao();

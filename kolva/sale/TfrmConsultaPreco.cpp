@@ -163,9 +163,16 @@ bool TfrmConsultaPreco::FormKeyDown(QKeyEvent* event) {
             move(k == Qt::Key_Down ? 1 : -1);
             return true;
         }
-        if ((k == Qt::Key_Left && edQuantProd->cursorPosition() == 0 && !edQuantProd->hasSelectedText()) ||
-            (k == Qt::Key_Backspace && edQuantProd->text().isEmpty())) {
+        if (k == Qt::Key_Left && edQuantProd->cursorPosition() == 0 && !edQuantProd->hasSelectedText()) {
             edProcuraProd->setFocus();
+            return true;
+        }
+        if (k == Qt::Key_Backspace && edQuantProd->text().isEmpty()) {
+            // Backspace goes on erasing the search from its end, one character at a time,
+            // whatever selection the arriving focus made.
+            edProcuraProd->setFocus();
+            edProcuraProd->deselect();
+            edProcuraProd->end(false);
             return true;
         }
         if (enter) {

@@ -34,7 +34,9 @@ public:
         tela_.mostraPaineis();
         return App::instance().dialogs().question(caption, texto);
     }
+    // The printing may stop on a box of its own (printer not configured, spooler down).
     void imprime(const QString& bloco, const sale::BlockInputs& in) override {
+        tela_.mostraPaineis();
         sale::ImprimeCupom(App::instance().settings(), bloco, in);
     }
 
@@ -119,12 +121,6 @@ void TfrmPDV::mostraPaineis() {
     panelPrecoTotal->setText(p.precoTotal);
     panelTotalPagar->setText(p.totalPagar);
     panelVenda->setText(p.venda);
-}
-
-void TfrmPDV::mostraEstado() {
-    sale::Venda& v = venda();
-    const sale::PainelVenda& p = v.painel();
-    mostraPaineis();
     if (!imagemCarregada_ || p.imagem != imagemMostrada_) {
         imagemMostrada_ = p.imagem;
         imagemCarregada_ = true;
@@ -136,9 +132,12 @@ void TfrmPDV::mostraEstado() {
                 pic.scaled(imgProduto->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     }
     if (itens_->atualiza()) ajustaColunas();
-    if (v.itemAtual() >= 0) {
-        gridClientes->selectRow(v.itemAtual());
-    }
+    if (venda_->itemAtual() >= 0) gridClientes->selectRow(venda_->itemAtual());
+}
+
+void TfrmPDV::mostraEstado() {
+    sale::Venda& v = venda();
+    mostraPaineis();
     lbTipoVenda->setText(v.VendaAtacado ? QStringLiteral("Venda Atacado") : QStringLiteral("Venda Varejo"));
     const QString cor =
         v.VendaAtacado ? QStringLiteral("background-color: #FF8000; color: #000000;") : QString();

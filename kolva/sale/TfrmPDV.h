@@ -122,7 +122,8 @@ public:
     void RecuperaUltimaVenda(const QString& origem);
     // Shows the sale's state: captions, item list, wholesale button, payment screen.
     void mostraEstado();
-    // Only the captions of the entry panels (before a box, while an entry is under way).
+    // The entry as it stands: captions, picture and item list (before a box or a print, while
+    // an entry is under way).
     void mostraPaineis();
 
     void btOKQuantClick();

@@ -6,7 +6,9 @@
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/shell_app.h"
 #include "tests/support/venda_fixture.h"
+#include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <gtest/gtest.h>
 
 using namespace kolva;
@@ -199,6 +201,49 @@ TEST_F(ConsultaPreco, FromTheSaleScreenTheQuantityAddsToTheSale) {
     EXPECT_EQ(dialogs.last().text, QStringLiteral("Produto não selecionado"));
     EXPECT_EQ(consulta->focusWidget(), consulta->edProcuraProd);
     key(consulta, Qt::Key_Escape);
+    EXPECT_FALSE(consulta->isVisible());
+}
+
+// Backspace from the emptied quantity goes back to the end of the search, unselected, so the
+// next Backspace takes one character off; so too when every arrival of the focus selects.
+TEST_F(ConsultaPreco, BackspaceBackIntoTheSearchErasesOneCharacterAtATime) {
+    struct SelecionaSempre : QObject {
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::FocusIn)
+                if (auto* edit = qobject_cast<QLineEdit*>(watched)) edit->selectAll();
+            return false;
+        }
+    };
+    addProduto(testDb(), {20, "7890000000093", "REFRIGERANTE COLA", 6.0});
+    shell->inicial->btPDVCaixa->click();
+    key(pdv, Qt::Key_F2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == consulta->edProcuraProd; }));
+    auto tecla = [](int k) { QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(k)); };
+    for (const bool seleciona : {false, true}) {
+        SCOPED_TRACE(seleciona ? "every focus selects" : "the program's own selection");
+        SelecionaSempre filtro;
+        if (seleciona) qApp->installEventFilter(&filtro);
+        tecla(Qt::Key_F1); // a fresh search by name
+        ASSERT_EQ(QApplication::focusWidget(), consulta->edProcuraProd);
+        QTest::keyClicks(QApplication::focusWidget(), "refri");
+        tecla(Qt::Key_Return);
+        ASSERT_EQ(QApplication::focusWidget(), consulta->edQuantProd);
+        EXPECT_EQ(consulta->edQuantProd->text(), "1");
+        tecla(Qt::Key_Backspace);
+        EXPECT_EQ(consulta->edQuantProd->text(), "");
+        EXPECT_EQ(QApplication::focusWidget(), consulta->edQuantProd);
+        tecla(Qt::Key_Backspace);
+        ASSERT_EQ(QApplication::focusWidget(), consulta->edProcuraProd);
+        EXPECT_EQ(consulta->edProcuraProd->text(), "REFRI");
+        EXPECT_FALSE(consulta->edProcuraProd->hasSelectedText());
+        EXPECT_EQ(consulta->edProcuraProd->cursorPosition(), 5);
+        tecla(Qt::Key_Backspace);
+        EXPECT_EQ(consulta->edProcuraProd->text(), "REFR");
+        QTest::keyClicks(QApplication::focusWidget(), "g");
+        EXPECT_EQ(consulta->edProcuraProd->text(), "REFRG");
+        qApp->removeEventFilter(&filtro);
+    }
+    tecla(Qt::Key_Escape);
     EXPECT_FALSE(consulta->isVisible());
 }
 

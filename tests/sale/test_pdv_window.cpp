@@ -5,6 +5,7 @@
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/shell_app.h"
 #include "tests/support/venda_fixture.h"
+#include "tests/support/watching_dialogs.h"
 #include <QDir>
 #include <QHeaderView>
 #include <gtest/gtest.h>
@@ -118,6 +119,58 @@ TEST_F(PdvWindow, TheMainWindowOpensTheScreenInItsModeAndItemsAreScanned) {
     EXPECT_EQ(pdv->gridClientes->model()->rowCount(), 2);
     EXPECT_EQ(pdv->panelTotalPagar->text(), "8,75");
     EXPECT_EQ(count("select count(*) from movimento"), 1);
+}
+
+// A print of the first item that stops on a box finds the screen showing that item: its
+// captions at the opening, and the list, the total and the open sale at the item itself.
+TEST_F(PdvWindow, AnItemsPrintBoxShowsOverTheItem) {
+    struct Caso {
+        const char* nome;
+        std::function<void()> prepara;
+        ui::DialogKind caixa;
+    };
+    auto& s = shell->app->settings();
+    const Caso casos[] = {
+        {"printer not configured",
+         [&] {
+             s.write("RETRAIRIMPRESSORA", "");
+             s.write("LINHASRODAPEIMPRESSORA", "");
+         },
+         ui::DialogKind::Warning},
+        {"print server down", [&] { sink.setReachable(false); }, ui::DialogKind::Plain},
+    };
+    shell->session().ImprimeItemAtivo = true;
+    shell->inicial->btPDVCaixa->click();
+    ASSERT_TRUE(pdv->isVisible());
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        caso.prepara();
+        WatchingDialogs watching(dialogs, [this] {
+            return QStringList({pdv->panelDescricao->text(), pdv->panelQuantidade->text(),
+                                pdv->panelPreco->text(), pdv->panelPrecoTotal->text(),
+                                pdv->panelTotalPagar->text(), pdv->panelVenda->text(),
+                                QString::number(pdv->gridClientes->model()->rowCount())})
+                .join('|');
+        });
+        if (caso.caixa == ui::DialogKind::Warning) {
+            watching.expectBox(caso.caixa, QStringLiteral("Impressora Balcão desconfigurada"));
+            watching.expectBox(caso.caixa, QStringLiteral("Impressora Balcão desconfigurada"));
+        }
+        QTest::keyClicks(pdv, "2*");
+        scan("7890000000017");
+        EXPECT_EQ(watching.seen().join('\n').toStdString(), "AGUA MINERAL|2|2,50|5,00||Venda Fechada|0\n"
+                                                            "AGUA MINERAL|2|2,50|5,00|5,00|Venda Aberta|1")
+            << watching.texts().join('|').toStdString();
+        for (const ui::DialogRequest& r : watching.shown())
+            EXPECT_EQ(r.kind, caso.caixa);
+        EXPECT_EQ(pdv->panelVenda->text(), "Venda Aberta");
+        // The next sale opens afresh for the next case.
+        db::Query(testDb(), "update movimento set ABERTO='N'").exec();
+        pdv->PreparaPDV();
+        s.write("RETRAIRIMPRESSORA", "0");
+        s.write("LINHASRODAPEIMPRESSORA", "0");
+        sink.setReachable(true);
+    }
 }
 
 TEST_F(PdvWindow, KeysActOnWhatTheScreenShows) {
