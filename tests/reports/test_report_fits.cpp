@@ -106,6 +106,37 @@ std::unique_ptr<PageReport> wrap(std::unique_ptr<PageReport> page, report::Repor
     return page;
 }
 
+// A reason as a cashier writes it, cut at a word to about n characters.
+QString motivoComum(int n) {
+    static const QString frase = QStringLiteral(
+        "Retirada para pagamento do fornecedor de bebidas, troco deixado na gaveta para o turno da noite, "
+        "depósito no banco da esquina conferido pelo gerente e sangria por excesso de cédulas no caixa. ");
+    QString s;
+    while (s.size() < n)
+        s += frase;
+    s.truncate(n);
+    return s.left(s.lastIndexOf(QLatin1Char(' '))).trimmed();
+}
+
+// Cash operations of the given reasons, one a row.
+std::unique_ptr<report::TableData> operacoes(const QStringList& motivos) {
+    auto t = std::make_unique<report::TableData>(QStringList{"COD", "VALOR", "MOTIVO", "DATAHORA"});
+    int cod = 0;
+    for (const QString& m : motivos)
+        t->addRow({++cod, Largest, m, Late});
+    return t;
+}
+
+// Reasons of ordinary Portuguese from 120 to 680 characters, and of wide capitals.
+QStringList motivosVariados() {
+    QStringList out;
+    for (int n = 120; n <= 680; n += 80)
+        out << motivoComum(n);
+    for (int n : {150, 260, 400})
+        out << wideText(n);
+    return out;
+}
+
 std::unique_ptr<PageReport> movCaixa(bool editado) {
     static reports::MovCaixaDados d = [] {
         reports::MovCaixaDados d;
@@ -132,15 +163,9 @@ std::unique_ptr<PageReport> movCaixa(bool editado) {
         d.pagamentos = rows({{"FORMA", "pagamentos.FORMA"}, {"SomaValor", "pagamentos.VALOR"}});
         d.pagamentosConta = rows(
             {{"NOME", "clientes.NOME"}, {"FORMA", "pagamentoconta.FORMA"}, {"VALOR", "pagamentoconta.VALOR"}});
-        auto operacoes = [] {
-            return rows({{"COD", "detcaixa.COD"},
-                         {"VALOR", "detcaixa.VALOR"},
-                         {"MOTIVO", "detcaixa.MOTIVO"},
-                         {"DATAHORA", "detcaixa.DATAHORA"}});
-        };
-        d.entradas = operacoes();
-        d.saidas = operacoes();
-        d.saidasPag = operacoes();
+        d.entradas = operacoes(motivosVariados());
+        d.saidas = operacoes(motivosVariados());
+        d.saidasPag = operacoes(motivosVariados());
         d.exclusao = rows({{"GARCOM", "relatoriocancelamento.USUCANCEL"},
                            {"AUTORIZA", "relatoriocancelamento.USUARIO"},
                            {"DATACANCEL", "relatoriocancelamento.DATACANCEL"},
@@ -174,8 +199,8 @@ std::unique_ptr<PageReport> caixas() {
         d.produtos =
             rows({{"NOME", "produtos.NOME"}, {"SomaQuant", "detmovimento.QUANT"}, {"SomaPreco", "detmovimento.PRECOPROD"}});
         d.detCaixa = rows({{"COD", "detcaixa.COD"}, {"NOME", "tipospagamento.NOME"}, {"VALOR", "detcaixa.VALOR"}});
-        d.entradas = rows({{"COD", "detcaixa.COD"}, {"VALOR", "detcaixa.VALOR"}, {"MOTIVO", "detcaixa.MOTIVO"}});
-        d.saidas = rows({{"COD", "detcaixa.COD"}, {"VALOR", "detcaixa.VALOR"}, {"MOTIVO", "detcaixa.MOTIVO"}});
+        d.entradas = operacoes(motivosVariados());
+        d.saidas = operacoes(motivosVariados());
         d.pagamentos = rows({{"FORMA", "pagamentos.FORMA"}, {"SomaValor", "pagamentos.VALOR"}});
         return d;
     }();
@@ -343,7 +368,7 @@ QString describe(const report::PlacedItem& p, const QRectF& box) {
 
 } // namespace
 
-TEST(PageReportsFit, TheLongestValuesStayInTheirBoxesAndNoTextsOfABandOverlap) {
+TEST(PageReportsFit, TheLongestValuesStayInTheirBoxesAndNoTwoTextsOfAPageTouch) {
     QBuffer sink;
     sink.open(QIODevice::WriteOnly);
     QPdfWriter pdf(&sink);
@@ -363,24 +388,35 @@ TEST(PageReportsFit, TheLongestValuesStayInTheirBoxesAndNoTextsOfABandOverlap) {
             return metrics.back().second;
         };
         int texts = 0;
-        for (const report::PlacedBand& band : layout.bands()) {
-            std::vector<std::pair<report::PlacedItem, QRectF>> placed;
-            for (report::PlacedItem& p : layout.bandItems(band)) {
-                if (!isText(p.item->kind) || p.text.isEmpty()) continue;
-                const QRectF box = report::textBox(p, metricsOf(p.item->font));
-                ++texts;
-                EXPECT_TRUE(box.left() >= p.rect.left() - 0.01 && box.right() <= p.rect.right() + 0.01)
-                    << "wider than its box: " << describe(p, box).toStdString();
-                placed.emplace_back(std::move(p), box);
-            }
-            // Texts side by side keep at least a point apart.
+        for (int n = 0; n < layout.pageCount(); ++n) {
+            // Every text of the page, in every band: rows, sub-reports and headings one under another.
+            struct Placed {
+                report::PlacedItem item;
+                QRectF box;
+                double blank;
+            };
+            std::vector<Placed> placed;
+            const auto [first, last] = layout.pageBands(n);
+            for (int b = first; b < last; ++b)
+                for (report::PlacedItem& p : layout.bandItems(layout.bands()[size_t(b)])) {
+                    if (!isText(p.item->kind) || p.text.isEmpty()) continue;
+                    const QFontMetricsF& fm = metricsOf(p.item->font);
+                    const QRectF box = report::textBox(layout, p, fm);
+                    ++texts;
+                    EXPECT_TRUE(box.left() >= p.rect.left() - 0.01 && box.right() <= p.rect.right() + 0.01)
+                        << "wider than its box: " << describe(p, box).toStdString();
+                    placed.push_back({std::move(p), box, fm.horizontalAdvance(QLatin1Char(' '))});
+                }
+            // Texts of a line keep at least a blank apart; texts of different lines do not meet.
             for (size_t i = 0; i < placed.size(); ++i)
                 for (size_t j = i + 1; j < placed.size(); ++j) {
-                    const QRectF a = placed[i].second.adjusted(-0.5, 0, 0.5, 0);
-                    const QRectF b = placed[j].second.adjusted(-0.5, 0, 0.5, 0);
-                    EXPECT_FALSE(a.intersects(b)) << describe(placed[i].first, placed[i].second).toStdString()
-                                                  << "\n overlaps "
-                                                  << describe(placed[j].first, placed[j].second).toStdString();
+                    const QRectF& a = placed[i].box;
+                    const QRectF& b = placed[j].box;
+                    if (a.bottom() <= b.top() + 0.01 || b.bottom() <= a.top() + 0.01) continue;
+                    const double gap = std::max(a.left(), b.left()) - std::min(a.right(), b.right());
+                    EXPECT_GE(gap, std::max(placed[i].blank, placed[j].blank) - 0.01)
+                        << "page " << n + 1 << ": " << describe(placed[i].item, a).toStdString() << "\n and "
+                        << describe(placed[j].item, b).toStdString();
                 }
         }
         EXPECT_GT(texts, 5);

@@ -2,7 +2,7 @@
 #include "kolva/platform/text/format.h"
 #include <QFontMetricsF>
 #include <QImage>
-#include <QRegularExpression>
+#include <QTextLayout>
 #include <algorithm>
 
 namespace kolva::report {
@@ -288,7 +288,7 @@ std::vector<PlacedItem> Layout::bandItems(const PlacedBand& pb) const {
             }
             if (item.kind == ItemKind::Memo) {
                 p.rect.setHeight(item.rect.height() + pb.stretch);
-                p.text = memoText(item, p.text);
+                p.text = memoLines(item, p.text).join(QLatin1Char('\n'));
             }
             else if (item.format.isEmpty() && p.value.typeId() == QMetaType::QString &&
                      !p.text.contains(QLatin1Char('\n')))
@@ -331,7 +331,7 @@ Layout::Measure& Layout::measure(const Font& f) const {
     for (Measure& m : metrics_)
         if (m.font.size == f.size && m.font.bold == f.bold && m.font.underline == f.underline) return m;
     QImage& device = measureDevice();
-    Measure m{f, QFontMetricsF(font(f, device.logicalDpiY()), &device), {}};
+    Measure m{f, QFontMetricsF(font(f, device.logicalDpiY()), &device), {}, -1};
     m.latin.fill(-1);
     metrics_.push_back(std::move(m));
     return metrics_.back();
@@ -366,39 +366,48 @@ QString Layout::cutToWidth(const Font& f, const QString& text, double width) con
     return text.left(lo);
 }
 
-QString Layout::memoText(const Item& item, const QString& text) const {
+QStringList Layout::memoLines(const Item& item, const QString& text) const {
+    if (text.isEmpty()) return {};
     Measure& m = measure(item.font);
-    if (fitsByCharacters(m, text, item.rect.width())) return text;
-    const QFontMetricsF& fm = m.metrics;
-    if (fm.horizontalAdvance(text) <= item.rect.width()) return text;
-    // A word wider than the box may break after any of its characters (zero-width spaces).
-    static const QRegularExpression word(QStringLiteral("\\S+"));
-    QString out;
-    qsizetype done = 0;
-    for (auto it = word.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        if (fm.horizontalAdvance(m.captured()) <= item.rect.width()) continue;
-        out += text.mid(done, m.capturedStart() - done);
-        const QString w = m.captured();
-        for (qsizetype i = 0; i < w.size(); ++i) {
-            out += w.at(i);
-            if (i + 1 < w.size() && !w.at(i).isHighSurrogate()) out += QChar(0x200B);
-        }
-        done = m.capturedEnd();
+    const double width = item.rect.width();
+    if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')) &&
+        (fitsByCharacters(m, text, width) || m.metrics.horizontalAdvance(text) <= width))
+        return {text};
+    QString source = text;
+    source.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    source.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    source.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(source, font(item.font, measureDevice().logicalDpiY()), &measureDevice());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    // A font of the item's size in pixels: the layout's units are points.
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        QString piece = source.mid(line.textStart(), line.textLength());
+        piece.remove(QChar::LineSeparator);
+        while (!piece.isEmpty() && piece.back().isSpace())
+            piece.chop(1);
+        lines << piece;
     }
-    return out + text.mid(done);
+    layout.endLayout();
+    return lines;
 }
 
-double Layout::textHeight(const Item& item, const QString& raw) const {
-    const QString text = memoText(item, raw);
-    if (text.isEmpty()) return 0;
-    QImage& device = measureDevice();
-    const double scale = device.logicalDpiY() / 72.0;
-    QFontMetricsF fm(font(item.font, 72), &device);
-    // A little narrower than the box, so that a screen's coarser metrics never wrap to one more line.
-    const QRectF box =
-        fm.boundingRect(QRectF(0, 0, item.rect.width() * scale * 0.95, 1e7), Qt::TextWordWrap, text);
-    return box.height() / scale;
+double Layout::lineStep(const Font& f) const {
+    Measure& m = measure(f);
+    if (m.lineStep < 0) {
+        // Measured at the device's full resolution: a font of a few pixels rounds its line spacing.
+        QImage& device = measureDevice();
+        m.lineStep = QFontMetricsF(font(f, 72), &device).lineSpacing() * 72.0 / device.logicalDpiY();
+    }
+    return m.lineStep;
+}
+
+double Layout::textHeight(const Item& item, const QString& text) const {
+    return double(memoLines(item, text).size()) * lineStep(item.font);
 }
 
 } // namespace kolva::report
