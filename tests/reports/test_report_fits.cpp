@@ -23,6 +23,7 @@
 #include <QPdfWriter>
 #include <QRegularExpression>
 #include <functional>
+#include <set>
 #include <gtest/gtest.h>
 
 using namespace kolva;
@@ -137,7 +138,7 @@ QStringList motivosVariados() {
     return out;
 }
 
-std::unique_ptr<PageReport> movCaixa(bool editado) {
+std::unique_ptr<PageReport> movCaixa(bool editado, int conferencias = 1) {
     static reports::MovCaixaDados d = [] {
         reports::MovCaixaDados d;
         for (text::Currency* c : {&d.totais.valorA, &d.totais.vendas, &d.totais.descontos, &d.totais.dinheiro,
@@ -156,10 +157,6 @@ std::unique_ptr<PageReport> movCaixa(bool editado) {
                            {"VTCOD", "produtos.COD"},
                            {"VTCATEGORIA", "categprod.NOME"},
                            {"VTQUANTREAL", "detmovimento.QUANT"}});
-        d.conferencia = rows({{"VTFORMA", "tipospagamento.NOME"},
-                              {"VTVALORSISTEMA", "detcaixa.VALOR"},
-                              {"VTVALORINFORMADO", "detcaixa.VALOR"},
-                              {"VTDIFERENCA", "detcaixa.VALOR"}});
         d.pagamentos = rows({{"FORMA", "pagamentos.FORMA"}, {"SomaValor", "pagamentos.VALOR"}});
         d.pagamentosConta = rows(
             {{"NOME", "clientes.NOME"}, {"FORMA", "pagamentoconta.FORMA"}, {"VALOR", "pagamentoconta.VALOR"}});
@@ -190,6 +187,10 @@ std::unique_ptr<PageReport> movCaixa(bool editado) {
         return d;
     }();
     d.editado = editado;
+    d.conferencia = std::make_unique<report::TableData>(
+        QStringList{"VTFORMA", "VTVALORSISTEMA", "VTVALORINFORMADO", "VTDIFERENCA"});
+    for (int i = 0; i < conferencias; ++i)
+        d.conferencia->addRow({longest("tipospagamento.NOME"), Largest, Largest, Largest});
     return reports::rptMovCaixa(d, Late);
 }
 
@@ -222,6 +223,47 @@ std::unique_ptr<PageReport> contas(contas::TipoRelatorio tipo) {
                                          {"NOME", "favorecidos.NOME"}}));
     return wrap(std::move(page), contas::relatorioContas(*linhas, contas::rotulosRelatorio(tipo), Late.date(),
                                                          Late.date(), Late));
+}
+
+// n customers of one to three addresses and one to four phones (in an order that k varies), every
+// value at its longest.
+std::unique_ptr<PageReport> clientesLongos(int n, int k = 1) {
+    auto page = std::make_unique<PageReport>();
+    const QStringList colunas{"NOME", "COD", "EMAIL", "CODDET", "END", "NUM", "COMPL", "BAIRRO", "CIDADE", "UF", "CEP"};
+    const char* schema[] = {"clientes.NOME",  "clientes.COD",   "clientes.EMAIL",  "detclientes.COD",
+                            "detclientes.END", "detclientes.NUM", "detclientes.COMPL", "detclientes.BAIRRO",
+                            "detclientes.CIDADE", "detclientes.UF", "detclientes.CEP"};
+    auto t = std::make_unique<report::TableData>(colunas + QStringList{"FONES"});
+    const QString fone = longest("telefones.FONE").toString();
+    for (int c = 1; c <= n; ++c) {
+        QStringList fones;
+        for (int f = 0; f <= (c * k + 1) % 4; ++f)
+            fones << fone;
+        for (int e = 0; e <= c * k % 3; ++e) {
+            QVariantList row;
+            for (const char* col : schema)
+                row << longest(QString::fromLatin1(col));
+            row[1] = c;
+            row << fones.join(QLatin1Char('\n'));
+            t->addRow(row);
+        }
+    }
+    const auto* r = page->own(std::move(t));
+    return wrap(std::move(page), clientes::relatorioClientes(r, Late));
+}
+
+// n accounts whose descriptions run from a few words to several lines (amounts that still add up
+// to a total its column holds).
+std::unique_ptr<PageReport> contasLongas(int n) {
+    auto page = std::make_unique<PageReport>();
+    auto t = std::make_unique<report::TableData>(QStringList{"COD", "DATA", "NDOCUMENTO", "VALOR", "DESCRICAO", "NOME"});
+    const int tamanhos[] = {20, 60, 120, 250, 400};
+    for (int c = 0; c < n; ++c)
+        t->addRow({c + 1, Late, longest("contas.NDOCUMENTO"), -9999999.9949,
+                   c % 6 == 5 ? wideText(150) : motivoComum(tamanhos[c % 5]), longest("favorecidos.NOME")});
+    const auto* r = page->own(std::move(t));
+    return wrap(std::move(page), contas::relatorioContas(*r, contas::rotulosRelatorio(contas::TipoRelatorio::APagar),
+                                                         Late.date(), Late.date(), Late));
 }
 
 struct Case {
@@ -345,6 +387,8 @@ const Case Cases[] = {
     {"contas recebidas", [] { return contas(contas::TipoRelatorio::Recebidas); }},
     {"contas a pagar", [] { return contas(contas::TipoRelatorio::APagar); }},
     {"contas a receber", [] { return contas(contas::TipoRelatorio::AReceber); }},
+    {"clientes, lista longa", [] { return clientesLongos(40); }},
+    {"contas, lista longa", [] { return contasLongas(60); }},
 };
 
 bool isText(report::ItemKind k) {
@@ -364,6 +408,48 @@ QString describe(const report::PlacedItem& p, const QRectF& box) {
         .arg(box.right(), 0, 'f', 1)
         .arg(box.top(), 0, 'f', 1)
         .arg(box.bottom(), 0, 'f', 1);
+}
+
+// Headings (a sub-report's title, its column heads, a group's header) that close a page while the
+// next band of their sub-report opens the following one.
+QStringList headingsAlone(const report::Layout& l) {
+    using report::BandRole;
+    QStringList out;
+    const auto& bands = l.bands();
+    for (size_t i = 0; i < bands.size(); ++i) {
+        const report::PlacedBand& b = bands[i];
+        if (b.repeated || (b.role != BandRole::SectionTitle && b.role != BandRole::Head &&
+                           b.role != BandRole::GroupHeader))
+            continue;
+        for (size_t j = i + 1; j < bands.size(); ++j) {
+            const report::PlacedBand& next = bands[j];
+            if (next.role == BandRole::PageFooter || next.repeated) continue;
+            if (next.section == b.section && next.page != b.page) {
+                QString first;
+                for (const report::PlacedItem& p : l.bandItems(b))
+                    if (!p.text.isEmpty()) {
+                        first = p.text.left(30);
+                        break;
+                    }
+                out << QStringLiteral("page %1: \"%2\"").arg(b.page + 1).arg(first);
+            }
+            break;
+        }
+    }
+    return out;
+}
+
+// The bands of each run of the first group of section 0, as pages: one list per run.
+std::vector<std::vector<int>> groupPages(const report::Layout& l) {
+    std::vector<std::vector<int>> out;
+    for (const report::PlacedBand& b : l.bands()) {
+        if (b.section != 0 || b.repeated) continue;
+        if (b.role == report::BandRole::GroupHeader) out.emplace_back();
+        if (!out.empty() && (b.role == report::BandRole::GroupHeader || b.role == report::BandRole::Detail ||
+                             b.role == report::BandRole::GroupFooter))
+            out.back().push_back(b.page);
+    }
+    return out;
 }
 
 } // namespace
@@ -420,7 +506,76 @@ TEST(PageReportsFit, TheLongestValuesStayInTheirBoxesAndNoTwoTextsOfAPageTouch) 
                 }
         }
         EXPECT_GT(texts, 5);
+        EXPECT_EQ(headingsAlone(layout), QStringList());
     }
+}
+
+// However many rows the sub-reports above it have, a heading goes to the page of its first row.
+TEST(PageReportsFit, NoHeadingIsLeftAloneAtTheFootOfAPage) {
+    for (int n = 1; n <= 45; ++n) {
+        SCOPED_TRACE(n);
+        for (bool editado : {false, true}) {
+            const auto page = movCaixa(editado, n);
+            const report::Layout layout(page->report);
+            EXPECT_EQ(headingsAlone(layout), QStringList());
+        }
+    }
+}
+
+// A customer's name, addresses and phones print on one page (a customer is short: every page
+// holds one).
+TEST(PageReportsFit, ACustomerStaysOnOnePageWithItsAddressesAndPhones) {
+    for (int k = 1; k < 8; ++k) {
+        SCOPED_TRACE(k);
+        const auto page = clientesLongos(40, k);
+        const report::Layout layout(page->report);
+        EXPECT_GE(layout.pageCount(), 8);
+        const auto runs = groupPages(layout);
+        ASSERT_EQ(runs.size(), 40u);
+        for (size_t c = 0; c < runs.size(); ++c)
+            EXPECT_EQ(std::set<int>(runs[c].begin(), runs[c].end()).size(), 1u) << "customer " << c + 1;
+    }
+}
+
+// An account's row is as tall as its description needs, and a page takes rows until the next does
+// not fit.
+TEST(PageReportsFit, AccountRowsAreAsTallAsTheirTextAndFillTheirPages) {
+    QBuffer sink;
+    sink.open(QIODevice::WriteOnly);
+    QPdfWriter pdf(&sink);
+    pdf.setResolution(1200);
+    const auto page = contasLongas(60);
+    const report::Layout layout(page->report);
+    const report::Band& detail = page->report.sections[0].detail;
+    const double padding = detail.height - QFontMetricsF(layout.font({}, pdf.logicalDpiY()), &pdf).height();
+    const double bottom = page->report.pageSize().height() - page->report.margin - page->report.pageFooter.height;
+    int rows = 0;
+    for (const report::PlacedBand& b : layout.bands()) {
+        if (b.role != report::BandRole::Detail) continue;
+        ++rows;
+        double text = 0;
+        for (const report::PlacedItem& p : layout.bandItems(b))
+            if (p.item->kind == report::ItemKind::Memo)
+                text = report::textBox(layout, p, QFontMetricsF(layout.font(p.item->font, pdf.logicalDpiY()), &pdf))
+                           .height();
+        EXPECT_LE(b.height(), std::max(detail.height, text + padding + 0.5)) << "row " << rows;
+    }
+    EXPECT_EQ(rows, 60);
+    // A page ends only where the next row would not fit.
+    for (int n = 0; n + 1 < layout.pageCount(); ++n) {
+        const auto [first, last] = layout.pageBands(n);
+        const report::PlacedBand* lowest = nullptr;
+        for (int i = first; i < last; ++i)
+            if (layout.bands()[size_t(i)].role != report::BandRole::PageFooter) lowest = &layout.bands()[size_t(i)];
+        const auto [next, end] = layout.pageBands(n + 1);
+        for (int i = next; i < end; ++i) {
+            const report::PlacedBand& b = layout.bands()[size_t(i)];
+            if (b.role != report::BandRole::Detail) continue;
+            EXPECT_GT(lowest->y + lowest->height() + b.height(), bottom) << "page " << n + 1;
+            break;
+        }
+    }
+    EXPECT_LE(layout.pageCount(), 12);
 }
 
 // The values that a shop sees at once: numbers in Brazilian form, long names cut to their column.

@@ -138,18 +138,42 @@ private:
     }
     bool endsAt(int r, int level) const { return r + 1 >= rows_ || breaksAt(r + 1, level); }
 
+    // Height of a band as placed for a row of the current section, its memos' stretch included.
+    double heightOf(const Band& band, int row) const {
+        return band.empty() ? 0 : band.height + stretchOf(band, section_, row);
+    }
+
     double runHeight(int level, int first) const {
         const Section& s = r_.sections[size_t(section_)];
         double h = 0;
         for (int r = first; r < rows_; ++r) {
             for (int k = level; k < int(s.groups.size()); ++k)
-                if (r == first || breaksAt(r, k)) h += s.groups[size_t(k)].header.height;
-            h += s.detail.height + stretchOf(s.detail, section_, r);
+                if (r == first || breaksAt(r, k)) h += heightOf(s.groups[size_t(k)].header, r);
+            h += heightOf(s.detail, r);
             for (int k = int(s.groups.size()) - 1; k >= level; --k)
-                if (endsAt(r, k)) h += s.groups[size_t(k)].footer.height;
+                if (endsAt(r, k)) h += heightOf(s.groups[size_t(k)].footer, r);
             if (endsAt(r, level)) break;
         }
         return h;
+    }
+
+    // What must follow the group headers from `level` on at row r on their page: the whole run
+    // of a group kept together (when a page holds it), else the headers and the row.
+    double blockHeight(int level, int r, double room) const {
+        const Section& s = r_.sections[size_t(section_)];
+        if (level < int(s.groups.size()) && s.groups[size_t(level)].keepTogether) {
+            const double run = runHeight(level, r);
+            if (run <= room) return run;
+        }
+        double h = heightOf(s.detail, r);
+        for (int k = level; k < int(s.groups.size()); ++k)
+            h += heightOf(s.groups[size_t(k)].header, r);
+        return h;
+    }
+
+    // Starts a new page unless the next `need` points fit on this one (or the page is still empty).
+    void keepRoomFor(double need) {
+        if (y_ + need > bottom_ && y_ > contentTop_ + 0.01) newPage();
     }
 
     void addSums(int row) {
@@ -167,13 +191,19 @@ private:
         const Section& sec = r_.sections[size_t(s)];
         data_ = sec.data;
         rows_ = data_ ? data_->rowCount() : 0;
-        section_ = -1; // a page broken before the first row repeats no heads
-        place(sec.title, BandRole::SectionTitle, s, -1);
-        place(sec.head, BandRole::Head, s, rows_ > 0 ? 0 : -1);
         section_ = s;
         groupCols_.clear();
         for (const Group& g : sec.groups)
             groupCols_.push_back(resolve(g.column));
+        // The title and the column heads go on the page of the first row.
+        const double heads = (sec.title.empty() ? 0 : sec.title.height) + (sec.head.empty() ? 0 : sec.head.height);
+        const double room = bottom_ - pageTop_ - (r_.pageHeader.empty() ? 0 : r_.pageHeader.height);
+        const double first = rows_ > 0 ? blockHeight(0, 0, room - heads) : 0;
+        section_ = -1; // a page broken before the first row repeats no heads
+        if (rows_ > 0 && heads > 0) keepRoomFor(heads + first);
+        place(sec.title, BandRole::SectionTitle, s, -1);
+        place(sec.head, BandRole::Head, s, rows_ > 0 ? 0 : -1);
+        section_ = s;
         sumCols_.clear();
         for (const QString& c : l_.sumColumns_)
             sumCols_.push_back(data_ ? data_->column(c) : -1);
@@ -183,15 +213,11 @@ private:
         for (int r = 0; r < rows_; ++r) {
             for (int level = 0; level < levels; ++level) {
                 if (!breaksAt(r, level)) continue;
+                // A group kept together starts a page when it does not fit; a header never ends one.
+                keepRoomFor(blockHeight(level, r, bottom_ - contentTop_));
                 for (int k = level; k < levels; ++k) {
                     groupSums_[size_t(k)].assign(l_.sumColumns_.size(), {});
-                    const Group& g = sec.groups[size_t(k)];
-                    if (k == level && g.keepTogether) {
-                        const double need = runHeight(level, r);
-                        if (y_ + need > bottom_ && y_ > contentTop_ + 0.01 && need <= bottom_ - contentTop_)
-                            newPage();
-                    }
-                    place(g.header, BandRole::GroupHeader, s, r);
+                    place(sec.groups[size_t(k)].header, BandRole::GroupHeader, s, r);
                 }
                 break;
             }
