@@ -195,12 +195,12 @@ private:
         groupCols_.clear();
         for (const Group& g : sec.groups)
             groupCols_.push_back(resolve(g.column));
-        // The title and the column heads go on the page of the first row.
+        // The title and the column heads go on the page of the first row (of the summary, without rows).
         const double heads = (sec.title.empty() ? 0 : sec.title.height) + (sec.head.empty() ? 0 : sec.head.height);
         const double room = bottom_ - pageTop_ - (r_.pageHeader.empty() ? 0 : r_.pageHeader.height);
-        const double first = rows_ > 0 ? blockHeight(0, 0, room - heads) : 0;
+        const double first = rows_ > 0 ? blockHeight(0, 0, room - heads) : heightOf(sec.summary, -1);
         section_ = -1; // a page broken before the first row repeats no heads
-        if (rows_ > 0 && heads > 0) keepRoomFor(heads + first);
+        if (heads > 0 && first > 0) keepRoomFor(heads + first);
         place(sec.title, BandRole::SectionTitle, s, -1);
         place(sec.head, BandRole::Head, s, rows_ > 0 ? 0 : -1);
         section_ = s;
