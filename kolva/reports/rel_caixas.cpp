@@ -124,7 +124,7 @@ QString caixaThermalBody(const ThermalReportFrame& f, const CaixaLabels& l,
 namespace {
 
 report::Section subReport(const report::DataSource* data, const QString& title, const QString& h1,
-                          const QString& h2, std::vector<Item> detail) {
+                          const QString& h2, std::vector<Item> detail, double detailHeight = 14) {
     report::Section s;
     s.data = data;
     s.title.height = 24;
@@ -132,10 +132,13 @@ report::Section subReport(const report::DataSource* data, const QString& title, 
     s.head.height = 16;
     s.head.items = {Item::label({0, 0, 250, 14}, h1, {9, true}),
                     Item::label({300, 0, 120, 14}, h2, {9, true}, Qt::AlignRight), Item::hline(0, 15, 576)};
-    s.detail.height = 14;
+    s.detail.height = detailHeight;
     s.detail.items = std::move(detail);
     return s;
 }
+
+// A row of a reason: half a line between one reason's last line and the next one's first.
+constexpr double MotivoAltura = 17;
 
 } // namespace
 
@@ -200,13 +203,15 @@ std::unique_ptr<PageReport> caixaPageReport(const CaixaLabels& l, const CaixaDad
     r.sections.push_back(
         subReport(d.entradas.get(), QStringLiteral("Resumo de Entradas de Caixa"), QStringLiteral("Motivo"),
                   QStringLiteral("Valor Entrada"),
-                  {Item::memo({0, 0, 250, 12}, QStringLiteral("MOTIVO")),
-                   Item::field({300, 0, 120, 12}, QStringLiteral("VALOR"), n2, {}, Qt::AlignRight)}));
+                  {Item::memo({0, 2, 250, 12}, QStringLiteral("MOTIVO")),
+                   Item::field({300, 2, 120, 12}, QStringLiteral("VALOR"), n2, {}, Qt::AlignRight)},
+                  MotivoAltura));
     r.sections.push_back(
         subReport(d.saidas.get(), QStringLiteral("Resumo de Saída de Caixa"), QStringLiteral("Motivo"),
                   QStringLiteral("Valor Saída"),
-                  {Item::memo({0, 0, 250, 12}, QStringLiteral("MOTIVO")),
-                   Item::field({300, 0, 120, 12}, QStringLiteral("VALOR"), n2, {}, Qt::AlignRight)}));
+                  {Item::memo({0, 2, 250, 12}, QStringLiteral("MOTIVO")),
+                   Item::field({300, 2, 120, 12}, QStringLiteral("VALOR"), n2, {}, Qt::AlignRight)},
+                  MotivoAltura));
     return page;
 }
 

@@ -191,9 +191,12 @@ std::unique_ptr<PageReport> rptMovCaixa(const MovCaixaDados& d, const QDateTime&
     report::Report& r = page->report;
     r.paper = report::Paper::Letter;
     const sale::LivroCaixaTotais& t = d.totais;
+    // A caption and its value, a blank and a half apart; the columns' captions are as wide as their
+    // longest and the columns are that far apart too.
     auto par = [&](double x, double y, const QString& rotulo, const QString& valor) {
-        r.title.items.push_back(Item::label({x, y, 100, 13}, rotulo, Negrito));
-        r.title.items.push_back(Item::label({x + 100, y, 90, 13}, valor));
+        const double largura = x < 190 ? 99 : x < 380 ? 95.6 : 93;
+        r.title.items.push_back(Item::label({x, y, largura, 13}, rotulo, Negrito));
+        r.title.items.push_back(Item::label({x + largura + 3.5, y, 90, 13}, valor));
     };
 
     r.title.height = 232;
@@ -212,21 +215,21 @@ std::unique_ptr<PageReport> rptMovCaixa(const MovCaixaDados& d, const QDateTime&
         par(0, 168, QStringLiteral("Data Edição:"), d.dataEdicao);
         par(0, 184, QStringLiteral("Responsável:"), d.responsavelEdicao);
     }
-    r.title.items.push_back(Item::label({195, 80, 190, 13}, QStringLiteral("Entradas (+)"), {9, true, true}));
-    par(195, 96, QStringLiteral("Produtos:"), reais(t.vendas));
-    par(195, 112, QStringLiteral("Serviços:"), QString());
-    par(195, 128, QStringLiteral("Entradas:"), reais(t.entradas));
-    par(195, 144, QStringLiteral("Valor Pagamentos:"), reais(t.pagamentosConta));
-    par(195, 160, QStringLiteral("Valor Abertura:"), reais(d.valorA));
-    r.title.items.push_back(Item::label({390, 80, 186, 13}, QStringLiteral("Saídas (-)"), {9, true, true}));
-    par(386, 96, QStringLiteral("Descontos:"), reais(t.descontos));
-    par(386, 112, QStringLiteral("Saídas:"), reais(t.saidas));
-    par(386, 128, QStringLiteral("V. Deixado Conta:"), reais(t.deixadoConta));
+    r.title.items.push_back(Item::label({195.5, 80, 190, 13}, QStringLiteral("Entradas (+)"), {9, true, true}));
+    par(195.5, 96, QStringLiteral("Produtos:"), reais(t.vendas));
+    par(195.5, 112, QStringLiteral("Serviços:"), QString());
+    par(195.5, 128, QStringLiteral("Entradas:"), reais(t.entradas));
+    par(195.5, 144, QStringLiteral("Valor Pagamentos:"), reais(t.pagamentosConta));
+    par(195.5, 160, QStringLiteral("Valor Abertura:"), reais(d.valorA));
+    r.title.items.push_back(Item::label({387.5, 80, 186, 13}, QStringLiteral("Saídas (-)"), {9, true, true}));
+    par(387.5, 96, QStringLiteral("Descontos:"), reais(t.descontos));
+    par(387.5, 112, QStringLiteral("Saídas:"), reais(t.saidas));
+    par(387.5, 128, QStringLiteral("V. Deixado Conta:"), reais(t.deixadoConta));
     r.title.items.push_back(
-        Item::label({390, 150, 186, 13}, QStringLiteral("Resultado (=)"), {9, true, true}));
-    par(386, 166, QStringLiteral("Valor Fat. Bruto:"), reais(t.vendas - t.descontos));
-    par(386, 182, QStringLiteral("Valor Fat. Líquido:"), reais(t.liquido));
-    par(386, 198, QStringLiteral("Valor Total Caixa:"), reais(t.caixa));
+        Item::label({387.5, 150, 186, 13}, QStringLiteral("Resultado (=)"), {9, true, true}));
+    par(387.5, 166, QStringLiteral("Valor Fat. Bruto:"), reais(t.vendas - t.descontos));
+    par(387.5, 182, QStringLiteral("Valor Fat. Líquido:"), reais(t.liquido));
+    par(387.5, 198, QStringLiteral("Valor Total Caixa:"), reais(t.caixa));
     r.title.items.push_back(Item::hline(0, 226, W, 1.5));
 
     r.pageFooter.height = 16;
@@ -271,16 +274,16 @@ std::unique_ptr<PageReport> rptMovCaixa(const MovCaixaDados& d, const QDateTime&
             Item::field({54, 3, 130, 12}, "GARCOM"),
             Item::label({190, 3, 70, 12}, QStringLiteral("Autorização:"), Negrito),
             Item::field({260, 3, 119, 12}, "AUTORIZA"),
-            Item::label({383, 3, 104, 12}, QStringLiteral("Data/Hora Pedido:"), Negrito),
-            Item::field({487, 3, 88, 12}, "DATAHORAPEDIDO", QStringLiteral("dd/mm/yyyy - hh:nn")),
+            Item::label({382.5, 3, 103, 12}, QStringLiteral("Data/Hora Pedido:"), Negrito),
+            Item::field({488.5, 3, 87, 12}, "DATAHORAPEDIDO", QStringLiteral("dd/mm/yyyy - hh:nn")),
             Item::label({4, 18, 45, 12}, QStringLiteral("Produto:"), Negrito),
-            Item::field({51, 18, 87, 12}, "NOME"),
-            Item::label({142, 18, 38, 12}, QStringLiteral("Quant.:"), Negrito),
-            Item::field({182, 18, 75, 12}, "QUANT", N2),
-            Item::label({260, 18, 30, 12}, QStringLiteral("Valor:"), Negrito),
-            Item::field({291, 18, 90, 12}, "VALOR", RS),
-            Item::label({383, 18, 104, 12}, QStringLiteral("Data/Hora Exclusão:"), Negrito),
-            Item::field({487, 18, 88, 12}, "DATACANCEL", QStringLiteral("dd/mm/yyyy - hh:nn")),
+            Item::field({52, 18, 80, 12}, "NOME"),
+            Item::label({136, 18, 38, 12}, QStringLiteral("Quant.:"), Negrito),
+            Item::field({177.5, 18, 75, 12}, "QUANT", N2),
+            Item::label({256, 18, 30, 12}, QStringLiteral("Valor:"), Negrito),
+            Item::field({289.5, 18, 90, 12}, "VALOR", RS),
+            Item::label({382.5, 18, 103, 12}, QStringLiteral("Data/Hora Exclusão:"), Negrito),
+            Item::field({488.5, 18, 87, 12}, "DATACANCEL", QStringLiteral("dd/mm/yyyy - hh:nn")),
             Item::label({4, 33, 50, 12}, QStringLiteral("Motivo:"), Negrito),
             Item::field({54, 33, 518, 12}, "MOTIVO")};
         s.summary.height = 18;
@@ -303,12 +306,12 @@ std::unique_ptr<PageReport> rptMovCaixa(const MovCaixaDados& d, const QDateTime&
             Item::field({54, 3, 130, 12}, "GARCOM"),
             Item::label({190, 3, 70, 12}, QStringLiteral("Autorização:"), Negrito),
             Item::field({260, 3, 119, 12}, "AUTORIZA"),
-            Item::label({383, 3, 104, 12}, QStringLiteral("Data/Hora Pedido:"), Negrito),
-            Item::field({487, 3, 88, 12}, "DATAHORA", QStringLiteral("dd/mm/yyyy - hh:nn")),
+            Item::label({382.5, 3, 103, 12}, QStringLiteral("Data/Hora Pedido:"), Negrito),
+            Item::field({488.5, 3, 87, 12}, "DATAHORA", QStringLiteral("dd/mm/yyyy - hh:nn")),
             Item::label({4, 18, 50, 12}, QStringLiteral("Produto:"), Negrito),
             Item::field({54, 18, 325, 12}, "NOME"),
-            Item::label({383, 18, 104, 12}, QStringLiteral("Data/Hora Exclusão:"), Negrito),
-            Item::field({487, 18, 88, 12}, "DATACANCEL", QStringLiteral("dd/mm/yyyy - hh:nn")),
+            Item::label({382.5, 18, 103, 12}, QStringLiteral("Data/Hora Exclusão:"), Negrito),
+            Item::field({488.5, 18, 87, 12}, "DATACANCEL", QStringLiteral("dd/mm/yyyy - hh:nn")),
             Item::label({4, 33, 50, 12}, QStringLiteral("Motivo:"), Negrito),
             Item::field({54, 33, 518, 12}, "MOTIVO"),
             Item::label({4, 50, 300, 12}, QStringLiteral("Produtos"), Negrito),

@@ -181,3 +181,43 @@ TEST(ReportLayout, PaperSizesAndOrientation) {
     r.landscape = true;
     EXPECT_EQ(r.pageSize(), QSizeF(842, 595));
 }
+
+// Wherever the rows above put it, a sub-report's title goes to the page of what follows it: its
+// first row, or its summary when it has no rows; a group's header goes with its first row.
+TEST(ReportLayout, AHeadingNeverEndsAPage) {
+    TableData rows({"NOME"}), grupos({"G", "NOME"}), vazia({"NOME"});
+    for (int r = 0; r < 60; ++r)
+        grupos.addRow({r / 3, QStringLiteral("linha %1").arg(r)});
+    Band titulo{30, {Item::label({0, 4, 300, 14}, "Título")}};
+    Band linha{14, {Item::field({0, 0, 300, 12}, "NOME")}};
+    for (int n = 1; n <= 60; ++n) {
+        SCOPED_TRACE(n);
+        while (rows.rowCount() < n)
+            rows.addRow({QStringLiteral("linha %1").arg(rows.rowCount())});
+        Report r;
+        Section acima;
+        acima.data = &rows;
+        acima.detail = linha;
+        Section semLinhas;
+        semLinhas.data = &vazia;
+        semLinhas.title = titulo;
+        semLinhas.summary = Band{16, {Item::label({0, 2, 300, 12}, "Total")}};
+        Section agrupada;
+        agrupada.data = &grupos;
+        agrupada.title = titulo;
+        agrupada.detail = linha;
+        Group g;
+        g.column = "G";
+        g.keepTogether = false;
+        g.header = Band{20, {Item::field({0, 4, 300, 12}, "G")}};
+        agrupada.groups.push_back(g);
+        r.sections = {acima, semLinhas, agrupada};
+        const Layout l(r);
+        const auto& bands = l.bands();
+        for (size_t i = 0; i + 1 < bands.size(); ++i) {
+            const PlacedBand& b = bands[i];
+            if (b.role != BandRole::SectionTitle && b.role != BandRole::GroupHeader) continue;
+            EXPECT_EQ(bands[i + 1].page, b.page) << "band " << i << " of section " << b.section;
+        }
+    }
+}

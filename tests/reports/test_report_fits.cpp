@@ -23,6 +23,7 @@
 #include <QPdfWriter>
 #include <QRegularExpression>
 #include <functional>
+#include <set>
 #include <gtest/gtest.h>
 
 using namespace kolva;
@@ -106,7 +107,38 @@ std::unique_ptr<PageReport> wrap(std::unique_ptr<PageReport> page, report::Repor
     return page;
 }
 
-std::unique_ptr<PageReport> movCaixa(bool editado) {
+// A reason as a cashier writes it, cut at a word to about n characters.
+QString motivoComum(int n) {
+    static const QString frase = QStringLiteral(
+        "Retirada para pagamento do fornecedor de bebidas, troco deixado na gaveta para o turno da noite, "
+        "depósito no banco da esquina conferido pelo gerente e sangria por excesso de cédulas no caixa. ");
+    QString s;
+    while (s.size() < n)
+        s += frase;
+    s.truncate(n);
+    return s.left(s.lastIndexOf(QLatin1Char(' '))).trimmed();
+}
+
+// Cash operations of the given reasons, one a row.
+std::unique_ptr<report::TableData> operacoes(const QStringList& motivos) {
+    auto t = std::make_unique<report::TableData>(QStringList{"COD", "VALOR", "MOTIVO", "DATAHORA"});
+    int cod = 0;
+    for (const QString& m : motivos)
+        t->addRow({++cod, Largest, m, Late});
+    return t;
+}
+
+// Reasons of ordinary Portuguese from 120 to 680 characters, and of wide capitals.
+QStringList motivosVariados() {
+    QStringList out;
+    for (int n = 120; n <= 680; n += 80)
+        out << motivoComum(n);
+    for (int n : {150, 260, 400})
+        out << wideText(n);
+    return out;
+}
+
+std::unique_ptr<PageReport> movCaixa(bool editado, int conferencias = 1) {
     static reports::MovCaixaDados d = [] {
         reports::MovCaixaDados d;
         for (text::Currency* c : {&d.totais.valorA, &d.totais.vendas, &d.totais.descontos, &d.totais.dinheiro,
@@ -125,22 +157,12 @@ std::unique_ptr<PageReport> movCaixa(bool editado) {
                            {"VTCOD", "produtos.COD"},
                            {"VTCATEGORIA", "categprod.NOME"},
                            {"VTQUANTREAL", "detmovimento.QUANT"}});
-        d.conferencia = rows({{"VTFORMA", "tipospagamento.NOME"},
-                              {"VTVALORSISTEMA", "detcaixa.VALOR"},
-                              {"VTVALORINFORMADO", "detcaixa.VALOR"},
-                              {"VTDIFERENCA", "detcaixa.VALOR"}});
         d.pagamentos = rows({{"FORMA", "pagamentos.FORMA"}, {"SomaValor", "pagamentos.VALOR"}});
         d.pagamentosConta = rows(
             {{"NOME", "clientes.NOME"}, {"FORMA", "pagamentoconta.FORMA"}, {"VALOR", "pagamentoconta.VALOR"}});
-        auto operacoes = [] {
-            return rows({{"COD", "detcaixa.COD"},
-                         {"VALOR", "detcaixa.VALOR"},
-                         {"MOTIVO", "detcaixa.MOTIVO"},
-                         {"DATAHORA", "detcaixa.DATAHORA"}});
-        };
-        d.entradas = operacoes();
-        d.saidas = operacoes();
-        d.saidasPag = operacoes();
+        d.entradas = operacoes(motivosVariados());
+        d.saidas = operacoes(motivosVariados());
+        d.saidasPag = operacoes(motivosVariados());
         d.exclusao = rows({{"GARCOM", "relatoriocancelamento.USUCANCEL"},
                            {"AUTORIZA", "relatoriocancelamento.USUARIO"},
                            {"DATACANCEL", "relatoriocancelamento.DATACANCEL"},
@@ -165,6 +187,10 @@ std::unique_ptr<PageReport> movCaixa(bool editado) {
         return d;
     }();
     d.editado = editado;
+    d.conferencia = std::make_unique<report::TableData>(
+        QStringList{"VTFORMA", "VTVALORSISTEMA", "VTVALORINFORMADO", "VTDIFERENCA"});
+    for (int i = 0; i < conferencias; ++i)
+        d.conferencia->addRow({longest("tipospagamento.NOME"), Largest, Largest, Largest});
     return reports::rptMovCaixa(d, Late);
 }
 
@@ -174,8 +200,8 @@ std::unique_ptr<PageReport> caixas() {
         d.produtos =
             rows({{"NOME", "produtos.NOME"}, {"SomaQuant", "detmovimento.QUANT"}, {"SomaPreco", "detmovimento.PRECOPROD"}});
         d.detCaixa = rows({{"COD", "detcaixa.COD"}, {"NOME", "tipospagamento.NOME"}, {"VALOR", "detcaixa.VALOR"}});
-        d.entradas = rows({{"COD", "detcaixa.COD"}, {"VALOR", "detcaixa.VALOR"}, {"MOTIVO", "detcaixa.MOTIVO"}});
-        d.saidas = rows({{"COD", "detcaixa.COD"}, {"VALOR", "detcaixa.VALOR"}, {"MOTIVO", "detcaixa.MOTIVO"}});
+        d.entradas = operacoes(motivosVariados());
+        d.saidas = operacoes(motivosVariados());
         d.pagamentos = rows({{"FORMA", "pagamentos.FORMA"}, {"SomaValor", "pagamentos.VALOR"}});
         return d;
     }();
@@ -197,6 +223,47 @@ std::unique_ptr<PageReport> contas(contas::TipoRelatorio tipo) {
                                          {"NOME", "favorecidos.NOME"}}));
     return wrap(std::move(page), contas::relatorioContas(*linhas, contas::rotulosRelatorio(tipo), Late.date(),
                                                          Late.date(), Late));
+}
+
+// n customers of one to three addresses and one to four phones (in an order that k varies), every
+// value at its longest.
+std::unique_ptr<PageReport> clientesLongos(int n, int k = 1) {
+    auto page = std::make_unique<PageReport>();
+    const QStringList colunas{"NOME", "COD", "EMAIL", "CODDET", "END", "NUM", "COMPL", "BAIRRO", "CIDADE", "UF", "CEP"};
+    const char* schema[] = {"clientes.NOME",  "clientes.COD",   "clientes.EMAIL",  "detclientes.COD",
+                            "detclientes.END", "detclientes.NUM", "detclientes.COMPL", "detclientes.BAIRRO",
+                            "detclientes.CIDADE", "detclientes.UF", "detclientes.CEP"};
+    auto t = std::make_unique<report::TableData>(colunas + QStringList{"FONES"});
+    const QString fone = longest("telefones.FONE").toString();
+    for (int c = 1; c <= n; ++c) {
+        QStringList fones;
+        for (int f = 0; f <= (c * k + 1) % 4; ++f)
+            fones << fone;
+        for (int e = 0; e <= c * k % 3; ++e) {
+            QVariantList row;
+            for (const char* col : schema)
+                row << longest(QString::fromLatin1(col));
+            row[1] = c;
+            row << fones.join(QLatin1Char('\n'));
+            t->addRow(row);
+        }
+    }
+    const auto* r = page->own(std::move(t));
+    return wrap(std::move(page), clientes::relatorioClientes(r, Late));
+}
+
+// n accounts whose descriptions run from a few words to several lines (amounts that still add up
+// to a total its column holds).
+std::unique_ptr<PageReport> contasLongas(int n) {
+    auto page = std::make_unique<PageReport>();
+    auto t = std::make_unique<report::TableData>(QStringList{"COD", "DATA", "NDOCUMENTO", "VALOR", "DESCRICAO", "NOME"});
+    const int tamanhos[] = {20, 60, 120, 250, 400};
+    for (int c = 0; c < n; ++c)
+        t->addRow({c + 1, Late, longest("contas.NDOCUMENTO"), -9999999.9949,
+                   c % 6 == 5 ? wideText(150) : motivoComum(tamanhos[c % 5]), longest("favorecidos.NOME")});
+    const auto* r = page->own(std::move(t));
+    return wrap(std::move(page), contas::relatorioContas(*r, contas::rotulosRelatorio(contas::TipoRelatorio::APagar),
+                                                         Late.date(), Late.date(), Late));
 }
 
 struct Case {
@@ -320,6 +387,8 @@ const Case Cases[] = {
     {"contas recebidas", [] { return contas(contas::TipoRelatorio::Recebidas); }},
     {"contas a pagar", [] { return contas(contas::TipoRelatorio::APagar); }},
     {"contas a receber", [] { return contas(contas::TipoRelatorio::AReceber); }},
+    {"clientes, lista longa", [] { return clientesLongos(40); }},
+    {"contas, lista longa", [] { return contasLongas(60); }},
 };
 
 bool isText(report::ItemKind k) {
@@ -341,9 +410,51 @@ QString describe(const report::PlacedItem& p, const QRectF& box) {
         .arg(box.bottom(), 0, 'f', 1);
 }
 
+// Headings (a sub-report's title, its column heads, a group's header) that close a page while the
+// next band of their sub-report opens the following one.
+QStringList headingsAlone(const report::Layout& l) {
+    using report::BandRole;
+    QStringList out;
+    const auto& bands = l.bands();
+    for (size_t i = 0; i < bands.size(); ++i) {
+        const report::PlacedBand& b = bands[i];
+        if (b.repeated || (b.role != BandRole::SectionTitle && b.role != BandRole::Head &&
+                           b.role != BandRole::GroupHeader))
+            continue;
+        for (size_t j = i + 1; j < bands.size(); ++j) {
+            const report::PlacedBand& next = bands[j];
+            if (next.role == BandRole::PageFooter || next.repeated) continue;
+            if (next.section == b.section && next.page != b.page) {
+                QString first;
+                for (const report::PlacedItem& p : l.bandItems(b))
+                    if (!p.text.isEmpty()) {
+                        first = p.text.left(30);
+                        break;
+                    }
+                out << QStringLiteral("page %1: \"%2\"").arg(b.page + 1).arg(first);
+            }
+            break;
+        }
+    }
+    return out;
+}
+
+// The bands of each run of the first group of section 0, as pages: one list per run.
+std::vector<std::vector<int>> groupPages(const report::Layout& l) {
+    std::vector<std::vector<int>> out;
+    for (const report::PlacedBand& b : l.bands()) {
+        if (b.section != 0 || b.repeated) continue;
+        if (b.role == report::BandRole::GroupHeader) out.emplace_back();
+        if (!out.empty() && (b.role == report::BandRole::GroupHeader || b.role == report::BandRole::Detail ||
+                             b.role == report::BandRole::GroupFooter))
+            out.back().push_back(b.page);
+    }
+    return out;
+}
+
 } // namespace
 
-TEST(PageReportsFit, TheLongestValuesStayInTheirBoxesAndNoTextsOfABandOverlap) {
+TEST(PageReportsFit, TheLongestValuesStayInTheirBoxesAndNoTwoTextsOfAPageTouch) {
     QBuffer sink;
     sink.open(QIODevice::WriteOnly);
     QPdfWriter pdf(&sink);
@@ -363,28 +474,108 @@ TEST(PageReportsFit, TheLongestValuesStayInTheirBoxesAndNoTextsOfABandOverlap) {
             return metrics.back().second;
         };
         int texts = 0;
-        for (const report::PlacedBand& band : layout.bands()) {
-            std::vector<std::pair<report::PlacedItem, QRectF>> placed;
-            for (report::PlacedItem& p : layout.bandItems(band)) {
-                if (!isText(p.item->kind) || p.text.isEmpty()) continue;
-                const QRectF box = report::textBox(p, metricsOf(p.item->font));
-                ++texts;
-                EXPECT_TRUE(box.left() >= p.rect.left() - 0.01 && box.right() <= p.rect.right() + 0.01)
-                    << "wider than its box: " << describe(p, box).toStdString();
-                placed.emplace_back(std::move(p), box);
-            }
-            // Texts side by side keep at least a point apart.
+        for (int n = 0; n < layout.pageCount(); ++n) {
+            // Every text of the page, in every band: rows, sub-reports and headings one under another.
+            struct Placed {
+                report::PlacedItem item;
+                QRectF box;
+                double blank;
+            };
+            std::vector<Placed> placed;
+            const auto [first, last] = layout.pageBands(n);
+            for (int b = first; b < last; ++b)
+                for (report::PlacedItem& p : layout.bandItems(layout.bands()[size_t(b)])) {
+                    if (!isText(p.item->kind) || p.text.isEmpty()) continue;
+                    const QFontMetricsF& fm = metricsOf(p.item->font);
+                    const QRectF box = report::textBox(layout, p, fm);
+                    ++texts;
+                    EXPECT_TRUE(box.left() >= p.rect.left() - 0.01 && box.right() <= p.rect.right() + 0.01)
+                        << "wider than its box: " << describe(p, box).toStdString();
+                    placed.push_back({std::move(p), box, fm.horizontalAdvance(QLatin1Char(' '))});
+                }
+            // Texts of a line keep at least a blank apart; texts of different lines do not meet.
             for (size_t i = 0; i < placed.size(); ++i)
                 for (size_t j = i + 1; j < placed.size(); ++j) {
-                    const QRectF a = placed[i].second.adjusted(-0.5, 0, 0.5, 0);
-                    const QRectF b = placed[j].second.adjusted(-0.5, 0, 0.5, 0);
-                    EXPECT_FALSE(a.intersects(b)) << describe(placed[i].first, placed[i].second).toStdString()
-                                                  << "\n overlaps "
-                                                  << describe(placed[j].first, placed[j].second).toStdString();
+                    const QRectF& a = placed[i].box;
+                    const QRectF& b = placed[j].box;
+                    if (a.bottom() <= b.top() + 0.01 || b.bottom() <= a.top() + 0.01) continue;
+                    const double gap = std::max(a.left(), b.left()) - std::min(a.right(), b.right());
+                    EXPECT_GE(gap, std::max(placed[i].blank, placed[j].blank) - 0.01)
+                        << "page " << n + 1 << ": " << describe(placed[i].item, a).toStdString() << "\n and "
+                        << describe(placed[j].item, b).toStdString();
                 }
         }
         EXPECT_GT(texts, 5);
+        EXPECT_EQ(headingsAlone(layout), QStringList());
     }
+}
+
+// However many rows the sub-reports above it have, a heading goes to the page of its first row.
+TEST(PageReportsFit, NoHeadingIsLeftAloneAtTheFootOfAPage) {
+    for (int n = 1; n <= 45; ++n) {
+        SCOPED_TRACE(n);
+        for (bool editado : {false, true}) {
+            const auto page = movCaixa(editado, n);
+            const report::Layout layout(page->report);
+            EXPECT_EQ(headingsAlone(layout), QStringList());
+        }
+    }
+}
+
+// A customer's name, addresses and phones print on one page (a customer is short: every page
+// holds one).
+TEST(PageReportsFit, ACustomerStaysOnOnePageWithItsAddressesAndPhones) {
+    for (int k = 1; k < 8; ++k) {
+        SCOPED_TRACE(k);
+        const auto page = clientesLongos(40, k);
+        const report::Layout layout(page->report);
+        EXPECT_GE(layout.pageCount(), 8);
+        const auto runs = groupPages(layout);
+        ASSERT_EQ(runs.size(), 40u);
+        for (size_t c = 0; c < runs.size(); ++c)
+            EXPECT_EQ(std::set<int>(runs[c].begin(), runs[c].end()).size(), 1u) << "customer " << c + 1;
+    }
+}
+
+// An account's row is as tall as its description needs, and a page takes rows until the next does
+// not fit.
+TEST(PageReportsFit, AccountRowsAreAsTallAsTheirTextAndFillTheirPages) {
+    QBuffer sink;
+    sink.open(QIODevice::WriteOnly);
+    QPdfWriter pdf(&sink);
+    pdf.setResolution(1200);
+    const auto page = contasLongas(60);
+    const report::Layout layout(page->report);
+    const report::Band& detail = page->report.sections[0].detail;
+    const double padding = detail.height - QFontMetricsF(layout.font({}, pdf.logicalDpiY()), &pdf).height();
+    const double bottom = page->report.pageSize().height() - page->report.margin - page->report.pageFooter.height;
+    int rows = 0;
+    for (const report::PlacedBand& b : layout.bands()) {
+        if (b.role != report::BandRole::Detail) continue;
+        ++rows;
+        double text = 0;
+        for (const report::PlacedItem& p : layout.bandItems(b))
+            if (p.item->kind == report::ItemKind::Memo)
+                text = report::textBox(layout, p, QFontMetricsF(layout.font(p.item->font, pdf.logicalDpiY()), &pdf))
+                           .height();
+        EXPECT_LE(b.height(), std::max(detail.height, text + padding + 0.5)) << "row " << rows;
+    }
+    EXPECT_EQ(rows, 60);
+    // A page ends only where the next row would not fit.
+    for (int n = 0; n + 1 < layout.pageCount(); ++n) {
+        const auto [first, last] = layout.pageBands(n);
+        const report::PlacedBand* lowest = nullptr;
+        for (int i = first; i < last; ++i)
+            if (layout.bands()[size_t(i)].role != report::BandRole::PageFooter) lowest = &layout.bands()[size_t(i)];
+        const auto [next, end] = layout.pageBands(n + 1);
+        for (int i = next; i < end; ++i) {
+            const report::PlacedBand& b = layout.bands()[size_t(i)];
+            if (b.role != report::BandRole::Detail) continue;
+            EXPECT_GT(lowest->y + lowest->height() + b.height(), bottom) << "page " << n + 1;
+            break;
+        }
+    }
+    EXPECT_LE(layout.pageCount(), 12);
 }
 
 // The values that a shop sees at once: numbers in Brazilian form, long names cut to their column.

@@ -2,7 +2,7 @@
 #include "kolva/platform/text/format.h"
 #include <QFontMetricsF>
 #include <QImage>
-#include <QRegularExpression>
+#include <QTextLayout>
 #include <algorithm>
 
 namespace kolva::report {
@@ -138,18 +138,42 @@ private:
     }
     bool endsAt(int r, int level) const { return r + 1 >= rows_ || breaksAt(r + 1, level); }
 
+    // Height of a band as placed for a row of the current section, its memos' stretch included.
+    double heightOf(const Band& band, int row) const {
+        return band.empty() ? 0 : band.height + stretchOf(band, section_, row);
+    }
+
     double runHeight(int level, int first) const {
         const Section& s = r_.sections[size_t(section_)];
         double h = 0;
         for (int r = first; r < rows_; ++r) {
             for (int k = level; k < int(s.groups.size()); ++k)
-                if (r == first || breaksAt(r, k)) h += s.groups[size_t(k)].header.height;
-            h += s.detail.height + stretchOf(s.detail, section_, r);
+                if (r == first || breaksAt(r, k)) h += heightOf(s.groups[size_t(k)].header, r);
+            h += heightOf(s.detail, r);
             for (int k = int(s.groups.size()) - 1; k >= level; --k)
-                if (endsAt(r, k)) h += s.groups[size_t(k)].footer.height;
+                if (endsAt(r, k)) h += heightOf(s.groups[size_t(k)].footer, r);
             if (endsAt(r, level)) break;
         }
         return h;
+    }
+
+    // What must follow the group headers from `level` on at row r on their page: the whole run
+    // of a group kept together (when a page holds it), else the headers and the row.
+    double blockHeight(int level, int r, double room) const {
+        const Section& s = r_.sections[size_t(section_)];
+        if (level < int(s.groups.size()) && s.groups[size_t(level)].keepTogether) {
+            const double run = runHeight(level, r);
+            if (run <= room) return run;
+        }
+        double h = heightOf(s.detail, r);
+        for (int k = level; k < int(s.groups.size()); ++k)
+            h += heightOf(s.groups[size_t(k)].header, r);
+        return h;
+    }
+
+    // Starts a new page unless the next `need` points fit on this one (or the page is still empty).
+    void keepRoomFor(double need) {
+        if (y_ + need > bottom_ && y_ > contentTop_ + 0.01) newPage();
     }
 
     void addSums(int row) {
@@ -167,13 +191,19 @@ private:
         const Section& sec = r_.sections[size_t(s)];
         data_ = sec.data;
         rows_ = data_ ? data_->rowCount() : 0;
-        section_ = -1; // a page broken before the first row repeats no heads
-        place(sec.title, BandRole::SectionTitle, s, -1);
-        place(sec.head, BandRole::Head, s, rows_ > 0 ? 0 : -1);
         section_ = s;
         groupCols_.clear();
         for (const Group& g : sec.groups)
             groupCols_.push_back(resolve(g.column));
+        // The title and the column heads go on the page of the first row (of the summary, without rows).
+        const double heads = (sec.title.empty() ? 0 : sec.title.height) + (sec.head.empty() ? 0 : sec.head.height);
+        const double room = bottom_ - pageTop_ - (r_.pageHeader.empty() ? 0 : r_.pageHeader.height);
+        const double first = rows_ > 0 ? blockHeight(0, 0, room - heads) : heightOf(sec.summary, -1);
+        section_ = -1; // a page broken before the first row repeats no heads
+        if (heads > 0 && first > 0) keepRoomFor(heads + first);
+        place(sec.title, BandRole::SectionTitle, s, -1);
+        place(sec.head, BandRole::Head, s, rows_ > 0 ? 0 : -1);
+        section_ = s;
         sumCols_.clear();
         for (const QString& c : l_.sumColumns_)
             sumCols_.push_back(data_ ? data_->column(c) : -1);
@@ -183,15 +213,11 @@ private:
         for (int r = 0; r < rows_; ++r) {
             for (int level = 0; level < levels; ++level) {
                 if (!breaksAt(r, level)) continue;
+                // A group kept together starts a page when it does not fit; a header never ends one.
+                keepRoomFor(blockHeight(level, r, bottom_ - contentTop_));
                 for (int k = level; k < levels; ++k) {
                     groupSums_[size_t(k)].assign(l_.sumColumns_.size(), {});
-                    const Group& g = sec.groups[size_t(k)];
-                    if (k == level && g.keepTogether) {
-                        const double need = runHeight(level, r);
-                        if (y_ + need > bottom_ && y_ > contentTop_ + 0.01 && need <= bottom_ - contentTop_)
-                            newPage();
-                    }
-                    place(g.header, BandRole::GroupHeader, s, r);
+                    place(sec.groups[size_t(k)].header, BandRole::GroupHeader, s, r);
                 }
                 break;
             }
@@ -288,7 +314,7 @@ std::vector<PlacedItem> Layout::bandItems(const PlacedBand& pb) const {
             }
             if (item.kind == ItemKind::Memo) {
                 p.rect.setHeight(item.rect.height() + pb.stretch);
-                p.text = memoText(item, p.text);
+                p.text = memoLines(item, p.text).join(QLatin1Char('\n'));
             }
             else if (item.format.isEmpty() && p.value.typeId() == QMetaType::QString &&
                      !p.text.contains(QLatin1Char('\n')))
@@ -331,7 +357,7 @@ Layout::Measure& Layout::measure(const Font& f) const {
     for (Measure& m : metrics_)
         if (m.font.size == f.size && m.font.bold == f.bold && m.font.underline == f.underline) return m;
     QImage& device = measureDevice();
-    Measure m{f, QFontMetricsF(font(f, device.logicalDpiY()), &device), {}};
+    Measure m{f, QFontMetricsF(font(f, device.logicalDpiY()), &device), {}, -1};
     m.latin.fill(-1);
     metrics_.push_back(std::move(m));
     return metrics_.back();
@@ -366,39 +392,48 @@ QString Layout::cutToWidth(const Font& f, const QString& text, double width) con
     return text.left(lo);
 }
 
-QString Layout::memoText(const Item& item, const QString& text) const {
+QStringList Layout::memoLines(const Item& item, const QString& text) const {
+    if (text.isEmpty()) return {};
     Measure& m = measure(item.font);
-    if (fitsByCharacters(m, text, item.rect.width())) return text;
-    const QFontMetricsF& fm = m.metrics;
-    if (fm.horizontalAdvance(text) <= item.rect.width()) return text;
-    // A word wider than the box may break after any of its characters (zero-width spaces).
-    static const QRegularExpression word(QStringLiteral("\\S+"));
-    QString out;
-    qsizetype done = 0;
-    for (auto it = word.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        if (fm.horizontalAdvance(m.captured()) <= item.rect.width()) continue;
-        out += text.mid(done, m.capturedStart() - done);
-        const QString w = m.captured();
-        for (qsizetype i = 0; i < w.size(); ++i) {
-            out += w.at(i);
-            if (i + 1 < w.size() && !w.at(i).isHighSurrogate()) out += QChar(0x200B);
-        }
-        done = m.capturedEnd();
+    const double width = item.rect.width();
+    if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')) &&
+        (fitsByCharacters(m, text, width) || m.metrics.horizontalAdvance(text) <= width))
+        return {text};
+    QString source = text;
+    source.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    source.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    source.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(source, font(item.font, measureDevice().logicalDpiY()), &measureDevice());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    // A font of the item's size in pixels: the layout's units are points.
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        QString piece = source.mid(line.textStart(), line.textLength());
+        piece.remove(QChar::LineSeparator);
+        while (!piece.isEmpty() && piece.back().isSpace())
+            piece.chop(1);
+        lines << piece;
     }
-    return out + text.mid(done);
+    layout.endLayout();
+    return lines;
 }
 
-double Layout::textHeight(const Item& item, const QString& raw) const {
-    const QString text = memoText(item, raw);
-    if (text.isEmpty()) return 0;
-    QImage& device = measureDevice();
-    const double scale = device.logicalDpiY() / 72.0;
-    QFontMetricsF fm(font(item.font, 72), &device);
-    // A little narrower than the box, so that a screen's coarser metrics never wrap to one more line.
-    const QRectF box =
-        fm.boundingRect(QRectF(0, 0, item.rect.width() * scale * 0.95, 1e7), Qt::TextWordWrap, text);
-    return box.height() / scale;
+double Layout::lineStep(const Font& f) const {
+    Measure& m = measure(f);
+    if (m.lineStep < 0) {
+        // Measured at the device's full resolution: a font of a few pixels rounds its line spacing.
+        QImage& device = measureDevice();
+        m.lineStep = QFontMetricsF(font(f, 72), &device).lineSpacing() * 72.0 / device.logicalDpiY();
+    }
+    return m.lineStep;
+}
+
+double Layout::textHeight(const Item& item, const QString& text) const {
+    return double(memoLines(item, text).size()) * lineStep(item.font);
 }
 
 } // namespace kolva::report

@@ -69,8 +69,12 @@ public:
     // (a field's text is cut to its box).
     double textWidth(const Font& font, const QString& text) const;
     QString cutToWidth(const Font& font, const QString& text, double width) const;
-    // A memo's text as printed: words wider than its box may break anywhere.
-    QString memoText(const Item& item, const QString& text) const;
+    // A memo's text broken into the lines it prints as, at blanks and line ends (a word wider
+    // than the box breaks where the box ends).
+    QStringList memoLines(const Item& item, const QString& text) const;
+    // The distance between two lines of a memo, in points: its lines are placed this far apart
+    // on every device, so a memo is as tall on paper as in the layout.
+    double lineStep(const Font& font) const;
     // Height of a memo's wrapped text in points.
     double textHeight(const Item& item, const QString& text) const;
 
@@ -87,6 +91,7 @@ private:
         Font font;
         QFontMetricsF metrics;
         std::array<double, 256> latin;
+        double lineStep;
     };
     Measure& measure(const Font& font) const;
     // The text surely fits the width: its characters' advances add up to less, with room for

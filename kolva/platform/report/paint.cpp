@@ -35,7 +35,7 @@ private:
 };
 
 bool wraps(const PlacedItem& p) {
-    return p.item->kind == ItemKind::Memo || p.text.contains(QLatin1Char('\n'));
+    return p.item->kind != ItemKind::Memo && p.text.contains(QLatin1Char('\n'));
 }
 
 int wrapFlags(const Item& item) {
@@ -62,9 +62,32 @@ QPointF lineTopLeft(const PlacedItem& p, const QFontMetricsF& fm) {
     return {x, top};
 }
 
+// A memo's lines (broken by the layout) one under another, a line step apart.
+template <typename Visit>
+void memoLines(const Layout& layout, const PlacedItem& p, const QFontMetricsF& fm, Visit visit) {
+    const double step = layout.lineStep(p.item->font);
+    const Qt::Alignment align = p.item->align;
+    double top = p.rect.top();
+    for (const QString& line : p.text.split(QLatin1Char('\n'))) {
+        const double w = fm.horizontalAdvance(line);
+        double x = p.rect.left();
+        if (align & Qt::AlignRight)
+            x = p.rect.right() - w;
+        else if (align & Qt::AlignHCenter)
+            x = p.rect.left() + (p.rect.width() - w) / 2;
+        visit(line, QRectF(x, top, w, fm.ascent() + fm.descent()));
+        top += step;
+    }
+}
+
 } // namespace
 
-QRectF textBox(const PlacedItem& p, const QFontMetricsF& fm) {
+QRectF textBox(const Layout& layout, const PlacedItem& p, const QFontMetricsF& fm) {
+    if (p.item->kind == ItemKind::Memo) {
+        QRectF box;
+        memoLines(layout, p, fm, [&](const QString&, const QRectF& r) { box = box.isNull() ? r : box.united(r); });
+        return box;
+    }
     if (wraps(p)) return fm.boundingRect(p.rect, wrapFlags(*p.item), p.text);
     return QRectF(lineTopLeft(p, fm), QSizeF(fm.horizontalAdvance(p.text), fm.ascent() + fm.descent()));
 }
@@ -102,7 +125,11 @@ void paintPage(QPainter& painter, const Layout& layout, int page) {
                 painter.setFont(font);
                 current = &font;
             }
-            if (wraps(p))
+            if (item.kind == ItemKind::Memo)
+                memoLines(layout, p, metrics, [&](const QString& line, const QRectF& r) {
+                    painter.drawText(r.topLeft() + QPointF(0, metrics.ascent()), line);
+                });
+            else if (wraps(p))
                 painter.drawText(p.rect, wrapFlags(item), p.text);
             else
                 painter.drawText(lineTopLeft(p, metrics) + QPointF(0, metrics.ascent()), p.text);

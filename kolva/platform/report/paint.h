@@ -10,7 +10,7 @@ namespace kolva::report {
 // Scales the painter so that one unit is one point on its device.
 void scaleToPoints(QPainter& painter);
 // Where a text item's text lands when painted with the metrics of its font (in points).
-QRectF textBox(const PlacedItem& item, const QFontMetricsF& metrics);
+QRectF textBox(const Layout& layout, const PlacedItem& item, const QFontMetricsF& metrics);
 // Paints one page of the layout; the painter works in points (see scaleToPoints).
 void paintPage(QPainter& painter, const Layout& layout, int page);
 // Sets the paper of a PDF writer or printer to the report's (no margins: the layout has them).
