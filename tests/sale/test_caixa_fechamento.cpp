@@ -233,13 +233,15 @@ TEST_F(FechamentoTest, ACloseWaitsForACashOperationUnderWayAndCountsIt) {
     caixa::PausaEscrita pausa(QStringLiteral("detcaixa"), caixa::PausaEscrita::Insert);
     sale::EscritaCaixa escrita{};
     sale::FechamentoCaixa fechamento;
-    caixa::corrida(
-        pausa,
-        [&](db::Connection& conn) {
-            qint64 cod = 0;
-            escrita = sale::gravaOperacaoCaixa(conn, sangria(c), cod);
-        },
-        [&](db::Connection& conn) { fechamento = sale::FechaCaixa(conn, c, 1, Agora, false); });
+    EXPECT_TRUE(caixa::corrida(
+                    pausa,
+                    [&](db::Connection& conn) {
+                        qint64 cod = 0;
+                        escrita = sale::gravaOperacaoCaixa(conn, sangria(c), cod);
+                    },
+                    [&](db::Connection& conn) { fechamento = sale::FechaCaixa(conn, c, 1, Agora, false); })
+                    .esperou)
+        << "the second station did not wait for the first one's lock";
     EXPECT_EQ(escrita, sale::EscritaCaixa::Gravada);
     EXPECT_TRUE(fechamento.fechado);
     EXPECT_EQ(fechamento.totais.saidas, Currency(12));
@@ -253,12 +255,15 @@ TEST_F(FechamentoTest, ACashOperationWaitsForACloseUnderWayAndIsRefused) {
     caixa::PausaEscrita pausa(QStringLiteral("detcaixa"), caixa::PausaEscrita::Update);
     sale::EscritaCaixa escrita{};
     sale::FechamentoCaixa fechamento;
-    caixa::corrida(
-        pausa, [&](db::Connection& conn) { fechamento = sale::FechaCaixa(conn, c, 1, Agora, false); },
-        [&](db::Connection& conn) {
-            qint64 cod = 0;
-            escrita = sale::gravaOperacaoCaixa(conn, sangria(c), cod);
-        });
+    EXPECT_TRUE(caixa::corrida(
+                    pausa,
+                    [&](db::Connection& conn) { fechamento = sale::FechaCaixa(conn, c, 1, Agora, false); },
+                    [&](db::Connection& conn) {
+                        qint64 cod = 0;
+                        escrita = sale::gravaOperacaoCaixa(conn, sangria(c), cod);
+                    })
+                    .esperou)
+        << "the second station did not wait for the first one's lock";
     EXPECT_TRUE(fechamento.fechado);
     EXPECT_EQ(escrita, sale::EscritaCaixa::CaixaFechado);
     EXPECT_EQ(contar("select count(*) from detcaixa where TIPO='S' and VALOR=7"), 0);

@@ -41,7 +41,8 @@ TEST(AberturaCaixa, TwoOpeningsAtOnceOnOneStationOpenOneRegister) {
     const auto abre = [](shell::Abertura& r) {
         return [&r](db::Connection& c) { r = shell::AbreCaixa(c, sessao("CAIXA01"), Relogio, "100,00"); };
     };
-    caixa::corrida(pausa, abre(primeira), abre(segunda));
+    EXPECT_TRUE(caixa::corrida(pausa, abre(primeira), abre(segunda)).esperou)
+        << "the second station did not wait for the first one's lock";
     EXPECT_EQ(primeira.result, shell::Abertura::Aberto);
     EXPECT_EQ(segunda.result, shell::Abertura::JaAberto);
     EXPECT_EQ(segunda.codCaixa, primeira.codCaixa);
@@ -58,7 +59,8 @@ TEST(AberturaCaixa, AnOpeningAfterAnotherOnTheSameStationIsRefused) {
     EXPECT_EQ(b.result, shell::Abertura::JaAberto);
     EXPECT_EQ(b.codCaixa, a.codCaixa);
     // another station of the same user still opens its own
-    EXPECT_EQ(shell::AbreCaixa(testDb(), sessao("CAIXA02"), Relogio, "50,00").result, shell::Abertura::Aberto);
+    EXPECT_EQ(shell::AbreCaixa(testDb(), sessao("CAIXA02"), Relogio, "50,00").result,
+              shell::Abertura::Aberto);
     EXPECT_EQ(contar("select count(*) from caixa where STATUS='A'"), 2);
     EXPECT_EQ(contar("select count(*) from caixa where VALORA=50"), 1);
 }

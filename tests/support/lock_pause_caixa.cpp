@@ -15,15 +15,18 @@ const QString Trava = QStringLiteral("kolva_teste_pausa_caixa");
 // A bound on every wait, so that a broken case fails instead of hanging.
 constexpr int LimiteMs = 60'000;
 
-template <typename F> bool aguarda(F condicao) {
+template <typename F> bool aguarda(F condicao, int intervaloMs = 5) {
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < LimiteMs) {
         if (condicao()) return true;
-        QThread::msleep(5);
+        QThread::msleep(intervaloMs);
     }
     return false;
 }
+// The server refreshes INNODB_TRX only when it was last read more than 0.1 s ago: polled more
+// often, it would never show a new lock wait.
+constexpr int IntervaloTrxMs = 150;
 } // namespace
 
 PausaEscrita::PausaEscrita(const QString& tabela, Evento evento) {
@@ -67,10 +70,11 @@ int PausaEscrita::sessao(db::Connection& c) {
 bool PausaEscrita::aguardaPausa(int id, const std::atomic<bool>& fim) {
     bool pausado = false;
     aguarda([&] {
-        pausado = scalar(*controle_,
-                         "select count(*) from information_schema.PROCESSLIST where ID=:ID and STATE='User lock'",
-                         {{"ID", id}})
-                      .toInt() == 1;
+        pausado =
+            scalar(*controle_,
+                   "select count(*) from information_schema.PROCESSLIST where ID=:ID and STATE='User lock'",
+                   {{"ID", id}})
+                .toInt() == 1;
         return pausado || fim.load();
     });
     return pausado;
@@ -78,14 +82,16 @@ bool PausaEscrita::aguardaPausa(int id, const std::atomic<bool>& fim) {
 
 bool PausaEscrita::aguardaTravaOuFim(int id, const std::atomic<bool>& fim) {
     bool esperando = false;
-    aguarda([&] {
-        esperando = scalar(*controle_,
-                           "select count(*) from information_schema.INNODB_TRX where "
-                           "trx_mysql_thread_id=:ID and trx_state='LOCK WAIT'",
-                           {{"ID", id}})
-                        .toInt() == 1;
-        return esperando || fim.load();
-    });
+    aguarda(
+        [&] {
+            esperando = scalar(*controle_,
+                               "select count(*) from information_schema.INNODB_TRX where "
+                               "trx_mysql_thread_id=:ID and trx_state='LOCK WAIT'",
+                               {{"ID", id}})
+                            .toInt() == 1;
+            return esperando || fim.load();
+        },
+        IntervaloTrxMs);
     return esperando;
 }
 
