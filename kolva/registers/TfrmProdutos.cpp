@@ -239,7 +239,14 @@ void TfrmProdutos::btCadCliClick() {
     if (const auto m = controller_.verifica(dados)) return recusa(*m);
     if (!d.confirm(controller_.pergunta())) return;
     const auto r = controller_.grava(dados);
-    if (r.recusa) return recusa(*r.recusa);
+    if (r.recusa) {
+        recusa(*r.recusa);
+        if (r.recusa->produtoExcluido) {
+            abreLista();
+            btNovoClick();
+        }
+        return;
+    }
     abreLista();
     d.message(r.sucesso);
     btNovoClick();

@@ -135,6 +135,13 @@ std::optional<Mensagem> alteraProduto(db::Connection& banco, int cod, const Dado
                                       const QString& nomeAnterior, const QString& barrasAnterior,
                                       const std::optional<QByteArray>& imagem) {
     db::NamedLock trava(banco, TravaNomeBarras);
+    db::Transaction t(banco);
+    // The row stays locked until the commit: a deletion from another station waits for it.
+    db::Query vivo(banco, "select COD from produtos where (COD=:COD) and (DEL='N') for update");
+    if (vivo.bind(QStringLiteral("COD"), cod).exec().isEmpty())
+        return Mensagem{QStringLiteral("Alteração de Cadastro"),
+                        QStringLiteral("Este produto foi excluído em outra estação. Nada foi gravado."), false,
+                        true};
     if (auto recusa = verificaDuplicados(banco, dados, cod, nomeAnterior, barrasAnterior)) return recusa;
     const db::Sql campos =
         "update produtos set NOME=:NOME, DESCRICAO=:DESCRICAO, UNIDADE=:UNIDADE, ICMS=:ICMS, "
@@ -146,7 +153,8 @@ std::optional<Mensagem> alteraProduto(db::Connection& banco, int cod, const Dado
     db::Query up(banco, imagem ? campos + ", IMAGE=:IMAGE where COD=:COD" : campos + " where COD=:COD");
     bindCampos(up, dados);
     if (imagem) up.bind(QStringLiteral("IMAGE"), *imagem);
-    up.bind(QStringLiteral("COD"), cod).execOne();
+    up.bind(QStringLiteral("COD"), cod).exec();
+    t.commit();
     return std::nullopt;
 }
 

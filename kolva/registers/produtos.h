@@ -20,6 +20,7 @@ struct Mensagem {
     QString titulo;
     QString texto;
     bool focoCodBarras = false;
+    bool produtoExcluido = false; // the edited product is gone: the form drops it
     bool aviso() const { return !titulo.isEmpty(); }
 };
 
@@ -52,8 +53,8 @@ struct Gravacao {
 };
 Gravacao incluiProduto(db::Connection& banco, const DadosProduto& dados, const QByteArray& imagem);
 
-// Rewrites product `cod` (QUANT untouched; IMAGE only when a picture is given), same checks.
-// A product gone meanwhile throws DbError and nothing is written.
+// Rewrites product `cod` (QUANT untouched; IMAGE only when a picture is given), same checks,
+// with its row locked. A product deleted meanwhile is refused and nothing is written.
 std::optional<Mensagem> alteraProduto(db::Connection& banco, int cod, const DadosProduto& dados,
                                       const QString& nomeAnterior, const QString& barrasAnterior,
                                       const std::optional<QByteArray>& imagem);

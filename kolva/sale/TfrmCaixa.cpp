@@ -290,7 +290,9 @@ void TfrmCaixa::btConfirmarOperacaoClick() {
     db::Connection& c = App::instance().db();
     qint64 cod = 0;
     const sale::EscritaCaixa r = sale::gravaOperacaoCaixa(
-        c, {codCaixa_, kind, *valor, edObs->text(), App::instance().clock().now(), rbDinheiro->isChecked()},
+        c,
+        {codCaixa_, kind, *valor, edObs->text(), App::instance().clock().now(), rbDinheiro->isChecked(),
+         App::instance().session().cod()},
         cod);
     if (r != sale::EscritaCaixa::Gravada) {
         recusa(QStringLiteral("Operação Caixa"), r);

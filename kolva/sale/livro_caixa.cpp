@@ -17,14 +17,15 @@ EscritaCaixa gravaOperacaoCaixa(db::Connection& c, const OperacaoCaixa& o, qint6
                ? db::Sql("SELECT COD from tipospagamento where (NOME='Dinheiro') or (NOME='DINHEIRO');")
                : db::Sql("SELECT COD from tipospagamento where (NOME='Cheque') or (NOME='CHEQUE');"));
     tipo.exec();
-    db::Query ins(c, "insert into detcaixa (CODCAIXA, VALOR, TIPO, MOTIVO, DATAHORA, CODTIPOPAG) "
-                     "values (:C, :V, :T, :M, :D, :TP);");
+    db::Query ins(c, "insert into detcaixa (CODCAIXA, VALOR, TIPO, MOTIVO, DATAHORA, CODTIPOPAG, CODUSU) "
+                     "values (:C, :V, :T, :M, :D, :TP, :U);");
     ins.bind("C", o.codCaixa)
         .bind("V", o.valor)
         .bind("T", o.tipo)
         .bind("M", o.motivo)
         .bind("D", o.dataHora)
         .bind("TP", tipo.isEmpty() ? 0 : tipo.toInt("COD"))
+        .bind("U", o.codUsuario)
         .exec();
     t.commit();
     cod = ins.lastInsertId();

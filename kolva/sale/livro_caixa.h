@@ -27,6 +27,7 @@ struct OperacaoCaixa {
     QString motivo;
     QDateTime dataHora;
     bool dinheiro = true;
+    int codUsuario = 0; // the operator (`senhas`.`COD`), named on the operation's slip
 };
 EscritaCaixa gravaOperacaoCaixa(db::Connection& connection, const OperacaoCaixa& operacao, qint64& cod);
 // Removes a cash operation of the register (never a payment-type line).

@@ -1,5 +1,6 @@
 // Pre-sales: closing at the pre-sale station, taking one over at the till.
 #include "kolva/platform/db/query.h"
+#include "kolva/sale/livro_caixa.h"
 #include "kolva/sale/paineis_venda.h"
 #include "kolva/sale/venda.h"
 
@@ -30,11 +31,30 @@ bool Venda::importaPreVenda(int cod) {
                       QStringLiteral("Caixa Fechado, Abrir Caixa para Continuar!"));
         return false;
     }
-    // Only a pre-sale still waiting changes: of two tills taking it at once, one gets it.
-    db::Query q(banco_, "update movimento set ABERTO='S',TIPO='V',MAQUINA=:M,CODCAIXA=:C "
-                        "where COD=:V and ABERTO='N' and TIPO='P';");
-    q.bind("M", sessao_.MaquinaAtual).bind("C", caixa).bind("V", cod).exec();
-    if (q.rowsAffected() != 1) {
+    // The register stays locked (and open) until the pre-sale is in it; only a pre-sale still
+    // waiting changes: of two tills taking it at once, one gets it.
+    bool caixaAberto = false;
+    bool importada = false;
+    {
+        db::Transaction t(banco_);
+        caixaAberto = travaCaixaAberto(banco_, caixa);
+        if (caixaAberto) {
+            db::Query q(banco_, "update movimento set ABERTO='S',TIPO='V',MAQUINA=:M,CODCAIXA=:C "
+                                "where COD=:V and ABERTO='N' and TIPO='P';");
+            q.bind("M", sessao_.MaquinaAtual).bind("C", caixa).bind("V", cod).exec();
+            importada = q.rowsAffected() == 1;
+        }
+        t.commit();
+    }
+    if (!caixaAberto) {
+        avisos_.aviso(VendaAvisos::Tipo::Aviso, QStringLiteral("Importar Pré-Venda"),
+                      QStringLiteral("O caixa %1 foi fechado em outra sessão. A pré-venda %2 não foi "
+                                     "importada.\rAbra um caixa para continuar.")
+                          .arg(caixa)
+                          .arg(cod));
+        return false;
+    }
+    if (!importada) {
         avisos_.aviso(
             VendaAvisos::Tipo::Informacao, QStringLiteral("Importar Pré-Venda"),
             QStringLiteral("A pré-venda %1 não está mais disponível: já foi importada ou cancelada.")

@@ -153,6 +153,18 @@ void TfrmInicial::btAbrirCaixaClick() {
         ui::dialogs().warning(QStringLiteral("Abrir Caixa"),
                               QStringLiteral("Valor Inicial de Caixa Inválido!"));
         return;
+    case shell::Abertura::JaAberto:
+        panelAbrirCaixa->hide();
+        ui::dialogs().warning(QStringLiteral("Abrir Caixa"),
+                              QStringLiteral("O caixa %1 deste usuário já foi aberto nesta estação. Nenhum "
+                                             "outro caixa foi aberto; use o Livro Caixa.")
+                                  .arg(a.codCaixa));
+        return;
+    case shell::Abertura::SemUsuario:
+        panelAbrirCaixa->hide();
+        ui::dialogs().warning(QStringLiteral("Abrir Caixa"),
+                              QStringLiteral("O usuário não está mais cadastrado. Nenhum caixa foi aberto."));
+        return;
     case shell::Abertura::Aberto:
         ui::dialogs().information(QStringLiteral("Abrir Caixa"), QStringLiteral("Caixa Aberto com Sucesso"));
         panelAbrirCaixa->hide();

@@ -30,6 +30,12 @@ Abertura AbreCaixa(db::Connection& connection, const Session& session, const sys
         return {Abertura::ValorInvalido};
 
     db::Transaction t(connection);
+    // Openings by one user serialize on the user's row; under that lock the register this user
+    // may have opened meanwhile on this station (another panel, another copy) is seen.
+    db::Query usuario(connection, "select COD from senhas where COD=:COD for update;");
+    if (usuario.bind(QStringLiteral("COD"), session.cod()).exec().isEmpty()) return {Abertura::SemUsuario};
+    if (const int aberto = CaixaAbertoNaMaquina(connection, session.cod(), session.MaquinaAtual))
+        return {Abertura::JaAberto, aberto};
     db::Query ins(connection, "insert into caixa (CODUSUA,STATUS,DATAA,VALORA,NOMEMAQUINA) Values "
                               "(:CODUSUA,'A',:DATAA,:VALORA,:NOMEMAQUINA);");
     ins.bind(QStringLiteral("CODUSUA"), session.cod())

@@ -20,9 +20,10 @@ Relogin VerificaRelogin(db::Connection& connection, const Session& session, cons
                         const QString& senha);
 
 // Opens a register with an initial amount (typed, Brazilian format): the `caixa` row and one
-// "P" line per ordinary payment type, in one transaction.
+// "P" line per ordinary payment type, in one transaction, with the user's `senhas` row locked.
+// A register of the user already open on this station (`codCaixa`) is not opened twice.
 struct Abertura {
-    enum Result { Aberto, OutroCaixaAberto, ValorInvalido };
+    enum Result { Aberto, OutroCaixaAberto, ValorInvalido, JaAberto, SemUsuario };
     Result result;
     int codCaixa = 0;
 };

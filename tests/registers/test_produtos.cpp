@@ -217,6 +217,31 @@ TEST_F(Produtos, EditingRefusesANameOrBarcodeOfAnotherLiveProductButNotItsOwn) {
     EXPECT_EQ(dialogs.last().text, "Produto Alterado com Sucesso");
 }
 
+// The product being edited is deleted (or removed outright) by another station before the confirm.
+TEST_F(Produtos, EditingAProductDeletedElsewhereIsRefusedAndWritesNothing) {
+    const int a = addProduto({.nome = "AAA"});
+    const int b = addProduto({.nome = "BBB"});
+    auto outra = TestDatabase::instance().openAnother("outraEstacao");
+    mostra();
+    const std::pair<int, db::Sql> casos[] = {{a, "update produtos set DEL='S' where COD=:C"},
+                                             {b, "delete from produtos where COD=:C"}};
+    for (const auto& [cod, remocao] : casos) {
+        seleciona(cod);
+        form->btEditar->click();
+        ASSERT_EQ(form->Modo(), "ALTERAR");
+        db::Query(*outra, remocao).bind("C", cod).exec();
+        form->edPrecoVenda->setNumber("9,00");
+        dialogs.answer(true);
+        dialogs.expectBox(DialogKind::Warning, "Este produto foi excluído em outra estação. Nada foi gravado.");
+        form->btCadCli->click();
+        EXPECT_EQ(dialogs.last().text, "Este produto foi excluído em outra estação. Nada foi gravado.")
+            << cod;
+        EXPECT_EQ(scalar(testDb(), "select count(*) from produtos where PRECO=9").toInt(), 0) << cod;
+        EXPECT_EQ(form->Modo(), "INCLUIR") << cod;
+        EXPECT_EQ(form->lista().rowOfKey(cod), -1) << cod;
+    }
+}
+
 TEST_F(Produtos, PictureRules) {
     const QByteArray antes = pngBytes(Qt::green);
     const QByteArray depois = pngBytes(Qt::yellow);

@@ -2,7 +2,9 @@
 // audit's bookings, a second close, and a failure in the middle.
 #include "kolva/platform/db/query.h"
 #include "kolva/sale/fechamento_caixa.h"
+#include "kolva/sale/livro_caixa.h"
 #include "tests/support/faults.h"
+#include "tests/support/lock_pause_caixa.h"
 #include "tests/support/testdb.h"
 
 #include <atomic>
@@ -206,4 +208,64 @@ TEST_F(FechamentoTest, TwoStationsAtOnceCloseOnce) {
     EXPECT_EQ(contar("select count(*) from contas"), 2);
     EXPECT_EQ(contar("select count(*) from operacoescc"), 1);
     EXPECT_EQ(sale::moneyOf(scalar(testDb(), "select SALDO from contacorrente where COD=1")), Currency(30));
+}
+
+namespace {
+
+// The stored closing total is what the register holds once every write is in: an operation
+// recorded at the moment of the close is either in the total or was refused.
+void totalFechadoConfere(int c) {
+    ASSERT_EQ(scalar(testDb(), "select STATUS from caixa where COD=:C", {{"C", c}}).toString(), "F");
+    EXPECT_EQ(sale::moneyOf(scalar(testDb(), "select VALORF from caixa where COD=:C", {{"C", c}})),
+              sale::LivroCaixaTotais::ler(testDb(), c).caixa);
+}
+
+sale::OperacaoCaixa sangria(int c) {
+    return {c, QStringLiteral("S"), Currency(7), QStringLiteral("troco"), Agora, true, 1};
+}
+
+} // namespace
+
+// A withdrawal paused after its check that the register is open: a close from another station
+// waits for it and counts it.
+TEST_F(FechamentoTest, ACloseWaitsForACashOperationUnderWayAndCountsIt) {
+    const int c = registro(80);
+    caixa::PausaEscrita pausa(QStringLiteral("detcaixa"), caixa::PausaEscrita::Insert);
+    sale::EscritaCaixa escrita{};
+    sale::FechamentoCaixa fechamento;
+    EXPECT_TRUE(caixa::corrida(
+                    pausa,
+                    [&](db::Connection& conn) {
+                        qint64 cod = 0;
+                        escrita = sale::gravaOperacaoCaixa(conn, sangria(c), cod);
+                    },
+                    [&](db::Connection& conn) { fechamento = sale::FechaCaixa(conn, c, 1, Agora, false); })
+                    .esperou)
+        << "the second station did not wait for the first one's lock";
+    EXPECT_EQ(escrita, sale::EscritaCaixa::Gravada);
+    EXPECT_TRUE(fechamento.fechado);
+    EXPECT_EQ(fechamento.totais.saidas, Currency(12));
+    totalFechadoConfere(c);
+}
+
+// A close paused in its first write: a withdrawal from another station waits, then finds the
+// register closed and writes nothing.
+TEST_F(FechamentoTest, ACashOperationWaitsForACloseUnderWayAndIsRefused) {
+    const int c = registro(80);
+    caixa::PausaEscrita pausa(QStringLiteral("detcaixa"), caixa::PausaEscrita::Update);
+    sale::EscritaCaixa escrita{};
+    sale::FechamentoCaixa fechamento;
+    EXPECT_TRUE(caixa::corrida(
+                    pausa,
+                    [&](db::Connection& conn) { fechamento = sale::FechaCaixa(conn, c, 1, Agora, false); },
+                    [&](db::Connection& conn) {
+                        qint64 cod = 0;
+                        escrita = sale::gravaOperacaoCaixa(conn, sangria(c), cod);
+                    })
+                    .esperou)
+        << "the second station did not wait for the first one's lock";
+    EXPECT_TRUE(fechamento.fechado);
+    EXPECT_EQ(escrita, sale::EscritaCaixa::CaixaFechado);
+    EXPECT_EQ(contar("select count(*) from detcaixa where TIPO='S' and VALOR=7"), 0);
+    totalFechadoConfere(c);
 }

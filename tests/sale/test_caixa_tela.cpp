@@ -127,6 +127,9 @@ TEST_F(CaixaTela, OperationsAreCheckedRecordedAndRemoved) {
         1);
     EXPECT_FALSE(caixa->panelOperacao->isVisible());
     EXPECT_TRUE(cupom->isVisible());
+    // the slip names the operator who recorded it
+    EXPECT_EQ(count("select count(*) from detcaixa where TIPO='S' and CODUSU=1"), 1);
+    EXPECT_TRUE(cupom->text().contains("\nOPERADOR        ADMIN\r\n")) << cupom->text().toStdString();
     EXPECT_EQ(caixa->totais().caixa, Currency(100 - 1000));
 
     opera(caixa->rbEntrada, caixa->rbCheque, "50,5", "TROCO D'AGUA");

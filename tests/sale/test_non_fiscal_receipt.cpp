@@ -3,6 +3,7 @@
 #include "kolva/platform/print/print_sink.h"
 #include "kolva/platform/text/cp1252.h"
 #include "kolva/sale/TfrmCupomNaoFiscal.h"
+#include "kolva/sale/livro_caixa.h"
 #include "kolva/sale/ui_counter_print.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/qt_print.h"
@@ -283,11 +284,18 @@ TEST_F(NonFiscalReceipt, AReceiptThatCannotBeBuiltLeavesNothingToPrint) {
 
 TEST_F(NonFiscalReceipt, ACashOperationGetsItsOwnSlipInPlaceOfTheLastSale) {
     frm.GeraCupomNaoFiscal("1234");
-    db::Query q(testDb(),
-                "INSERT INTO detcaixa (CODCAIXA, CODTIPOPAG, VALOR, TIPO, MOTIVO, DATAHORA, CODUSU) "
-                "VALUES (1, 1, 150.5, 'S', 'Depósito no banco', '2026-03-05 17:45:00', 1)");
-    q.exec();
-    frm.GeraEntradaSaidaCaixa(QString::number(q.lastInsertId()), "S");
+    // Recorded as the cash book records it, by the user ADMIN (COD 1).
+    db::Query caixa(testDb(), "insert into caixa (CODUSUA, STATUS, DATAA, VALORA, NOMEMAQUINA) "
+                              "values (1, 'A', '2026-03-05 08:00:00', 0, 'CAIXA01')");
+    caixa.exec();
+    qint64 cod = 0;
+    ASSERT_EQ(sale::gravaOperacaoCaixa(testDb(),
+                                       {int(caixa.lastInsertId()), "S", text::Currency(150.5),
+                                        QString::fromUtf8("Depósito no banco"),
+                                        QDateTime(QDate(2026, 3, 5), QTime(17, 45)), true, 1},
+                                       cod),
+              sale::EscritaCaixa::Gravada);
+    frm.GeraEntradaSaidaCaixa(QString::number(cod), "S");
     EXPECT_EQ(frm.text(), lines({
                               B(13) + "OPERACAO DE CAIXA",
                               D(42),

@@ -85,7 +85,13 @@ TEST(AllOrNothing, EachOperationFailingAtAnyOfItsWritesLeavesNothingBehind) {
     usuarios::incluiUsuario(testDb(), joana(), QByteArray("PNG0"), &user);
 
     const std::map<std::string, std::function<void()>> operations = {
-        {"AbreCaixa", [&] { shell::AbreCaixa(testDb(), admin(), clock, QStringLiteral("150,50")); }},
+        // a station of its own each time: a second opening on one station is refused
+        {"AbreCaixa",
+         [&, n = 0]() mutable {
+             auto s = admin();
+             s.MaquinaAtual = QStringLiteral("CAIXA%1").arg(++n);
+             shell::AbreCaixa(testDb(), s, clock, QStringLiteral("150,50"));
+         }},
         {"incluiUsuario",
          [added = 0]() mutable {
              auto d = joana();
