@@ -4,7 +4,9 @@
 #include "kolva/platform/system/system.h"
 #include "kolva/platform/ui/dialogs.h"
 #include "kolva/platform/ui/form.h"
+#include "kolva/shell/configuracoes.h"
 #include "kolva/shell/session.h"
+#include <QObject>
 #include <QString>
 #include <memory>
 #include <typeindex>
@@ -24,7 +26,8 @@ struct StartupValues {
 // The application context, the one way every window reaches what it shares: the connection
 // `banco`, the session, the station settings, the dialogs, the clock, the program folder and
 // the windows themselves, each created once and kept for the run.
-class App {
+class App : public QObject {
+    Q_OBJECT
 public:
     App(QString programFolder, sys::Clock& clock);
     ~App();
@@ -61,6 +64,11 @@ public:
     ui::Form* mainWindow() const;
     // Centres the window on the main window when that one is shown.
     void centreOnMainWindow(QWidget& window) const;
+
+signals:
+    // The settings window saved a page. Every window that keeps a copy of `config` (or a value
+    // the page sets) listens and refreshes it; the settings window knows none of them.
+    void configSaved(const shell::ConfigRefresh& refresh);
 
 private:
     QString programFolder_;

@@ -52,6 +52,14 @@ void etiqueta(QString& out, const Loja& loja, const Produto& p, int coluna) {
 QString envia(const QByteArray& dados) {
     const QString erro = print::sink().send({FilaEtiquetas, QStringLiteral("Etiquetas"), dados});
     if (erro.isEmpty()) return {};
+    if (erro == print::noSuchPrinterText(FilaEtiquetas))
+        return QStringLiteral(
+                   "A fila de impressão de etiquetas \"%1\" não existe nesta estação.\n"
+                   "Crie-a uma vez no servidor de impressão (CUPS) como fila raw no dispositivo da "
+                   "impressora de etiquetas, por exemplo:\n"
+                   "lpadmin -p %1 -E -v usb://Zebra/LP2844 -m raw\n"
+                   "(o comando lpinfo -v lista os endereços dos dispositivos).")
+            .arg(FilaEtiquetas);
     return QStringLiteral("Não foi possível imprimir na impressora de etiquetas \"%1\": %2")
         .arg(FilaEtiquetas, erro);
 }

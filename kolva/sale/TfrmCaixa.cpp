@@ -466,11 +466,7 @@ void TfrmCaixa::fimDoFechamento() {
                                QStringLiteral("Deseja trocar de usuário?"))) {
         if (inicial) inicial->menuTrocaUsuarioClick();
     } else if (inicial) {
-        inicial->panelCaixa->hide();
-        inicial->panelAbrirCaixa->show();
-        inicial->panelAbrirCaixa->raise();
-        inicial->txtValorInicialCaixa->clear();
-        inicial->txtValorInicialCaixa->setFocus();
+        inicial->MostraAberturaCaixa();
     }
     closeForm();
 }

@@ -21,6 +21,8 @@ public:
 
     // "PDV" while the sale screen's F2 opened the window; emptied whenever it hides.
     QString OrigemConsulta;
+    // From now on the lookup only shows prices: no sale takes its product (opened from elsewhere).
+    void soPrecos() { OrigemConsulta.clear(); }
     // The price column shows PRECOATACADO (the sale screen's wholesale mode) instead of PRECO.
     bool PrecoAtacado = false;
     sale::ModoConsulta modo() const { return modo_; }

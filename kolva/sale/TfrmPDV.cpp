@@ -56,6 +56,11 @@ TfrmPDV::TfrmPDV(QWidget* parent) : ui::Form(parent), avisos_(std::make_unique<A
     resize(1014, 735);
     criaPaineisPreVenda();
     criaPainelCliente();
+    // A settings save reaches this screen's copy of `config`; a hidden screen re-reads it when shown.
+    if (App::exists())
+        connect(&App::instance(), &App::configSaved, this, [this] {
+            if (isVisible()) venda().releConfig();
+        });
 }
 
 TfrmPDV::~TfrmPDV() = default;

@@ -624,8 +624,12 @@ VALUES (1, 'S', 'S', 'S', 'S', 'S', 'S',
 
 INSERT INTO municipiosibge (COD, UF, MUNICIPIO) VALUES
   (1100205, 'RO', 'Porto Velho'),
+  (1200401, 'AC', 'Rio Branco'),
   (1302603, 'AM', 'Manaus'),
+  (1400100, 'RR', 'Boa Vista'),
   (1501402, 'PA', 'Belém'),
+  (1600303, 'AP', 'Macapá'),
+  (1721000, 'TO', 'Palmas'),
   (2111300, 'MA', 'São Luís'),
   (2211001, 'PI', 'Teresina'),
   (2304400, 'CE', 'Fortaleza'),

@@ -24,9 +24,6 @@ public:
     explicit TfrmConfig(QWidget* parent = nullptr);
     ~TfrmConfig() override;
 
-    // Called after a page was saved with what the other windows refresh.
-    std::function<void(const shell::ConfigRefresh&)> AoSalvar;
-
     // Brings a page to the front.
     void showPage(shell::ConfigPage page);
     // Shows the window on its page "Impressoras" (counter printing found the printer unconfigured).

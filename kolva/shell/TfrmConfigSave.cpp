@@ -1,8 +1,6 @@
 // Saving the page in front, the printer switch and the pictures.
 #include "kolva/app/app.h"
-#include "kolva/sale/TfrmPDV.h"
 #include "kolva/shell/TfrmConfig.h"
-#include "kolva/shell/TfrmInicial.h"
 #include <QFile>
 #include <QImage>
 #include <QPixmap>
@@ -106,21 +104,7 @@ shell::Session* TfrmConfig::sessao() const {
 }
 
 void TfrmConfig::saved(const shell::ConfigRefresh& refresh) {
-    if (AoSalvar) {
-        AoSalvar(refresh);
-        return;
-    }
-    if (!App::exists()) return;
-    // A hidden sale screen re-reads its copy when it is next shown.
-    TfrmPDV* pdv = App::instance().form<TfrmPDV>();
-    if (refresh.copiaPdv && pdv && pdv->isVisible()) pdv->venda().releConfig();
-    TfrmInicial* main = App::instance().form<TfrmInicial>();
-    if (!main) return;
-    if (refresh.titulo)
-        main->TituloPrograma();
-    else if (refresh.queryConfig)
-        main->QueryConfig.reload(main->banco());
-    if (refresh.diasConta) main->edQuantDias->setText(*refresh.diasConta);
+    if (App::exists()) emit App::instance().configSaved(refresh);
 }
 
 void TfrmConfig::cbAtivarImpBalcaoClick() {

@@ -41,6 +41,9 @@ TfrmInicial::TfrmInicial(QWidget* parent)
     root->addWidget(client_, 1);
     root->addWidget(StatusBar1);
     client_->installEventFilter(this);
+    if (App::exists())
+        connect(&App::instance(), &App::configSaved, this,
+                [this](const shell::ConfigRefresh& r) { configSalva(r); });
 
     ui::guarded([this] {
         TituloPrograma();
@@ -237,6 +240,11 @@ void TfrmInicial::TituloPrograma() {
                    QStringLiteral(" - ") + QueryConfig.str(QStringLiteral("EMPRESA")));
 }
 
+void TfrmInicial::configSalva(const shell::ConfigRefresh& refresh) {
+    TituloPrograma();
+    if (refresh.diasConta) edQuantDias->setText(*refresh.diasConta);
+}
+
 void TfrmInicial::CarregaProcessos() {
     Processos = sys::runningProcesses();
 }
@@ -269,7 +277,7 @@ bool TfrmInicial::FormKeyDown(QKeyEvent* event) {
         return true;
     case Qt::Key_F5:
         // Also a lookup left open by the sale screen now only shows prices.
-        if (auto* consulta = App::instance().form<TfrmConsultaPreco>()) consulta->OrigemConsulta.clear();
+        if (auto* consulta = App::instance().form<TfrmConsultaPreco>()) consulta->soPrecos();
         MostraJanela("TfrmConsultaPreco"); // nothing while the window does not exist
         return true;
     case Qt::Key_F6:

@@ -4,6 +4,7 @@
 #include "kolva/platform/ui/form.h"
 #include "kolva/platform/ui/keyboard.h"
 #include "kolva/platform/ui/upper_edit.h"
+#include "kolva/shell/configuracoes.h"
 #include "kolva/shell/email.h"
 #include "kolva/shell/session.h"
 #include <QAction>
@@ -40,6 +41,9 @@ public:
     db::Connection& banco() const;
 
     void TituloPrograma();
+    // A settings page was saved: the `config` copy and the title are read again; a save of
+    // page "Geral" also sets the days field of the due-bills panel.
+    void configSalva(const shell::ConfigRefresh& refresh);
     // Snapshot of the running processes (the emitter test looks at it).
     void CarregaProcessos();
     std::vector<sys::ProcessInfo> Processos;
@@ -78,6 +82,10 @@ public:
     void menuLivroCaixaClick();
     void btLivroCaixaClick();
     void btOkCaixaClick();
+    // The register-opening panel at its place in front, its amount empty and focused (the
+    // cash-book panel hidden): after a log-in that found no open register, or a close that
+    // left open sales.
+    void MostraAberturaCaixa();
     void btCancelCaixaClick();
     void btAbrirCaixaClick();
     void btCancelarAbrirCaixaClick();

@@ -117,18 +117,22 @@ void TfrmInicial::btOkCaixaClick() {
         edSenhaCaixa->setFocus();
         return;
     case shell::Relogin::SemCaixa:
-        colocaPainel(panelAbrirCaixa);
-        panelCaixa->hide();
-        panelAbrirCaixa->show();
-        panelAbrirCaixa->raise();
-        txtValorInicialCaixa->clear();
-        txtValorInicialCaixa->setFocus();
+        MostraAberturaCaixa();
         return;
     case shell::Relogin::CaixaAberto:
         panelCaixa->hide();
         AbreLivroCaixa();
         return;
     }
+}
+
+void TfrmInicial::MostraAberturaCaixa() {
+    colocaPainel(panelAbrirCaixa);
+    panelCaixa->hide();
+    panelAbrirCaixa->show();
+    panelAbrirCaixa->raise();
+    txtValorInicialCaixa->clear();
+    txtValorInicialCaixa->setFocus();
 }
 
 void TfrmInicial::AbreLivroCaixa() {

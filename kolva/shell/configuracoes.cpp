@@ -65,9 +65,7 @@ ConfigRefresh saveDados(db::Connection& c, int cod, const ConfigDados& v) {
         .bind("EMAIL", v.EMAIL)
         .bind("COD", cod)
         .execOne();
-    ConfigRefresh r = refreshOf(ConfigPage::Dados);
-    r.titulo = true;
-    return r;
+    return refreshOf(ConfigPage::Dados);
 }
 
 ConfigRefresh saveGeral(db::Connection& c, int cod, const ConfigGeral& v, settings::StationSettings& s,
@@ -90,7 +88,6 @@ ConfigRefresh saveGeral(db::Connection& c, int cod, const ConfigGeral& v, settin
         if (v.estoque) session->ControleEstoque = *v.estoque;
     }
     ConfigRefresh r = refreshOf(ConfigPage::Geral);
-    r.copiaPdv = true;
     r.diasConta = v.numDiasConta;
     return r;
 }
@@ -130,10 +127,7 @@ ConfigRefresh saveEtiquetas(db::Connection& c, int cod, const ConfigEtiquetas& v
         .bind("DIGITOSPRECOPESO", v.digitosPrecoPeso)
         .bind("COD", cod)
         .execOne();
-    ConfigRefresh r = refreshOf(ConfigPage::Etiquetas);
-    r.queryConfig = true;
-    r.copiaPdv = true;
-    return r;
+    return refreshOf(ConfigPage::Etiquetas);
 }
 
 ConfigRefresh saveCupons(db::Connection& c, int cod, const ConfigCupons& v, settings::StationSettings& s,
@@ -154,9 +148,7 @@ ConfigRefresh saveCupons(db::Connection& c, int cod, const ConfigCupons& v, sett
         session->ImprimeItemAtivo = v.imprimeItem;
         session->ImprimeAutoAtivo = v.imprimeAuto;
     }
-    ConfigRefresh r = refreshOf(ConfigPage::Cupons);
-    r.queryConfig = true;
-    return r;
+    return refreshOf(ConfigPage::Cupons);
 }
 
 ConfigRefresh saveNfce(db::Connection& c, int cod, const ConfigNfce& v) {
@@ -167,9 +159,7 @@ ConfigRefresh saveNfce(db::Connection& c, int cod, const ConfigNfce& v) {
         .bind("FUSOHORARIO", v.fusoHorario)
         .bind("COD", cod)
         .execOne();
-    ConfigRefresh r = refreshOf(ConfigPage::DadosNfce);
-    r.titulo = true;
-    return r;
+    return refreshOf(ConfigPage::DadosNfce);
 }
 
 DigitosEtiqueta presetEtiquetaPeso(const QString& item) {

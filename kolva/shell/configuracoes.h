@@ -21,12 +21,10 @@ std::optional<ConfigPage> configPageByCaption(const QString& caption);
 // "Dados", "Geral", "Cupons" and "Dados NFC-e" ask with OK/Cancel; the others with Yes/No.
 bool configPageAsksOkCancel(ConfigPage page);
 
-// What the other windows refresh after a page was saved.
+// What a save tells the other windows (App::configSaved): the page saved and the values they
+// take from it. Every holder of a copy of `config` re-reads it after any save.
 struct ConfigRefresh {
     ConfigPage page = ConfigPage::Dados;
-    bool titulo = false;              // the main window's title (TituloPrograma)
-    bool queryConfig = false;         // the main window's `config` copy
-    bool copiaPdv = false;            // the sale screen's `config` copy, when it is showing
     std::optional<QString> diasConta; // the main window's days field of the due-bills panel
 };
 

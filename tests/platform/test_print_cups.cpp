@@ -2,6 +2,7 @@
 #include "kolva/platform/db/query.h"
 #include "kolva/platform/print/print_sink.h"
 #include "kolva/platform/text/cp1252.h"
+#include "kolva/registers/TfrmImpressaoEtiquetas.h"
 #include "kolva/sale/TfrmCupomNaoFiscal.h"
 #include "kolva/sale/raw_print_job.h"
 #include "kolva/sale/ui_counter_print.h"
@@ -180,7 +181,38 @@ TEST(CupsWithoutScheduler, PrintingSaysThatThePrintServerCannotBeReached) {
 TEST_F(CupsPrinting, AMissingQueueIsReportedAndPrintsNothing) {
     const sale::PrintResult result = sale::rawJobOn("NAOEXISTE", "X");
     EXPECT_EQ(result.status, sale::PrintResult::Failed);
-    EXPECT_TRUE(result.message.startsWith("Erro : ")) << result.message.toStdString();
-    EXPECT_GT(result.message.size(), 7);
+    EXPECT_EQ(result.message, "Erro : a impressora \"NAOEXISTE\" não existe no servidor de impressão (CUPS)");
     EXPECT_FALSE(peer->waitForJobs(first + 1, 1500));
+}
+
+// The label printer's queue is created by hand once per station: its absence says how, in
+// Portuguese; once it exists the labels go out on it.
+TEST_F(CupsPrinting, TheMissingLabelQueueSaysHowToCreateIt) {
+    ASSERT_FALSE(print::sink().printers().contains("LB1000"));
+    test::TestDatabase::instance().reset();
+    test::TestApp app;
+    db::Query(test::testDb(), "INSERT INTO produtos (COD, NOME, PRECO, COD_BARRAS, SEL, QUANTIMPR) "
+                              "VALUES (1, 'ARROZ', 5, '7890000000017', 'S', 1)")
+        .exec();
+    TfrmImpressaoEtiquetas form;
+    dialogs.expectBox(ui::DialogKind::Warning);
+    form.btImprimir->click();
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.last().text,
+              "A fila de impressão de etiquetas \"LB1000\" não existe nesta estação.\n"
+              "Crie-a uma vez no servidor de impressão (CUPS) como fila raw no dispositivo da impressora de "
+              "etiquetas, por exemplo:\n"
+              "lpadmin -p LB1000 -E -v usb://Zebra/LP2844 -m raw\n"
+              "(o comando lpinfo -v lista os endereços dos dispositivos).\n"
+              "Foram impressas 0 de 1 linhas; a seleção foi mantida.");
+    EXPECT_FALSE(peer->waitForJobs(first + 1, 1500));
+
+    const QString added = scheduler->addRawQueue("LB1000", peer->port());
+    ASSERT_TRUE(added.isEmpty()) << added.toStdString();
+    dialogs.clear();
+    form.btImprimir->click();
+    EXPECT_TRUE(dialogs.shown().empty()) << dialogs.texts().join("|").toStdString();
+    const QList<QByteArray> jobs = received(1);
+    ASSERT_EQ(jobs.size(), 1);
+    EXPECT_TRUE(jobs[0].contains("N,\"ARROZ\"\n"));
 }

@@ -53,6 +53,39 @@ TEST_F(SessionEnv, WithoutARuntimeFolderEachDisplayHasItsOwnLock) {
     EXPECT_FALSE(wayland2.acquire());
 }
 
+// One X server under the names DISPLAY may give it: the screen and the spelling of the local
+// socket do not make another display; another host or display number does.
+TEST_F(SessionEnv, WithoutARuntimeFolderTheLockIsKeyedOnTheDisplayItself) {
+    qunsetenv("XDG_RUNTIME_DIR");
+    struct Case {
+        const char* held;
+        const char* other;
+        bool sameDisplay;
+    };
+    const Case cases[] = {
+        {":73", ":73.0", true},
+        {":73.0", ":73", true},
+        {":73.0", ":73.1", true},
+        {":73", "unix:73.0", true},
+        {":73", "unix/:73", true},
+        {"localhost:73.0", "localhost:73", true},
+        {"LocalHost:73", "localhost:73.0", true},
+        {"tcp/localhost:73", "localhost:73", true},
+        {":73", ":74", false},
+        {":73.0", ":730", false},
+        {":73", "localhost:73", false},
+        {"localhost:73", "otherhost:73", false},
+    };
+    for (const Case& c : cases) {
+        qputenv("DISPLAY", c.held);
+        sys::SingleInstance first(Name);
+        ASSERT_TRUE(first.acquire()) << c.held;
+        qputenv("DISPLAY", c.other);
+        sys::SingleInstance second(Name);
+        EXPECT_EQ(second.acquire(), !c.sameDisplay) << c.held << " then " << c.other;
+    }
+}
+
 TEST_F(SessionEnv, ARuntimeFolderIsOneSessionWhateverTheDisplay) {
     QTemporaryDir runtime;
     ASSERT_TRUE(runtime.isValid());

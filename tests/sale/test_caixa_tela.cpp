@@ -194,9 +194,21 @@ TEST_F(CaixaTela, OpenSalesLeadToTheRegisterOpeningPanel) {
     EXPECT_TRUE(dialogs.texts().contains(
         QString::fromUtf8("Existe(m) movimento(s) em aberto, é necessário abrir outro caixa.")));
     EXPECT_FALSE(caixa->isVisible());
-    EXPECT_TRUE(shell->inicial->panelAbrirCaixa->isVisible());
-    EXPECT_FALSE(shell->inicial->panelCaixa->isVisible());
+    auto* w = shell->inicial;
+    EXPECT_TRUE(w->panelAbrirCaixa->isVisible());
+    EXPECT_FALSE(w->panelCaixa->isVisible());
     dialogs.expectAllUsed();
+
+    // The panel stands where the cash-book access shows it, clear of the button bar.
+    const QRect depoisDoFechamento = w->panelAbrirCaixa->geometry();
+    w->btCancelarAbrirCaixa->click();
+    w->btLivroCaixa->click();
+    w->edLoginCaixa->setText("ADMIN");
+    w->edSenhaCaixa->setText("123");
+    w->btOkCaixa->click();
+    ASSERT_TRUE(w->panelAbrirCaixa->isVisible());
+    EXPECT_EQ(depoisDoFechamento, w->panelAbrirCaixa->geometry());
+    EXPECT_FALSE(depoisDoFechamento.intersects(w->panelBotoes->geometry()));
 }
 
 // The closing report goes to the "CAIXA" recipients: attached when items were sold.

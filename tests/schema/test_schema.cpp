@@ -413,7 +413,7 @@ TEST_F(Schema, InsertsLeavingOutDelGetN) {
         QSqlQuery ins = run("INSERT INTO " + table + " (" + given + ") VALUES (?)", {QString("NOVO")});
         const QVariant cod = ins.lastInsertId();
         ASSERT_TRUE(cod.isValid()) << table.toStdString();
-        EXPECT_EQ(scalar("SELECT DEL FROM " + table + " WHERE COD = ?", {cod}).toString(), "N")
+        EXPECT_EQ(scalar("SELECT DEL FROM " + table + " WHERE COD = ?", {cod}).toString().toStdString(), "N")
             << table.toStdString();
     }
 }
@@ -467,8 +467,28 @@ TEST_F(Schema, SeedRowsArePresent) {
         EXPECT_EQ(perm.value(i).toString(), "S") << name.toStdString();
     }
     EXPECT_FALSE(perm.next()) << "more than one permissoes row for the ADMIN user";
+}
 
-    EXPECT_GT(scalar("SELECT COUNT(*) FROM municipiosibge").toInt(), 0);
+// The settings' state picker lists the states found in municipiosibge: each state needs its capital.
+TEST_F(Schema, EveryStateHasItsCapital) {
+    const std::vector<std::pair<int, QString>> capitals = {
+        {1100205, "RO Porto Velho"},    {1200401, "AC Rio Branco"},     {1302603, "AM Manaus"},
+        {1400100, "RR Boa Vista"},      {1501402, "PA Belém"},          {1600303, "AP Macapá"},
+        {1721000, "TO Palmas"},         {2111300, "MA São Luís"},       {2211001, "PI Teresina"},
+        {2304400, "CE Fortaleza"},      {2408102, "RN Natal"},          {2507507, "PB João Pessoa"},
+        {2611606, "PE Recife"},         {2704302, "AL Maceió"},         {2800308, "SE Aracaju"},
+        {2927408, "BA Salvador"},       {3106200, "MG Belo Horizonte"}, {3205309, "ES Vitória"},
+        {3304557, "RJ Rio de Janeiro"}, {3550308, "SP São Paulo"},      {4106902, "PR Curitiba"},
+        {4205407, "SC Florianópolis"},  {4314902, "RS Porto Alegre"},   {5002704, "MS Campo Grande"},
+        {5103403, "MT Cuiabá"},         {5208707, "GO Goiânia"},        {5300108, "DF Brasília"},
+    };
+    for (const auto& [cod, expected] : capitals)
+        EXPECT_EQ(scalar("SELECT CONCAT(UF, ' ', MUNICIPIO) FROM municipiosibge WHERE COD = ?", {cod})
+                      .toString()
+                      .toStdString(),
+                  expected.toStdString())
+            << cod;
+    EXPECT_EQ(scalar("SELECT COUNT(DISTINCT UF) FROM municipiosibge").toInt(), 27);
 }
 
 TEST_F(Schema, LookupColumnsAreIndexed) {

@@ -166,20 +166,19 @@ TEST_F(ConfigSave, AFailedWriteLeavesTheStationSettingsAndSwitchesAlone) {
     EXPECT_FALSE(session.ControleEstoque);
 }
 
-TEST_F(ConfigSave, TheRefreshNamesWhatOtherWindowsReRead) {
-    const ConfigRefresh dados = saveDados(test::testDb(), 1, {});
-    EXPECT_TRUE(dados.titulo);
-    EXPECT_FALSE(dados.queryConfig);
+TEST_F(ConfigSave, TheRefreshNamesThePageAndOnlyGeralCarriesTheDays) {
+    EXPECT_EQ(saveDados(test::testDb(), 1, {}).page, ConfigPage::Dados);
     const ConfigRefresh geral =
         saveGeral(test::testDb(), 1, {false, {}, {}, false, "12", "", false}, *settings, nullptr);
-    EXPECT_TRUE(geral.copiaPdv);
+    EXPECT_EQ(geral.page, ConfigPage::Geral);
     EXPECT_EQ(geral.diasConta, std::optional<QString>("12"));
     const ConfigRefresh etiquetas = saveEtiquetas(test::testDb(), 1, {});
-    EXPECT_TRUE(etiquetas.queryConfig && etiquetas.copiaPdv);
+    EXPECT_EQ(etiquetas.page, ConfigPage::Etiquetas);
+    EXPECT_FALSE(etiquetas.diasConta);
     const ConfigRefresh cupons = saveCupons(test::testDb(), 1, {}, *settings, nullptr);
-    EXPECT_TRUE(cupons.queryConfig);
-    EXPECT_FALSE(cupons.copiaPdv);
-    EXPECT_TRUE(saveNfce(test::testDb(), 1, {}).titulo);
+    EXPECT_EQ(cupons.page, ConfigPage::Cupons);
+    EXPECT_FALSE(cupons.diasConta);
+    EXPECT_EQ(saveNfce(test::testDb(), 1, {}).page, ConfigPage::DadosNfce);
 }
 
 TEST(ConfigPages, CaptionsQuestionsAndBaudRates) {

@@ -1,3 +1,4 @@
+#include "kolva/platform/print/print_sink.h"
 #include "kolva/sale/TfrmPDV.h"
 #include "kolva/shell/TfrmConfig.h"
 #include "tests/support/fake_dialogs.h"
@@ -62,6 +63,41 @@ TEST_F(ConfigInProgram, SavingCuponsReloadsTheMainWindowsCopy) {
     confirmar();
     EXPECT_EQ(shell.inicial->QueryConfig.str(QStringLiteral("MSGRODAPECUPOM")),
               QStringLiteral("VOLTE SEMPRE"));
+}
+
+// The sale screen reads `config` when it is shown; a header message and a shop name saved while it
+// shows are on the opening block of its next sale.
+TEST_F(ConfigInProgram, CuponsAndDadosReachTheNextSaleOfAShowingSaleScreen) {
+    print::CaptureSink sink{{QStringLiteral("BALCAO")}, QStringLiteral("BALCAO")};
+    settings::StationSettings& s = shell.app->settings();
+    s.write(QStringLiteral("ATIVARIMPRESSORA"), QStringLiteral("S"));
+    s.write(QStringLiteral("IMPRESSORA"), QStringLiteral("0"));
+    s.write(QStringLiteral("FABIMPRESSORA"), QStringLiteral("EPSON"));
+    s.write(QStringLiteral("RETRAIRIMPRESSORA"), QStringLiteral("0"));
+    s.write(QStringLiteral("LINHASRODAPEIMPRESSORA"), QStringLiteral("0"));
+    test::abreCaixa(shell.app->db());
+    test::addProduto(shell.app->db(), {1, "7890000000017", "AGUA MINERAL", 2.5});
+    shell.inicial->btPDVCaixa->click();
+    ASSERT_TRUE(pdv->isVisible());
+
+    frm->showForm();
+    frm->showPage(ConfigPage::Cupons);
+    frm->edMsgCabecalhoCupom->setText(QStringLiteral("OFERTA DO DIA"));
+    frm->cbMostrarNomeEmpresa->setChecked(true);
+    frm->cbImprimeItem->setChecked(true);
+    confirmar();
+    frm->showPage(ConfigPage::Dados);
+    frm->edEmpresa->setText(QStringLiteral("MERCADO NOVO"));
+    confirmar();
+
+    QTest::keyClicks(pdv, "7890000000017");
+    QTest::keyClick(pdv, Qt::Key_Return);
+    ASSERT_EQ(pdv->venda().itens().size(), 1);
+    ASSERT_FALSE(sink.jobs().isEmpty());
+    const QByteArray abertura = sink.jobs().first().data;
+    EXPECT_TRUE(abertura.contains("DOCUMENTO NAO FISCAL")) << abertura.toStdString();
+    EXPECT_TRUE(abertura.contains("OFERTA DO DIA\r\n")) << abertura.toStdString();
+    EXPECT_TRUE(abertura.contains("MERCADO NOVO\r\n")) << abertura.toStdString();
 }
 
 TEST_F(ConfigInProgram, GeralAndEtiquetasReachTheSaleScreenWhileItShows) {

@@ -38,7 +38,8 @@ protected:
         app = std::make_unique<App>(home.path(), clock);
         test::TestDatabase::instance().openOn(app->db());
         frm = std::make_unique<TfrmConfig>();
-        frm->AoSalvar = [this](const shell::ConfigRefresh& r) { refreshes.push_back(r); };
+        QObject::connect(app.get(), &App::configSaved,
+                         [this](const shell::ConfigRefresh& r) { refreshes.push_back(r); });
     }
     void TearDown() override { dialogs.expectAllUsed(); }
 

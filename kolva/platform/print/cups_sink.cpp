@@ -71,7 +71,10 @@ QString CupsSink::send(const RawDocument& document) {
     // A printer shown as "name/instance" prints on the queue "name".
     const QByteArray queue = document.queue.section(QLatin1Char('/'), 0, 0).toUtf8();
     cups_dest_t* dest = cupsGetNamedDest(http.get(), queue.constData(), nullptr);
-    if (!dest) return lastError();
+    if (!dest) {
+        if (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) return noSuchPrinterText(QString::fromUtf8(queue));
+        return lastError();
+    }
     cupsFreeDests(1, dest);
     // The scheduler refuses a document without data, and the printer would get nothing anyway.
     if (document.data.isEmpty()) return {};

@@ -11,6 +11,10 @@ QString noPrintServerText() {
                           "de impressão está ativo");
 }
 
+QString noSuchPrinterText(const QString& queue) {
+    return QStringLiteral("a impressora \"%1\" não existe no servidor de impressão (CUPS)").arg(queue);
+}
+
 PrintSink& sink() {
     static CupsSink cups;
     return installed ? *installed : cups;

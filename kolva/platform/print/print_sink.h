@@ -16,6 +16,8 @@ struct RawDocument {
 
 // What a printing request says when the print server does not answer.
 QString noPrintServerText();
+// What sending to a queue the print server does not have says.
+QString noSuchPrinterText(const QString& queue);
 
 class PrintSink {
 public:

@@ -25,6 +25,30 @@ QString computerName() {
     return name.toUpper();
 }
 
+namespace {
+
+// What names one X display in DISPLAY ("[protocol/][host]:number[.screen]"): the host and the
+// display number. The screen is left out (one server), and so are the ways of naming the local
+// server's own socket (":0", "unix:0", "unix/:0"). "localhost:10" stays apart from ":10": it is
+// reached over TCP, and is where a display forwarded by ssh listens.
+QString xDisplayKey(const QString& display) {
+    const int colon = display.lastIndexOf(QLatin1Char(':'));
+    if (colon < 0) return display;
+    QString host = display.left(colon).toLower();
+    QString number = display.mid(colon + 1);
+    const int dot = number.indexOf(QLatin1Char('.'));
+    if (dot >= 0) number.truncate(dot);
+    if (host.startsWith(QLatin1String("unix/"))) host = host.mid(5);
+    if (host.startsWith(QLatin1String("tcp/"))) host = host.mid(4);
+    if (host == QLatin1String("unix")) host.clear();
+    bool ok = false;
+    const int n = number.toInt(&ok);
+    if (ok && n >= 0) number = QString::number(n);
+    return host + QLatin1Char(':') + number;
+}
+
+} // namespace
+
 SingleInstance::SingleInstance(const QString& name) {
     // The runtime folder belongs to one login session; without it, the shared temporary folder
     // holds one lock per user and display.
@@ -32,7 +56,7 @@ SingleInstance::SingleInstance(const QString& name) {
     QString file = QStringLiteral("%1-%2").arg(name).arg(getuid());
     if (dir.isEmpty() || !QDir(dir).exists()) {
         dir = QDir::tempPath();
-        QString display = QString::fromLocal8Bit(qgetenv("DISPLAY"));
+        QString display = xDisplayKey(QString::fromLocal8Bit(qgetenv("DISPLAY")));
         if (display.isEmpty()) display = QString::fromLocal8Bit(qgetenv("WAYLAND_DISPLAY"));
         for (QChar& c : display)
             if (!c.isLetterOrNumber() && c != QLatin1Char('.')) c = QLatin1Char('_');
