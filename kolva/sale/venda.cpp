@@ -498,7 +498,15 @@ bool Venda::insere(const Produto& p, const QString& codigo, Currency quant,
         db::Transaction t(banco_);
         if (venda != 0 && !segueAberta(t, QStringLiteral("O item %1 não foi adicionado.").arg(p.NOME)))
             return false;
-        // The product may have been deleted since it was read (an open price lookup).
+        // The register may have been closed since it was looked up.
+        if (venda == 0 && !travaCaixaAberto(banco_, caixa)) {
+            t.commit();
+            avisos_.aviso(VendaAvisos::Tipo::Informacao, QStringLiteral("Caixa Fechado"),
+                          QStringLiteral("Caixa Fechado, Abrir Caixa para Continuar!"));
+            return false;
+        }
+        // The product may have been deleted since it was read (an open price lookup). Locked after
+        // the register, in the order every sale write takes.
         db::Query vivo(banco_, "select COD from produtos where COD=:C and DEL='N' for update;");
         vivo.bind("C", p.COD).exec();
         if (vivo.isEmpty()) {
@@ -509,13 +517,6 @@ bool Venda::insere(const Produto& p, const QString& codigo, Currency quant,
             return false;
         }
         if (venda == 0) {
-            // The register may have been closed since it was looked up.
-            if (!travaCaixaAberto(banco_, caixa)) {
-                t.commit();
-                avisos_.aviso(VendaAvisos::Tipo::Informacao, QStringLiteral("Caixa Fechado"),
-                              QStringLiteral("Caixa Fechado, Abrir Caixa para Continuar!"));
-                return false;
-            }
             db::Query mov(
                 banco_, "insert into movimento (CODCLI, DATAHORA, ABERTO, USUARIO, CODCAIXA, MAQUINA, TIPO) "
                         "values (:CODCLI, :DATAHORA, 'S', :USUARIO, :CODCAIXA, :MAQUINA, :TIPO)");
