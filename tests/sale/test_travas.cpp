@@ -178,14 +178,14 @@ TEST_F(Travas, AStalePaymentScreenRecordsNothingAndReloads) {
         }
         EXPECT_EQ(scalar(testDb(), "select count(*) from pagamentos").toInt(), pagos);
         EXPECT_EQ(valor("select ABERTO from movimento where COD=:C", cod).toString(), "S");
-        ASSERT_EQ(a->avisos.avisos.size(), 1u) << a->avisos.textos().join('|').toStdString();
+        EXPECT_EQ(a->avisos.avisos.size(), 1u) << a->avisos.textos().join('|').toStdString();
         EXPECT_TRUE(a->ultimoAviso().startsWith(
             QStringLiteral("Os itens ou os pagamentos da venda %1 foram alterados em outra sessão.\r").arg(cod)))
             << a->ultimoAviso().toStdString();
         // Reloaded: the screen now shows what the items hold, and finishes on it.
         EXPECT_EQ(sale::textoPagamento(a->pag->valorTotal()), QString::fromLatin1(k.total));
         EXPECT_EQ(a->venda->itens().size(), k.removeNaOutra ? 1 : 2);
-        while (!a->pag->linhas().isEmpty())
+        for (int n = int(a->pag->linhas().size()); n > 0; --n)
             a->pag->apagaPagamento(0);
         EXPECT_FALSE(a->enter());
         EXPECT_TRUE(a->pag->btPagFinalizarClick({}, a->clock).fechada);
