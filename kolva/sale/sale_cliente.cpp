@@ -8,7 +8,8 @@ namespace kolva::sale {
 bool Venda::confirmaCliente(int cod, const QString& nome) {
     {
         db::Transaction t(banco_);
-        if (VendaAtual != 0 && !segueAberta(t, QStringLiteral("O cliente %1 não foi gravado na venda.").arg(nome)))
+        if (VendaAtual != 0 &&
+            !segueAberta(t, QStringLiteral("O cliente %1 não foi gravado na venda.").arg(nome)))
             return false;
         // The customer may have been deleted since the panel listed it.
         db::Query vivo(banco_, "select COD from clientes where COD=:C and DEL='N' for update;");

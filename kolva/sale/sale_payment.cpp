@@ -213,10 +213,11 @@ bool PagamentoVenda::btPagEnterClick() {
 }
 
 bool PagamentoVenda::confereVenda(db::Transaction& t, const QString& caption, const QString& naoFeito) {
-    db::Query q(banco_, "select (select coalesce(sum(PRECOPROD), 0) from detmovimento where CODMOV=:V) as ITENS, "
-                        "(select coalesce(sum(VALOR), 0) from pagamentos where CODMOV=:V) as VALOR, "
-                        "(select coalesce(sum(VALORPAGO), 0) from pagamentos where CODMOV=:V) as PAGO, "
-                        "(select count(*) from pagamentos where CODMOV=:V) as N;");
+    db::Query q(banco_,
+                "select (select coalesce(sum(PRECOPROD), 0) from detmovimento where CODMOV=:V) as ITENS, "
+                "(select coalesce(sum(VALOR), 0) from pagamentos where CODMOV=:V) as VALOR, "
+                "(select coalesce(sum(VALORPAGO), 0) from pagamentos where CODMOV=:V) as PAGO, "
+                "(select count(*) from pagamentos where CODMOV=:V) as N;");
     q.bind(QStringLiteral("V"), venda_.VendaAtual).exec();
     if (cur(q.value(QStringLiteral("ITENS"))).roundTo(2) == valorTotal_ &&
         cur(q.value(QStringLiteral("VALOR"))).roundTo(2) == soma_ &&
@@ -227,7 +228,8 @@ bool PagamentoVenda::confereVenda(db::Transaction& t, const QString& caption, co
     avisos_.aviso(VendaAvisos::Tipo::Aviso, caption,
                   QStringLiteral("Os itens ou os pagamentos da venda %1 foram alterados em outra sessão.\r")
                           .arg(venda_.VendaAtual) +
-                      naoFeito + QStringLiteral("\rOs valores foram recarregados: confira antes de continuar."));
+                      naoFeito +
+                      QStringLiteral("\rOs valores foram recarregados: confira antes de continuar."));
     recarrega();
     return false;
 }
@@ -254,10 +256,11 @@ void PagamentoVenda::registra(Currency valor, Currency valorPago) {
     tipo.bind(QStringLiteral("COD"), venda_.CodTipoPagAtual).exec();
     if (tipo.isEmpty()) {
         t.commit();
-        avisos_.aviso(VendaAvisos::Tipo::Aviso, CaptionPagamento,
-                      QStringLiteral("A forma de pagamento %1 foi excluída em outra sessão.\r"
-                                     "O pagamento não foi gravado; a lista de formas de pagamento foi recarregada.")
-                          .arg(venda_.FormaPagamentoAtual));
+        avisos_.aviso(
+            VendaAvisos::Tipo::Aviso, CaptionPagamento,
+            QStringLiteral("A forma de pagamento %1 foi excluída em outra sessão.\r"
+                           "O pagamento não foi gravado; a lista de formas de pagamento foi recarregada.")
+                .arg(venda_.FormaPagamentoAtual));
         venda_.carregaPagamentos();
         tiposRecarregados_ = true;
         tipo_ = -1;

@@ -511,9 +511,10 @@ bool Venda::insere(const Produto& p, const QString& codigo, Currency quant,
         vivo.bind("C", p.COD).exec();
         if (vivo.isEmpty()) {
             t.commit();
-            avisos_.aviso(VendaAvisos::Tipo::Aviso, QStringLiteral("Produto Excluído"),
-                          QStringLiteral("O produto %1 foi excluído em outra sessão.\rO item não foi adicionado.")
-                              .arg(p.NOME));
+            avisos_.aviso(
+                VendaAvisos::Tipo::Aviso, QStringLiteral("Produto Excluído"),
+                QStringLiteral("O produto %1 foi excluído em outra sessão.\rO item não foi adicionado.")
+                    .arg(p.NOME));
             return false;
         }
         if (venda == 0) {
@@ -604,7 +605,8 @@ std::optional<Venda::Trava> Venda::travaVenda() {
     db::Query q(banco_, "select movimento.ABERTO, movimento.CODCAIXA, caixa.STATUS from movimento "
                         "left join caixa on caixa.COD=movimento.CODCAIXA where movimento.COD=:V for update;");
     q.bind("V", VendaAtual).exec();
-    if (q.isEmpty()) return Trava{QStringLiteral("A venda %1 foi cancelada em outra sessão.").arg(VendaAtual)};
+    if (q.isEmpty())
+        return Trava{QStringLiteral("A venda %1 foi cancelada em outra sessão.").arg(VendaAtual)};
     if (q.str("ABERTO") != QLatin1String("S"))
         return Trava{QStringLiteral("A venda %1 já foi finalizada em outra sessão.").arg(VendaAtual)};
     if (!q.isNull("STATUS") && q.str("STATUS") != QLatin1String("A"))
@@ -627,7 +629,8 @@ bool Venda::segueAberta(db::Transaction& t, const QString& naoFeito) {
         // Still open in a register closed elsewhere: it stays on the screen, to be cancelled.
         estado_ = Estado::Aberta;
         avisos_.aviso(VendaAvisos::Tipo::Aviso, QStringLiteral("Caixa Fechado"),
-                      trava->motivo + QStringLiteral("\r") + naoFeito + QStringLiteral("\r") + textoSoCancelar());
+                      trava->motivo + QStringLiteral("\r") + naoFeito + QStringLiteral("\r") +
+                          textoSoCancelar());
         return false;
     }
     avisos_.aviso(VendaAvisos::Tipo::Aviso, QStringLiteral("Venda Encerrada"),

@@ -150,8 +150,10 @@ TEST_F(RealDisplay, F5RemovesTheItemPickedWithTheMouse) {
     test::execPdv(QStringLiteral(
         "insert into produtos (CODPERS,COD_BARRAS,NOME,PRECO,PRECOCOMPRA,QUANT,UNIDADE,CODCATEG) values "
         "(3,'7891000100127','VINHO',20,6,10,'UN',1);"
-        "insert into movimento (DATAHORA,ABERTO,USUARIO,CODCAIXA,MAQUINA,TIPO) values (NOW(),'S',1,1,'CAIXA01','V');"
-        "insert into detmovimento (CODMOV,COD_BARRAS,ITEM,CODPROD,DESCRICAO,QUANT,PRECOCOMPRA,PRECOPROD) values "
+        "insert into movimento (DATAHORA,ABERTO,USUARIO,CODCAIXA,MAQUINA,TIPO) values "
+        "(NOW(),'S',1,1,'CAIXA01','V');"
+        "insert into detmovimento (CODMOV,COD_BARRAS,ITEM,CODPROD,DESCRICAO,QUANT,PRECOCOMPRA,PRECOPROD) "
+        "values "
         "(1,'7891000100103',1,1,'ARROZ 5KG',1,5,7.5),(1,'7891000100110',2,2,'FEIJAO 1KG',1,6,8),"
         "(1,'7891000100127',3,3,'VINHO',1,6,20);"));
     start();

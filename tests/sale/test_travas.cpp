@@ -38,7 +38,8 @@ struct Tela {
     Tela(db::Connection& c, QTemporaryDir& dir)
         : banco(c), settings(dir.path()), clock(QDateTime(QDate(2026, 3, 10), QTime(9, 30))), avisos(c) {
         sessao = sessaoAdmin(c);
-        sessao.CodConsumidorFinal = scalar(c, "select COD from clientes where NOME='CONSUMIDOR FINAL'").toInt();
+        sessao.CodConsumidorFinal =
+            scalar(c, "select COD from clientes where NOME='CONSUMIDOR FINAL'").toInt();
         venda = std::make_unique<sale::Venda>(c, sessao, clock, balanca, avisos);
         pag = std::make_unique<PagamentoVenda>(*venda, c, sessao, avisos);
     }
@@ -100,7 +101,8 @@ protected:
 TEST_F(Travas, AFinishElsewhereWaitsForTheItemBeingWritten) {
     ASSERT_TRUE(a->item(arroz));
     const int cod = a->venda->VendaAtual;
-    PausaGatilho pausa(QStringLiteral("detmovimento"), QStringLiteral("INSERT"), QStringLiteral("kolva_pausa"));
+    PausaGatilho pausa(QStringLiteral("detmovimento"), QStringLiteral("INSERT"),
+                       QStringLiteral("kolva_pausa"));
     pausa.arma(testDb(), 2);
     DuranteAPausa finaliza(idConexao(testDb()), [cod](db::Connection& c) {
         db::Transaction t(c);
@@ -131,7 +133,8 @@ TEST_F(Travas, TheFirstItemOpensNoSaleInARegisterClosedMeanwhile) {
     EXPECT_EQ(a->ultimoAviso(), QStringLiteral("Caixa Fechado, Abrir Caixa para Continuar!"));
     EXPECT_EQ(scalar(testDb(), "select count(*) from movimento").toInt(), 0);
     EXPECT_EQ(scalar(testDb(), "select count(*) from detmovimento").toInt(), 0);
-    EXPECT_EQ(scalar(testDb(), "select QUANT from produtos where COD=:C", {{"C", atacado}}).toDouble(), 100.0);
+    EXPECT_EQ(scalar(testDb(), "select QUANT from produtos where COD=:C", {{"C", atacado}}).toDouble(),
+              100.0);
     EXPECT_EQ(a->venda->VendaAtual, 0);
 }
 
@@ -180,7 +183,8 @@ TEST_F(Travas, AStalePaymentScreenRecordsNothingAndReloads) {
         EXPECT_EQ(valor("select ABERTO from movimento where COD=:C", cod).toString(), "S");
         EXPECT_EQ(a->avisos.avisos.size(), 1u) << a->avisos.textos().join('|').toStdString();
         EXPECT_TRUE(a->ultimoAviso().startsWith(
-            QStringLiteral("Os itens ou os pagamentos da venda %1 foram alterados em outra sessão.\r").arg(cod)))
+            QStringLiteral("Os itens ou os pagamentos da venda %1 foram alterados em outra sessão.\r")
+                .arg(cod)))
             << a->ultimoAviso().toStdString();
         // Reloaded: the screen now shows what the items hold, and finishes on it.
         EXPECT_EQ(sale::textoPagamento(a->pag->valorTotal()), QString::fromLatin1(k.total));
@@ -280,7 +284,8 @@ TEST_F(Travas, ASaleOpenInARegisterClosedElsewhereCanBeCancelled) {
     abreCaixa(*outra);
     EXPECT_FALSE(a->item(arroz));
     const QString soCancelar =
-        QStringLiteral("A venda %1 continua aberta e só pode ser cancelada: tecle F6 (Cancelar Venda).").arg(cod);
+        QStringLiteral("A venda %1 continua aberta e só pode ser cancelada: tecle F6 (Cancelar Venda).")
+            .arg(cod);
     EXPECT_EQ(a->ultimoAviso(), QStringLiteral("O caixa %1 desta venda já foi fechado.\rO item ARROZ não foi "
                                                "adicionado.\r")
                                         .arg(caixa) +
@@ -292,9 +297,10 @@ TEST_F(Travas, ASaleOpenInARegisterClosedElsewhereCanBeCancelled) {
     nova.venda->abreTela(nova.settings);
     EXPECT_EQ(nova.venda->VendaAtual, cod);
     EXPECT_EQ(nova.venda->itens().size(), 2);
-    EXPECT_EQ(nova.ultimoAviso(),
-              QStringLiteral("A venda %1 ficou aberta no caixa %2, que já foi fechado.\r").arg(cod).arg(caixa) +
-                  soCancelar);
+    EXPECT_EQ(
+        nova.ultimoAviso(),
+        QStringLiteral("A venda %1 ficou aberta no caixa %2, que já foi fechado.\r").arg(cod).arg(caixa) +
+            soCancelar);
     EXPECT_TRUE(nova.venda->CancelarVenda());
     EXPECT_EQ(valor("select count(*) from movimento where COD=:C", cod).toInt(), 0);
     EXPECT_EQ(scalar(testDb(), "select count(*) from cancelamento").toInt(), 2);
