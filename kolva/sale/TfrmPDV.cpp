@@ -5,6 +5,7 @@
 #include "kolva/sale/sale_payment.h"
 #include "kolva/sale/ui_counter_print.h"
 #include "kolva/sale/ui_pdv_itens.h"
+#include <QItemSelectionModel>
 #include <QListWidgetItem>
 
 namespace kolva {
@@ -72,6 +73,11 @@ sale::Venda& TfrmPDV::venda() {
         itens_ = new sale::ItensVendaModel(*venda_, this);
         gridClientes->setModel(itens_);
         gridClientes->setItemDelegate(new sale::ItensVendaDelegate(gridClientes));
+        // A row picked with the mouse or a touch is the current item, as one reached with Up/Down.
+        connect(gridClientes->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                [this](const QModelIndex& atual) {
+                    if (atual.isValid()) venda_->setItemAtual(atual.row());
+                });
     }
     return *venda_;
 }

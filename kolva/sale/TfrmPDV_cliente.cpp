@@ -164,7 +164,12 @@ void TfrmPDV::btConfirmaClienteClick() {
     if (!d.question(QStringLiteral("Cadastro de Cliente"),
                     QStringLiteral("Confirma venda para cliente ") + nome + QStringLiteral("?")))
         return;
-    venda().confirmaCliente(cod, nome);
+    if (!venda().confirmaCliente(cod, nome)) {
+        // Nothing was set: the panel stays, with the customers read again.
+        mostraEstado();
+        abreCliente();
+        return;
+    }
     panelCliente->hide();
     mostraEstado();
     setFocus();

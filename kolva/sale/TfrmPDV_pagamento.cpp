@@ -216,6 +216,7 @@ void TfrmPDV::mostraPagamento() {
     sale::PagamentoVenda& p = pagamento();
     {
         const QSignalBlocker b1(listPagamentos), b2(listDescontos);
+        if (p.tomaTiposRecarregados()) mostraPagamentos();
         listPagamentos->setCurrentRow(p.tipoAtual());
         if (p.tipoAtual() < 0) listPagamentos->clearSelection();
         listDescontos->setCurrentRow(p.descontoAtual());

@@ -5,18 +5,33 @@
 
 namespace kolva::sale {
 
-void Venda::confirmaCliente(int cod, const QString& nome) {
-    if (VendaAtual != 0) {
+bool Venda::confirmaCliente(int cod, const QString& nome) {
+    {
         db::Transaction t(banco_);
-        if (!segueAberta(t, QStringLiteral("O cliente %1 não foi gravado na venda.").arg(nome))) return;
-        db::Query(banco_, "update movimento set CODCLI=:C where COD=:V;")
-            .bind("C", cod)
-            .bind("V", VendaAtual)
-            .exec();
+        if (VendaAtual != 0 &&
+            !segueAberta(t, QStringLiteral("O cliente %1 não foi gravado na venda.").arg(nome)))
+            return false;
+        // The customer may have been deleted since the panel listed it.
+        db::Query vivo(banco_, "select COD from clientes where COD=:C and DEL='N' for update;");
+        vivo.bind("C", cod).exec();
+        if (vivo.isEmpty()) {
+            t.commit();
+            avisos_.aviso(VendaAvisos::Tipo::Aviso, QStringLiteral("Cadastro de Cliente"),
+                          QStringLiteral("O cliente %1 foi excluído em outra sessão.\r"
+                                         "O cliente da venda não foi alterado; a lista foi recarregada.")
+                              .arg(nome));
+            return false;
+        }
+        if (VendaAtual != 0)
+            db::Query(banco_, "update movimento set CODCLI=:C where COD=:V;")
+                .bind("C", cod)
+                .bind("V", VendaAtual)
+                .exec();
         t.commit();
     }
     ClienteAtual = cod;
     cabecalho(nome);
+    return true;
 }
 
 } // namespace kolva::sale

@@ -212,9 +212,63 @@ bool PagamentoVenda::btPagEnterClick() {
     return false;
 }
 
+bool PagamentoVenda::confereVenda(db::Transaction& t, const QString& caption, const QString& naoFeito) {
+    db::Query q(banco_,
+                "select (select coalesce(sum(PRECOPROD), 0) from detmovimento where CODMOV=:V) as ITENS, "
+                "(select coalesce(sum(VALOR), 0) from pagamentos where CODMOV=:V) as VALOR, "
+                "(select coalesce(sum(VALORPAGO), 0) from pagamentos where CODMOV=:V) as PAGO, "
+                "(select count(*) from pagamentos where CODMOV=:V) as N;");
+    q.bind(QStringLiteral("V"), venda_.VendaAtual).exec();
+    if (cur(q.value(QStringLiteral("ITENS"))).roundTo(2) == valorTotal_ &&
+        cur(q.value(QStringLiteral("VALOR"))).roundTo(2) == soma_ &&
+        cur(q.value(QStringLiteral("PAGO"))).roundTo(2) == totalPago_ &&
+        q.toInt(QStringLiteral("N")) == linhas_.size())
+        return true;
+    t.commit(); // nothing was written
+    avisos_.aviso(VendaAvisos::Tipo::Aviso, caption,
+                  QStringLiteral("Os itens ou os pagamentos da venda %1 foram alterados em outra sessão.\r")
+                          .arg(venda_.VendaAtual) +
+                      naoFeito +
+                      QStringLiteral("\rOs valores foram recarregados: confira antes de continuar."));
+    recarrega();
+    return false;
+}
+
+void PagamentoVenda::recarrega() {
+    venda_.recarregaItens();
+    valorTotal_ = venda_.TotalVenda.roundTo(2);
+    descontos_ = Currency();
+    if (desconto_ != SemDesconto) escolheTipo(0);
+    display_.clear();
+    AtualizaValores();
+}
+
+bool PagamentoVenda::tomaTiposRecarregados() {
+    return std::exchange(tiposRecarregados_, false);
+}
+
 void PagamentoVenda::registra(Currency valor, Currency valorPago) {
     db::Transaction t(banco_);
     if (!venda_.segueAberta(t, QStringLiteral("O pagamento não foi gravado."))) return;
+    if (!confereVenda(t, CaptionPagamento, QStringLiteral("O pagamento não foi gravado."))) return;
+    // The payment type may have been deleted since the list was read.
+    db::Query tipo(banco_, "select COD from tipospagamento where COD=:COD for update;");
+    tipo.bind(QStringLiteral("COD"), venda_.CodTipoPagAtual).exec();
+    if (tipo.isEmpty()) {
+        t.commit();
+        avisos_.aviso(
+            VendaAvisos::Tipo::Aviso, CaptionPagamento,
+            QStringLiteral("A forma de pagamento %1 foi excluída em outra sessão.\r"
+                           "O pagamento não foi gravado; a lista de formas de pagamento foi recarregada.")
+                .arg(venda_.FormaPagamentoAtual));
+        venda_.carregaPagamentos();
+        tiposRecarregados_ = true;
+        tipo_ = -1;
+        venda_.FormaPagamentoAtual.clear();
+        venda_.CodTipoPagAtual = 0;
+        if (!venda_.listPagamentos().isEmpty()) escolheTipo(0);
+        return;
+    }
     db::Query q(banco_, "insert into pagamentos (CODMOV, FORMA, VALOR, VALORPAGO, CODTIPOPAG) values "
                         "(:CODMOV, :FORMA, :VALOR, :VALORPAGO, :CODTIPOPAG);");
     q.bind(QStringLiteral("CODMOV"), venda_.VendaAtual)
@@ -259,6 +313,7 @@ Finalizacao PagamentoVenda::btPagFinalizarClick(const OpcoesFinalizacao& opcoes,
     const bool semArquivo = opcoes.nfce.caminhoCupomFiscal.isEmpty();
     std::optional<QString> erroNFCe;
     QStringList linhas;
+    bool jaFinalizada = false;
     {
         db::Transaction t(banco_);
         // The sale's row is locked by its key first: a second finish waits here, then finds it closed.
@@ -267,6 +322,10 @@ Finalizacao PagamentoVenda::btPagFinalizarClick(const OpcoesFinalizacao& opcoes,
         // Cancelled elsewhere, or its register closed: nothing is finished.
         if (aberta.str(QStringLiteral("ABERTO")) != QLatin1String("N") &&
             !venda_.segueAberta(t, QStringLiteral("A venda não foi finalizada.")))
+            return f;
+        // Items or payments changed by another session since this screen summed them.
+        if (aberta.str(QStringLiteral("ABERTO")) == QLatin1String("S") &&
+            !confereVenda(t, CaptionFinalizacao, QStringLiteral("A venda não foi finalizada.")))
             return f;
         db::Query fecha(banco_, "UPDATE movimento SET CODCLI=:CODCLI, ABERTO='N', VALOR=:VALOR, "
                                 "VALORPAGO=:VALORPAGO, DESCONTO=:DESCONTO, TROCO=:TROCO "
@@ -278,13 +337,9 @@ Finalizacao PagamentoVenda::btPagFinalizarClick(const OpcoesFinalizacao& opcoes,
             .bind(QStringLiteral("TROCO"), sqlValor(troco_))
             .bind(QStringLiteral("COD"), f.venda)
             .exec();
-        if (fecha.rowsAffected() != 1) {
-            // Finished already (another key, another station): no second close, no second document.
-            info(CaptionFinalizacao, QStringLiteral("A venda %1 já foi finalizada!").arg(f.venda));
-            venda_.encerraVenda();
-            return f;
-        }
-        if (nfce) {
+        // Finished already (another key, another station): no second close, no second document.
+        jaFinalizada = fecha.rowsAffected() != 1;
+        if (!jaFinalizada && nfce) {
             // Everything that can stop the file is checked before a number is taken.
             const DadosNFCe dados = leDadosNFCe(banco_, f.venda);
             erroNFCe = validaNFCe(dados);
@@ -303,6 +358,12 @@ Finalizacao PagamentoVenda::btPagFinalizarClick(const OpcoesFinalizacao& opcoes,
             }
         }
         t.commit();
+    }
+    if (jaFinalizada) {
+        // Told only after the transaction ended: no row stays locked while the box waits.
+        info(CaptionFinalizacao, QStringLiteral("A venda %1 já foi finalizada!").arg(f.venda));
+        venda_.encerraVenda();
+        return f;
     }
     f.fechada = true;
     f.documento = documento;

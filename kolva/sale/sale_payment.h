@@ -79,6 +79,11 @@ public:
     // Finishes the sale; on success the sale is closed and Venda is ready for the next one.
     Finalizacao btPagFinalizarClick(const OpcoesFinalizacao& opcoes, const sys::Clock& relogio);
 
+    // Reads the sale's items, total and payments again; the discount on the screen is dropped.
+    void recarrega();
+    // True once after the payment-type list was read again (a type was deleted elsewhere).
+    bool tomaTiposRecarregados();
+
     const QVector<LinhaPagamento>& linhas() const { return linhas_; }
     text::Currency valorTotal() const { return valorTotal_; }
     text::Currency descontos() const { return descontos_; }
@@ -93,6 +98,9 @@ private:
     void info(const QString& caption, const QString& texto);
     // The sale still open (its row locked for the check); otherwise told and started afresh.
     bool vendaAberta(const QString& naoFeito);
+    // Inside `t`, with the sale's row locked: its stored items and payments still sum to what
+    // this screen shows. Otherwise ends `t`, tells what was not done and reloads the sale.
+    bool confereVenda(db::Transaction& t, const QString& caption, const QString& naoFeito);
 
     Venda& venda_;
     db::Connection& banco_;
@@ -101,6 +109,7 @@ private:
     int tipo_ = -1;
     int desconto_ = SemDesconto;
     QString display_;
+    bool tiposRecarregados_ = false;
     QVector<LinhaPagamento> linhas_;
     text::Currency valorTotal_, descontos_, totalPago_, soma_, restante_, troco_;
 };

@@ -193,21 +193,24 @@ void Venda::carregaItens() {
 
 void Venda::RecuperaUltimaVenda(const QString& origem) {
     // The lowest COD when several are open, so every showing resumes the same one.
-    db::Query mov(banco_, "select * from movimento where (ABERTO='S') and (CODCAIXA=:CodCaixa) "
-                          "and (MAQUINA=:Maquina) and (TIPO=:Tipo) order by COD;");
-    mov.bind("CodCaixa", codCaixa())
-        .bind("Maquina", sessao_.MaquinaAtual)
-        .bind("Tipo", ModoPDV == QLatin1String("P") ? QStringLiteral("P") : QStringLiteral("V"))
-        .exec();
+    db::Query aberta(banco_, "select * from movimento where (ABERTO='S') and (CODCAIXA=:CodCaixa) "
+                             "and (MAQUINA=:Maquina) and (TIPO=:Tipo) order by COD;");
+    const QString tipo = ModoPDV == QLatin1String("P") ? QStringLiteral("P") : QStringLiteral("V");
+    aberta.bind("CodCaixa", codCaixa()).bind("Maquina", sessao_.MaquinaAtual).bind("Tipo", tipo).exec();
+    // A sale left open in a register that was closed since can only be cancelled; it is resumed
+    // for that, so that it does not stay open for good.
+    db::Query fechado(banco_, "select movimento.* from movimento inner join caixa on "
+                              "caixa.COD=movimento.CODCAIXA where (movimento.ABERTO='S') and "
+                              "(movimento.MAQUINA=:Maquina) and (movimento.TIPO=:Tipo) and "
+                              "(caixa.STATUS<>'A') order by movimento.COD;");
+    if (aberta.isEmpty()) fechado.bind("Maquina", sessao_.MaquinaAtual).bind("Tipo", tipo).exec();
+    const bool soCancelar = aberta.isEmpty() && !fechado.isEmpty();
+    db::Query& mov = soCancelar ? fechado : aberta;
     if (!mov.isEmpty()) {
         VendaAtual = mov.toInt("COD");
         contador_ = mov.value("CONTADOR");
         estado_ = Estado::Aberta;
-        carregaItens();
-        db::Query soma(banco_, "select SUM(PRECOPROD) As SOMA from detmovimento where CODMOV=:C;");
-        soma.bind("C", VendaAtual).exec();
-        TotalVenda = cur(soma.value("SOMA"));
-        painel_.totalPagar = money(TotalVenda);
+        recarregaItens();
         painel_.venda = QStringLiteral("Venda Aberta");
         if (!mov.isNull("CODCLI")) {
             db::Query cli(banco_, "select NOME from clientes where COD=:C;");
@@ -215,6 +218,12 @@ void Venda::RecuperaUltimaVenda(const QString& origem) {
             ClienteAtual = mov.toInt("CODCLI");
             cabecalho(cli.str("NOME"));
         }
+        if (soCancelar)
+            avisos_.aviso(VendaAvisos::Tipo::Aviso, QStringLiteral("Caixa Fechado"),
+                          QStringLiteral("A venda %1 ficou aberta no caixa %2, que já foi fechado.\r")
+                                  .arg(VendaAtual)
+                                  .arg(mov.toInt("CODCAIXA")) +
+                              textoSoCancelar());
     }
     if (origem == QLatin1String("PREVENDA") && sessao_.ImprimeItemAtivo) {
         avisos_.imprime(QStringLiteral("ABERTURA"), entradasBloco());
@@ -224,6 +233,14 @@ void Venda::RecuperaUltimaVenda(const QString& origem) {
         }
         itemAtual_ = itens_.isEmpty() ? -1 : 0;
     }
+}
+
+void Venda::recarregaItens() {
+    carregaItens();
+    db::Query soma(banco_, "select SUM(PRECOPROD) As SOMA from detmovimento where CODMOV=:C;");
+    soma.bind("C", VendaAtual).exec();
+    TotalVenda = cur(soma.value("SOMA"));
+    painel_.totalPagar = money(TotalVenda);
 }
 
 BlockInputs Venda::entradasBloco() const {
@@ -481,14 +498,26 @@ bool Venda::insere(const Produto& p, const QString& codigo, Currency quant,
         db::Transaction t(banco_);
         if (venda != 0 && !segueAberta(t, QStringLiteral("O item %1 não foi adicionado.").arg(p.NOME)))
             return false;
+        // The register may have been closed since it was looked up.
+        if (venda == 0 && !travaCaixaAberto(banco_, caixa)) {
+            t.commit();
+            avisos_.aviso(VendaAvisos::Tipo::Informacao, QStringLiteral("Caixa Fechado"),
+                          QStringLiteral("Caixa Fechado, Abrir Caixa para Continuar!"));
+            return false;
+        }
+        // The product may have been deleted since it was read (an open price lookup). Locked after
+        // the register, in the order every sale write takes.
+        db::Query vivo(banco_, "select COD from produtos where COD=:C and DEL='N' for update;");
+        vivo.bind("C", p.COD).exec();
+        if (vivo.isEmpty()) {
+            t.commit();
+            avisos_.aviso(
+                VendaAvisos::Tipo::Aviso, QStringLiteral("Produto Excluído"),
+                QStringLiteral("O produto %1 foi excluído em outra sessão.\rO item não foi adicionado.")
+                    .arg(p.NOME));
+            return false;
+        }
         if (venda == 0) {
-            // The register may have been closed since it was looked up.
-            if (!travaCaixaAberto(banco_, caixa)) {
-                t.commit();
-                avisos_.aviso(VendaAvisos::Tipo::Informacao, QStringLiteral("Caixa Fechado"),
-                              QStringLiteral("Caixa Fechado, Abrir Caixa para Continuar!"));
-                return false;
-            }
             db::Query mov(
                 banco_, "insert into movimento (CODCLI, DATAHORA, ABERTO, USUARIO, CODCAIXA, MAQUINA, TIPO) "
                         "values (:CODCLI, :DATAHORA, 'S', :USUARIO, :CODCAIXA, :MAQUINA, :TIPO)");
@@ -572,24 +601,40 @@ void Venda::EstoqueProduto(int codProduto, const QString& operacao, Currency qua
             .exec();
 }
 
-std::optional<QString> Venda::travaVenda() {
+std::optional<Venda::Trava> Venda::travaVenda() {
     db::Query q(banco_, "select movimento.ABERTO, movimento.CODCAIXA, caixa.STATUS from movimento "
                         "left join caixa on caixa.COD=movimento.CODCAIXA where movimento.COD=:V for update;");
     q.bind("V", VendaAtual).exec();
-    if (q.isEmpty()) return QStringLiteral("A venda %1 foi cancelada em outra sessão.").arg(VendaAtual);
+    if (q.isEmpty())
+        return Trava{QStringLiteral("A venda %1 foi cancelada em outra sessão.").arg(VendaAtual)};
     if (q.str("ABERTO") != QLatin1String("S"))
-        return QStringLiteral("A venda %1 já foi finalizada em outra sessão.").arg(VendaAtual);
+        return Trava{QStringLiteral("A venda %1 já foi finalizada em outra sessão.").arg(VendaAtual)};
     if (!q.isNull("STATUS") && q.str("STATUS") != QLatin1String("A"))
-        return QStringLiteral("O caixa %1 desta venda já foi fechado.").arg(q.toInt("CODCAIXA"));
+        return Trava{QStringLiteral("O caixa %1 desta venda já foi fechado.").arg(q.toInt("CODCAIXA")), true};
     return std::nullopt;
 }
 
+QString Venda::textoSoCancelar() const {
+    return QStringLiteral("A venda %1 continua aberta e só pode ser cancelada: tecle F6 (%2).")
+        .arg(VendaAtual)
+        .arg(ModoPDV == QLatin1String("P") ? QStringLiteral("Cancelar Pré-Venda")
+                                           : QStringLiteral("Cancelar Venda"));
+}
+
 bool Venda::segueAberta(db::Transaction& t, const QString& naoFeito) {
-    const std::optional<QString> motivo = travaVenda();
-    if (!motivo) return true;
+    const std::optional<Trava> trava = travaVenda();
+    if (!trava) return true;
     t.commit(); // nothing was written: the locks go before the box
+    if (trava->caixaFechado) {
+        // Still open in a register closed elsewhere: it stays on the screen, to be cancelled.
+        estado_ = Estado::Aberta;
+        avisos_.aviso(VendaAvisos::Tipo::Aviso, QStringLiteral("Caixa Fechado"),
+                      trava->motivo + QStringLiteral("\r") + naoFeito + QStringLiteral("\r") +
+                          textoSoCancelar());
+        return false;
+    }
     avisos_.aviso(VendaAvisos::Tipo::Aviso, QStringLiteral("Venda Encerrada"),
-                  *motivo + QStringLiteral("\r") + naoFeito +
+                  trava->motivo + QStringLiteral("\r") + naoFeito +
                       QStringLiteral("\rA tela foi preparada para uma nova venda."));
     PreparaPDV();
     return false;

@@ -125,7 +125,11 @@ public:
     // scale unusable; the open sale is resumed all the same.
     void abreTela(settings::StationSettings& settings);
     void PreparaPDV();
+    // Resumes this register's open sale; failing that, a sale of this station left open in a
+    // register closed since, which can only be cancelled (told so).
     void RecuperaUltimaVenda(const QString& origem);
+    // Reads the open sale's items and total again (another session changed them).
+    void recarregaItens();
     void carregaPagamentos();
     // Answers the error text of a setting that is not a whole number.
     std::optional<QString> configuraBalanca(settings::StationSettings& settings);
@@ -165,12 +169,14 @@ public:
     bool importaPreVenda(int cod);
 
     // Customer panel (sale_cliente.cpp): the customer of this sale (written into the open one).
-    void confirmaCliente(int cod, const QString& nome);
+    // False (told, nothing written) when the customer was deleted or the sale ended elsewhere.
+    bool confirmaCliente(int cod, const QString& nome);
 
     // Every write into the open sale runs in a transaction `t` that first calls this: it locks
     // the sale's row and its register's row and answers true while the sale can be written. When
-    // it was finished or cancelled in another session, or its register closed, it ends `t`, tells
-    // the reason and `naoFeito` (what was not done), starts afresh and answers false.
+    // it was finished or cancelled in another session, it ends `t`, tells the reason and `naoFeito`
+    // (what was not done), starts afresh and answers false. A sale still open in a register closed
+    // elsewhere stays on the screen (to be cancelled with F6), with the same message.
     bool segueAberta(db::Transaction& t, const QString& naoFeito);
 
     // The inputs of a printed block for the current item.
@@ -188,7 +194,12 @@ private:
     std::optional<Produto> procura(const db::Sql& where, const QVariant& valor);
     void carregaItens();
     // Why the sale can no longer be written (its row and its register's row locked); nothing while open.
-    std::optional<QString> travaVenda();
+    struct Trava {
+        QString motivo;
+        bool caixaFechado = false; // still open, in a register closed elsewhere
+    };
+    std::optional<Trava> travaVenda();
+    QString textoSoCancelar() const;
     void limpaCaptions();
     void cabecalho(const std::optional<QString>& cliente);
     int codCaixa();

@@ -144,5 +144,31 @@ TEST_F(RealDisplay, WindowsOpenedFromTheStayOnTopCashBookComeInFrontOfIt) {
     EXPECT_EQ(valuePdv(QStringLiteral("select STATUS from caixa")), QStringLiteral("F"));
 }
 
+// An open sale of ARROZ, FEIJAO and VINHO: FEIJAO clicked in "Cupom Fiscal", then F5 and Enter,
+// removes FEIJAO and no other item.
+TEST_F(RealDisplay, F5RemovesTheItemPickedWithTheMouse) {
+    test::execPdv(QStringLiteral(
+        "insert into produtos (CODPERS,COD_BARRAS,NOME,PRECO,PRECOCOMPRA,QUANT,UNIDADE,CODCATEG) values "
+        "(3,'7891000100127','VINHO',20,6,10,'UN',1);"
+        "insert into movimento (DATAHORA,ABERTO,USUARIO,CODCAIXA,MAQUINA,TIPO) values "
+        "(NOW(),'S',1,1,'CAIXA01','V');"
+        "insert into detmovimento (CODMOV,COD_BARRAS,ITEM,CODPROD,DESCRICAO,QUANT,PRECOCOMPRA,PRECOPROD) "
+        "values "
+        "(1,'7891000100103',1,1,'ARROZ 5KG',1,5,7.5),(1,'7891000100110',2,2,'FEIJAO 1KG',1,6,8),"
+        "(1,'7891000100127',3,3,'VINHO',1,6,20);"));
+    start();
+    logIn();
+    display().keys({QStringLiteral("F4")}); // the open sale is resumed, its first row highlighted
+    ASSERT_TRUE(waitFocus(QStringLiteral("Dimensões"))) << focused().toStdString();
+    display().click(display().focusedWindow(), 200, 214); // the second row of "Cupom Fiscal"
+    display().keys({QStringLiteral("F5"), QStringLiteral("Return")});
+    EXPECT_TRUE(waitUntil([&] { return itemCount() == 2; }));
+    answerBoxesUntil(QStringLiteral("Dimensões"));
+    EXPECT_EQ(queryPdv(QStringLiteral("select DESCRICAO from detmovimento order by COD")),
+              (QStringList{QStringLiteral("ARROZ 5KG"), QStringLiteral("VINHO")}));
+    EXPECT_EQ(valuePdv(QStringLiteral("select CODPROD from cancelamento")), QStringLiteral("2"));
+    EXPECT_EQ(valuePdv(QStringLiteral("select QUANT from produtos where COD=2")), QStringLiteral("1.0000"));
+}
+
 } // namespace
 } // namespace kolva

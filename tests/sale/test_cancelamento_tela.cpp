@@ -412,3 +412,24 @@ TEST_F(CancelamentoTela, ScreenshotsAt1366x768) {
     QTest::qWait(50);
     pad->grab().save(dir.filePath("verifica_usuario.png"));
 }
+
+// A row picked with the mouse is the current item: F5 removes it, and Up/Down move from it.
+TEST_F(CancelamentoTela, AClickedRowIsTheItemThatF5Removes) {
+    shell->inicial->btPDVCaixa->click();
+    tres();
+    auto clica = [&](int row) {
+        QAbstractItemModel* m = pdv->gridClientes->model();
+        QTest::mouseClick(pdv->gridClientes->viewport(), Qt::LeftButton, {},
+                          pdv->gridClientes->visualRect(m->index(row, 1)).center());
+    };
+    clica(0);
+    key(Qt::Key_Down);
+    key(Qt::Key_F5);
+    key(Qt::Key_Return);
+    EXPECT_EQ(count("select count(*) from detmovimento where CODPROD=2"), 0); // PAO DE QUEIJO
+    clica(0);
+    key(Qt::Key_F5);
+    key(Qt::Key_Return);
+    EXPECT_EQ(count("select count(*) from detmovimento where CODPROD=1"), 0); // AGUA MINERAL
+    EXPECT_EQ(count("select CODPROD from detmovimento"), 3);                  // CAFE stays
+}

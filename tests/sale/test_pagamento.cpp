@@ -489,7 +489,9 @@ TEST_F(Pagamento, ASaleOfARegisterClosedElsewhereTakesNoPayment) {
     EXPECT_TRUE(ultimoAviso().startsWith(QStringLiteral("O caixa %1 desta venda já foi fechado.\rO pagamento")
                                              .arg(scalar(testDb(), "select COD from caixa").toInt())))
         << ultimoAviso().toStdString();
-    EXPECT_EQ(venda->VendaAtual, 0);
+    // The sale stays on the screen (back to its items), to be cancelled.
+    EXPECT_EQ(venda->VendaAtual, cod);
+    EXPECT_EQ(venda->estado(), sale::Venda::Estado::Aberta);
     EXPECT_EQ(mov("select ABERTO from movimento where COD=:C", cod).toString(), "S");
 }
 
