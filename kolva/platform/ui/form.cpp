@@ -9,7 +9,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <utility>
 
 namespace kolva::ui {
 
@@ -31,8 +30,8 @@ public:
         case QEvent::Polish:
             if (auto* view = qobject_cast<QAbstractItemView*>(watched)) view->setTabKeyNavigation(false);
             return false;
-        case QEvent::Hide:
-            if (qobject_cast<QMessageBox*>(watched)) boxAnswered_ = true;
+        case QEvent::Show:
+            if (qobject_cast<QMessageBox*>(watched)) boxShown_ = true;
             return false;
         case QEvent::KeyPress:
             return leaveItemView(watched, static_cast<QKeyEvent*>(event));
@@ -42,7 +41,10 @@ public:
             return false;
         }
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        const bool afterBox = std::exchange(boxAnswered_, false) && reason == Qt::ActiveWindowFocusReason;
+        // The first widget outside a box that the focus comes back to with its window's activation.
+        const bool afterBox = boxShown_ && reason == Qt::ActiveWindowFocusReason && watched->isWidgetType() &&
+                              !qobject_cast<QMessageBox*>(static_cast<QWidget*>(watched)->window());
+        if (afterBox) boxShown_ = false;
         if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason &&
             reason != Qt::OtherFocusReason && !afterBox)
             return false;
@@ -71,8 +73,8 @@ private:
         return true;
     }
 
-    // A message box was closed and the focus has not come back to a window yet.
-    bool boxAnswered_ = false;
+    // A message box was shown and the focus has not come back to another window yet.
+    bool boxShown_ = false;
 };
 } // namespace
 
