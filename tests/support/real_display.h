@@ -52,9 +52,16 @@ public:
                    const std::function<void(const QString& home)>& prepare = {});
     ~RunningProgram();
 
+    // Starts the program once more in the same session and program folder, as a user who starts
+    // it again while it runs; answers whether that copy has ended.
+    void startSecondCopy();
+    bool secondCopyEnded();
+
 private:
+    void launch(QProcess& process);
     QTemporaryDir home_, runtime_;
-    QProcess process_;
+    QProcessEnvironment env_;
+    QProcess process_, second_;
 };
 
 // Makes `pdv` afresh on the test server (the program's account may use it).
