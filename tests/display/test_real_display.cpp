@@ -55,18 +55,48 @@ protected:
             return false;
         });
     }
+    // Answers the given number of "Impressora Balcão desconfigurada" boxes with Enter, each box
+    // once, and leaves the printer settings that follow each with "Cancelar", until the given
+    // window has the keyboard: the window may have it for a moment between two boxes.
+    void answerPrinterBoxes(int count, const QString& titleStart) const {
+        QStringList answered;
+        bool settingsLeft = false;
+        waitUntil([&] {
+            const QString id = display().focusedWindow();
+            const QString now = display().xdotool({QStringLiteral("getwindowname"), id});
+            if (now != QStringLiteral("Configurações")) settingsLeft = false;
+            if (count == 0 && now.startsWith(titleStart)) return true;
+            if (now == QStringLiteral("Conf. Impressora Balcão") && !answered.contains(id)) {
+                answered << id;
+                --count;
+                display().keys({QStringLiteral("Return")});
+            } else if (now == QStringLiteral("Configurações") && !settingsLeft) {
+                settingsLeft = true;
+                display().click(id, 860, 461);
+            }
+            return false;
+        });
+    }
     // The login form: the window titled "Kolva" that has the keyboard once the main window is up
     // behind it. The refusal box has the same title: the two are told apart by their window.
     void waitLoginForm() {
-        ASSERT_TRUE(waitUntil([&] { return !display().findWindow(Principal).isEmpty(); }));
-        ASSERT_TRUE(waitUntil([&] { return focused() == QLatin1String("Kolva"); })) << focused().toStdString();
+        // Shown last while the program starts, just before the login form is raised and activated.
+        ASSERT_TRUE(waitUntil([&] {
+            return !display()
+                        .xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                  QStringLiteral("--name"), Principal})
+                        .isEmpty();
+        })) << focusedDescription();
+        ASSERT_TRUE(waitUntil([&] { return focused() == QLatin1String("Kolva"); })) << focusedDescription();
         loginForm_ = display().focusedWindow();
     }
-    // What has the keyboard, for a failure's message.
+    // What has the keyboard and what is shown, for a failure's message.
     std::string focusedDescription() const {
         const QString id = display().focusedWindow();
-        return (focused() + (id == loginForm_ ? QStringLiteral(" (the login form)")
-                                              : QStringLiteral(" (window ") + id + QLatin1Char(')')))
+        const QString which = id == loginForm_ ? QStringLiteral(" (the login form)")
+                                               : QStringLiteral(" (window ") + id + QLatin1Char(')');
+        return (focused() + which + QStringLiteral("; shown, bottom to top: ") +
+                display().stackedTitles().join(QLatin1Char('|')))
             .toStdString();
     }
     // Typed at once, without a click: the login form has the keyboard from the start.
@@ -80,10 +110,13 @@ protected:
         display().type(user + QLatin1Char('\r') + password + QLatin1Char('\r'));
         ASSERT_TRUE(waitFocus(Principal)) << focusedDescription();
     }
-    // Whether the window titled `above` is stacked over every window titled `below` (or none is shown).
+    // Whether the window titled `above` is (or comes, once the window manager has done its work)
+    // over every window titled `below`, or none such is shown.
     bool stackedAbove(const QString& above, const QString& below) const {
-        const QStringList stack = display().stackedTitles();
-        return stack.contains(above) && stack.lastIndexOf(above) > stack.lastIndexOf(below);
+        return waitUntil([&] {
+            const QStringList stack = display().stackedTitles();
+            return stack.contains(above) && stack.lastIndexOf(above) > stack.lastIndexOf(below);
+        });
     }
     // A box (or another window) with this title and not the given window, having the keyboard.
     bool waitFocusOther(const QString& title, const QString& notThis) const {
@@ -211,9 +244,9 @@ TEST_F(RealDisplay, TheEndOfASaleAsksForThePrinterInFrontOfTheReceipt) {
     ASSERT_NO_FATAL_FAILURE(logIn());
     display().keys({QStringLiteral("F4")});
     ASSERT_TRUE(waitFocus(QStringLiteral("Dimensões"))) << focusedDescription();
+    // The first item prints the opening of the sale and the item: two boxes.
     display().type(QStringLiteral("7891000100103\r"));
-    ASSERT_TRUE(waitUntil([&] { return !focused().startsWith(QStringLiteral("Dimensões")); }));
-    answerBoxesUntil(QStringLiteral("Dimensões"));
+    answerPrinterBoxes(2, QStringLiteral("Dimensões"));
     // The rest paid with Enter, then Enter closes the sale: the receipt is built, and the
     // counter printer is not set up.
     display().keys({QStringLiteral("F4"), QStringLiteral("Return"), QStringLiteral("Return")});

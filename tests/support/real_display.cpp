@@ -86,7 +86,9 @@ RealDisplay::RealDisplay() {
                        display_)
                 .contains(QLatin1String("window id"));
         }))
-        throw std::runtime_error("openbox did not start");
+        throw std::runtime_error(wm_.waitForFinished(0) || wm_.state() == QProcess::NotRunning
+                                     ? "openbox ended at its start"
+                                     : "openbox did not announce itself on the root window");
 }
 
 RealDisplay::~RealDisplay() {
