@@ -80,13 +80,9 @@ protected:
     // The login form: the window titled "Kolva" that has the keyboard once the main window is up
     // behind it. The refusal box has the same title: the two are told apart by their window.
     void waitLoginForm() {
-        // Shown last while the program starts, just before the login form is raised and activated.
-        ASSERT_TRUE(waitUntil([&] {
-            return !display()
-                        .xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                  QStringLiteral("--name"), Principal})
-                        .isEmpty();
-        })) << focusedDescription();
+        // Created last while the program starts: the user may type from then on.
+        ASSERT_TRUE(waitUntil([&] { return !display().findWindow(Principal).isEmpty(); }))
+            << focusedDescription();
         ASSERT_TRUE(waitUntil([&] { return focused() == QLatin1String("Kolva"); })) << focusedDescription();
         loginForm_ = display().focusedWindow();
     }
@@ -258,9 +254,31 @@ TEST_F(RealDisplay, TheEndOfASaleAsksForThePrinterInFrontOfTheReceipt) {
         << display().stackedTitles().join('|').toStdString();
 }
 
+TEST_F(RealDisplay, TheMainWindowComesUpWithoutTakingTheKeyboardFromTheLogin) {
+    start();
+    ASSERT_NO_FATAL_FAILURE(waitLoginForm());
+    // A user time of 0 tells the window manager not to give it the focus when it maps it (which
+    // it would do for a moment, until the login form is activated again: keys typed then are lost).
+    QString userTime;
+    waitUntil([&] {
+        userTime =
+            display().windowProperty(display().findWindow(Principal), QStringLiteral("_NET_WM_USER_TIME"));
+        return !userTime.isEmpty();
+    });
+    EXPECT_EQ(userTime.toStdString(), "_NET_WM_USER_TIME(CARDINAL) = 0");
+    ASSERT_NO_FATAL_FAILURE(logIn());
+}
+
 TEST_F(RealDisplay, ASecondStartSaysSoInFrontOfTheFirstCopysLoginForm) {
     start();
     ASSERT_NO_FATAL_FAILURE(waitLoginForm());
+    // Once the first copy has finished starting: the main window shown, the login form raised.
+    ASSERT_TRUE(waitUntil([&] {
+        return !display()
+                    .xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                              QStringLiteral("--name"), Principal})
+                    .isEmpty();
+    }));
     // The login form stays on top; the second copy's box, which has no window of its own
     // program under it, is still in front of it.
     program_->startSecondCopy();

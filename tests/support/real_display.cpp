@@ -142,6 +142,11 @@ QStringList RealDisplay::stackedTitles() const {
     return titles;
 }
 
+QString RealDisplay::windowProperty(const QString& window, const QString& name) const {
+    const QString value = run(QStringLiteral("xprop"), {QStringLiteral("-id"), window, name}, display_);
+    return value.contains(QLatin1Char('=')) ? value : QString();
+}
+
 RunningProgram::RunningProgram(const RealDisplay& display, const QString& station,
                                const std::function<void(const QString& home)>& prepare) {
     if (!home_.isValid() || !runtime_.isValid()) throw std::runtime_error("no temporary folder");

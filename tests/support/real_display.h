@@ -32,6 +32,8 @@ public:
     QString focusedTitle() const;
     // Titles of the mapped windows, bottom to top (the window manager's stacking order).
     QStringList stackedTitles() const;
+    // A property of a window as xprop shows it ("_NET_WM_USER_TIME(CARDINAL) = 0"); empty when unset.
+    QString windowProperty(const QString& window, const QString& name) const;
 
 private:
     QProcess xvfb_;
