@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
+#include <QWindow>
 
 namespace kolva {
 
@@ -57,9 +58,14 @@ bool startProgram(App& app) {
     repaint(splash);
 
     if (ui::Form* main = app.mainWindow()) {
-        // Mapped without taking the keyboard, which stays with the login form in front of it.
+        // Mapped without taking the keyboard, which stays with the login form in front of it:
+        // what the user types meanwhile goes on into the login. The window system reads this
+        // from the native window, which the widget attribute reaches only when it is created.
         main->setAttribute(Qt::WA_ShowWithoutActivating, true);
+        main->winId();
+        main->windowHandle()->setProperty("_q_showWithoutActivating", true);
         main->show();
+        main->windowHandle()->setProperty("_q_showWithoutActivating", QVariant());
         main->setAttribute(Qt::WA_ShowWithoutActivating, false);
         main->setEnabled(false);
     }

@@ -111,8 +111,10 @@ void TfrmCupomNaoFiscal::CupomFimDeVenda(const QString& code) {
         Imprimir();
         return;
     }
-    showForm();
+    // Built before it shows: the boxes raised while building (printer settings, a missing sale)
+    // are answered before this window, which stays on top, comes up.
     GeraCupomNaoFiscal(code);
+    showForm();
 }
 
 void TfrmCupomNaoFiscal::Imprimir() {

@@ -55,17 +55,73 @@ protected:
             return false;
         });
     }
-    void logIn() {
-        // Typed at once, without a click: the login form has the keyboard from the start.
-        // Loaded once the main window is up behind the login form.
-        ASSERT_TRUE(waitUntil([&] { return !display().findWindow(Principal).isEmpty(); }));
-        ASSERT_TRUE(waitUntil([&] { return focused() == QLatin1String("Kolva"); })) << focused().toStdString();
-        display().type(QStringLiteral("admin\r123\r"));
-        ASSERT_TRUE(waitFocus(Principal)) << focused().toStdString();
+    // Answers the given number of "Impressora Balcão desconfigurada" boxes with Enter, each box
+    // once, and leaves the printer settings that follow each with "Cancelar", until the given
+    // window has the keyboard: the window may have it for a moment between two boxes.
+    void answerPrinterBoxes(int count, const QString& titleStart) const {
+        QStringList answered;
+        bool settingsLeft = false;
+        waitUntil([&] {
+            const QString id = display().focusedWindow();
+            const QString now = display().xdotool({QStringLiteral("getwindowname"), id});
+            if (now != QStringLiteral("Configurações")) settingsLeft = false;
+            if (count == 0 && now.startsWith(titleStart)) return true;
+            if (now == QStringLiteral("Conf. Impressora Balcão") && !answered.contains(id)) {
+                answered << id;
+                --count;
+                display().keys({QStringLiteral("Return")});
+            } else if (now == QStringLiteral("Configurações") && !settingsLeft) {
+                settingsLeft = true;
+                display().click(id, 860, 461);
+            }
+            return false;
+        });
+    }
+    // The login form: the window titled "Kolva" that has the keyboard once the main window is up
+    // behind it. The refusal box has the same title: the two are told apart by their window.
+    void waitLoginForm() {
+        // Created last while the program starts: the user may type from then on.
+        ASSERT_TRUE(waitUntil([&] { return !display().findWindow(Principal).isEmpty(); }))
+            << focusedDescription();
+        ASSERT_TRUE(waitUntil([&] { return focused() == QLatin1String("Kolva"); })) << focusedDescription();
+        loginForm_ = display().focusedWindow();
+    }
+    // What has the keyboard and what is shown, for a failure's message.
+    std::string focusedDescription() const {
+        const QString id = display().focusedWindow();
+        const QString which = id == loginForm_ ? QStringLiteral(" (the login form)")
+                                               : QStringLiteral(" (window ") + id + QLatin1Char(')');
+        return (focused() + which + QStringLiteral("; shown, bottom to top: ") +
+                display().stackedTitles().join(QLatin1Char('|')))
+            .toStdString();
+    }
+    // Typed at once, without a click: the login form has the keyboard from the start.
+    void logIn(const QString& user = QStringLiteral("admin"),
+               const QString& password = QStringLiteral("123")) {
+        if (loginForm_.isEmpty()) {
+            ASSERT_NO_FATAL_FAILURE(waitLoginForm());
+        }
+        ASSERT_TRUE(waitUntil([&] { return display().focusedWindow() == loginForm_; }))
+            << focusedDescription();
+        display().type(user + QLatin1Char('\r') + password + QLatin1Char('\r'));
+        ASSERT_TRUE(waitFocus(Principal)) << focusedDescription();
+    }
+    // Whether the window titled `above` is (or comes, once the window manager has done its work)
+    // over every window titled `below`, or none such is shown.
+    bool stackedAbove(const QString& above, const QString& below) const {
+        return waitUntil([&] {
+            const QStringList stack = display().stackedTitles();
+            return stack.contains(above) && stack.lastIndexOf(above) > stack.lastIndexOf(below);
+        });
+    }
+    // A box (or another window) with this title and not the given window, having the keyboard.
+    bool waitFocusOther(const QString& title, const QString& notThis) const {
+        return waitUntil([&] { return focused() == title && display().focusedWindow() != notThis; });
     }
     int itemCount() const { return valuePdv(QStringLiteral("select count(*) from detmovimento")).toInt(); }
 
     std::unique_ptr<test::RunningProgram> program_;
+    QString loginForm_;
     static std::unique_ptr<test::RealDisplay> display_;
 };
 
@@ -73,7 +129,7 @@ std::unique_ptr<test::RealDisplay> RealDisplay::display_;
 
 TEST_F(RealDisplay, ACashierSellsAnswersEveryBoxWithEnterAndPaysWithTheKeypad) {
     start();
-    logIn();
+    ASSERT_NO_FATAL_FAILURE(logIn());
     display().keys({QStringLiteral("F4")});
     ASSERT_TRUE(waitFocus(QStringLiteral("Dimensões"))) << focused().toStdString();
 
@@ -103,7 +159,7 @@ TEST_F(RealDisplay, ACashierSellsAnswersEveryBoxWithEnterAndPaysWithTheKeypad) {
 
 TEST_F(RealDisplay, APriceTypedAfterTheEnterChainReplacesTheZero) {
     start();
-    logIn();
+    ASSERT_NO_FATAL_FAILURE(logIn());
     display().click(display().findWindow(Principal), 58, 52); // "Cad. Produtos"
     ASSERT_TRUE(waitFocus(QStringLiteral("Cadastro de Produtos"))) << focused().toStdString();
     const QString produtos = display().focusedWindow();
@@ -124,7 +180,7 @@ TEST_F(RealDisplay, APriceTypedAfterTheEnterChainReplacesTheZero) {
 
 TEST_F(RealDisplay, WindowsOpenedFromTheStayOnTopCashBookComeInFrontOfIt) {
     start();
-    logIn();
+    ASSERT_NO_FATAL_FAILURE(logIn());
     display().click(display().findWindow(Principal), 290, 52); // "Livro Caixa"
     // The access panel takes the typing at once, then the cash book opens.
     display().type(QStringLiteral("admin\r123\r"));
@@ -144,6 +200,96 @@ TEST_F(RealDisplay, WindowsOpenedFromTheStayOnTopCashBookComeInFrontOfIt) {
     EXPECT_EQ(valuePdv(QStringLiteral("select STATUS from caixa")), QStringLiteral("F"));
 }
 
+TEST_F(RealDisplay, TheLoginRetypedAfterItsRefusalReplacesWhatWasTyped) {
+    start();
+    ASSERT_NO_FATAL_FAILURE(waitLoginForm());
+    display().type(QStringLiteral("admin\r999\r"));
+    // The refusal, a box with the login form's title; answered, the focus is back in the login.
+    ASSERT_TRUE(waitFocusOther(QStringLiteral("Kolva"), loginForm_)) << focusedDescription();
+    display().keys({QStringLiteral("Return")});
+    ASSERT_NO_FATAL_FAILURE(logIn());
+}
+
+TEST_F(RealDisplay, ADateReachedByTheEnterChainTakesWhatIsTyped) {
+    test::execPdv(
+        QStringLiteral("insert into clientes (NOME,PESSOA,CPF,DATANASC,MONETARIO,LIMITECREDITO) values "
+                       "('MARIA SILVA','FISICA','529.982.247-25','1990-02-01',0,0)"));
+    start();
+    ASSERT_NO_FATAL_FAILURE(logIn());
+    const QString principal = display().findWindow(Principal);
+    display().click(principal, 49, 7);                                  // the menu "Cadastro"
+    display().keys({QStringLiteral("Down"), QStringLiteral("Return")}); // "Clientes"
+    ASSERT_TRUE(waitFocus(QStringLiteral("Cadastro Clientes"))) << focusedDescription();
+    const QString clientes = display().focusedWindow();
+    // "Editar" on the customer listed, then Enter from the CPF through the RG and the name.
+    display().click(clientes, 137, 22);
+    display().keys({QStringLiteral("Return"), QStringLiteral("Return"), QStringLiteral("Return")});
+    display().type(QStringLiteral("05031991"));
+    display().keys({QStringLiteral("F11")});
+    ASSERT_TRUE(waitFocus(QStringLiteral("Confirmação"))) << focusedDescription();
+    display().keys({QStringLiteral("Return")});
+    // "Cliente editado com sucesso!", under the window's own title.
+    ASSERT_TRUE(waitFocusOther(QStringLiteral("Cadastro Clientes"), clientes)) << focusedDescription();
+    display().keys({QStringLiteral("Return")});
+    EXPECT_EQ(valuePdv(QStringLiteral("select DATANASC from clientes where NOME='MARIA SILVA'")),
+              QStringLiteral("1991-03-05"));
+}
+
+TEST_F(RealDisplay, TheEndOfASaleAsksForThePrinterInFrontOfTheReceipt) {
+    start();
+    ASSERT_NO_FATAL_FAILURE(logIn());
+    display().keys({QStringLiteral("F4")});
+    ASSERT_TRUE(waitFocus(QStringLiteral("Dimensões"))) << focusedDescription();
+    // The first item prints the opening of the sale and the item: two boxes.
+    display().type(QStringLiteral("7891000100103\r"));
+    answerPrinterBoxes(2, QStringLiteral("Dimensões"));
+    // The rest paid with Enter, then Enter closes the sale: the receipt is built, and the
+    // counter printer is not set up.
+    display().keys({QStringLiteral("F4"), QStringLiteral("Return"), QStringLiteral("Return")});
+    ASSERT_TRUE(waitFocus(QStringLiteral("Conf. Impressora Balcão"))) << focusedDescription();
+    EXPECT_TRUE(stackedAbove(QStringLiteral("Conf. Impressora Balcão"), QStringLiteral("Cupom Não Fiscal")))
+        << display().stackedTitles().join('|').toStdString();
+    answerBoxesUntil(QStringLiteral("Cupom Não Fiscal"));
+    EXPECT_TRUE(stackedAbove(QStringLiteral("Cupom Não Fiscal"), QStringLiteral("Configurações")))
+        << display().stackedTitles().join('|').toStdString();
+}
+
+TEST_F(RealDisplay, TheMainWindowComesUpWithoutTakingTheKeyboardFromTheLogin) {
+    start();
+    ASSERT_NO_FATAL_FAILURE(waitLoginForm());
+    // A user time of 0 tells the window manager not to give it the focus when it maps it (which
+    // it would do for a moment, until the login form is activated again: keys typed then are lost).
+    QString userTime;
+    waitUntil([&] {
+        userTime =
+            display().windowProperty(display().findWindow(Principal), QStringLiteral("_NET_WM_USER_TIME"));
+        return !userTime.isEmpty();
+    });
+    EXPECT_EQ(userTime.toStdString(), "_NET_WM_USER_TIME(CARDINAL) = 0");
+    ASSERT_NO_FATAL_FAILURE(logIn());
+}
+
+TEST_F(RealDisplay, ASecondStartSaysSoInFrontOfTheFirstCopysLoginForm) {
+    start();
+    ASSERT_NO_FATAL_FAILURE(waitLoginForm());
+    // Once the first copy has finished starting: the main window shown, the login form raised.
+    ASSERT_TRUE(waitUntil([&] {
+        return !display()
+                    .xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                              QStringLiteral("--name"), Principal})
+                    .isEmpty();
+    }));
+    // The login form stays on top; the second copy's box, which has no window of its own
+    // program under it, is still in front of it.
+    program_->startSecondCopy();
+    ASSERT_TRUE(waitFocus(QStringLiteral("Sistema Kolva"))) << focusedDescription();
+    EXPECT_TRUE(stackedAbove(QStringLiteral("Sistema Kolva"), QStringLiteral("Kolva")))
+        << display().stackedTitles().join('|').toStdString();
+    display().keys({QStringLiteral("Return")});
+    ASSERT_TRUE(waitUntil([&] { return program_->secondCopyEnded(); }));
+    ASSERT_NO_FATAL_FAILURE(logIn());
+}
+
 // An open sale of ARROZ, FEIJAO and VINHO: FEIJAO clicked in "Cupom Fiscal", then F5 and Enter,
 // removes FEIJAO and no other item.
 TEST_F(RealDisplay, F5RemovesTheItemPickedWithTheMouse) {
@@ -157,9 +303,9 @@ TEST_F(RealDisplay, F5RemovesTheItemPickedWithTheMouse) {
         "(1,'7891000100103',1,1,'ARROZ 5KG',1,5,7.5),(1,'7891000100110',2,2,'FEIJAO 1KG',1,6,8),"
         "(1,'7891000100127',3,3,'VINHO',1,6,20);"));
     start();
-    logIn();
+    ASSERT_NO_FATAL_FAILURE(logIn());
     display().keys({QStringLiteral("F4")}); // the open sale is resumed, its first row highlighted
-    ASSERT_TRUE(waitFocus(QStringLiteral("Dimensões"))) << focused().toStdString();
+    ASSERT_TRUE(waitFocus(QStringLiteral("Dimensões"))) << focusedDescription();
     display().click(display().focusedWindow(), 200, 214); // the second row of "Cupom Fiscal"
     display().keys({QStringLiteral("F5"), QStringLiteral("Return")});
     EXPECT_TRUE(waitUntil([&] { return itemCount() == 2; }));

@@ -1,9 +1,15 @@
 // The scripted dialogs that every window test runs with: a handler that fails inside its
 // guard fails the test unless the test declared the box.
 #include "tests/support/fake_dialogs.h"
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <vector>
 
 using namespace kolva;
 using ui::DialogKind;
@@ -45,4 +51,54 @@ TEST(ScriptedDialogs, ADeclaredBoxPassesAndOneNeverShownFails) {
             dialogs.expectBox(DialogKind::Warning, "Senha Inválida!");
         },
         "expected box not shown: Senha Inválida!");
+}
+
+// The program's own message boxes, shown for real (offscreen) and answered from a timer.
+namespace {
+struct ShownBox {
+    int width = 0;
+    bool staysOnTop = false;
+};
+
+// Shows the box and notes how it looked before answering it with its default button.
+ShownBox showBox(const ui::DialogRequest& request) {
+    ShownBox seen;
+    QTimer::singleShot(0, [&seen] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        seen = {box->frameGeometry().width(), box->windowFlags().testFlag(Qt::WindowStaysOnTopHint)};
+        box->defaultButton() ? box->defaultButton()->click() : box->buttons().first()->click();
+    });
+    ui::QtDialogs().show(request);
+    return seen;
+}
+} // namespace
+
+TEST(MessageBoxes, AreWideEnoughForTheirWholeTitleBesideTheTitleBarButtons) {
+    // Short texts under long captions: the box is sized by its title, drawn bold by the window
+    // manager, with room for the icon and the buttons of its title bar.
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const QFontMetrics titleFont(bold);
+    const std::vector<ui::DialogRequest> boxes = {
+        {DialogKind::Warning, "Verifica Usuário", "Senha Inválida!"},
+        {DialogKind::Information, "Livro Caixa", "Ok"},
+        {DialogKind::Warning, "Alterar Quantidade!", "Valor inválido"},
+        {DialogKind::Question, "Quantidade Produto", "Sim?"},
+        {DialogKind::Error, "Sair Caixa", "Não"},
+        {DialogKind::Plain, "", "Ok"},
+        {DialogKind::Confirm, "", "Ok"},
+    };
+    for (const ui::DialogRequest& r : boxes) {
+        const QString title = r.kind == DialogKind::Confirm ? QStringLiteral("Confirmação")
+                              : r.caption.isEmpty()         ? QApplication::applicationDisplayName()
+                                                            : r.caption;
+        EXPECT_GE(showBox(r).width, titleFont.horizontalAdvance(title) + 100) << title.toStdString();
+    }
+}
+
+TEST(MessageBoxes, StayInFrontOfEveryWindowWhileTheyWait) {
+    // Even with no window of the program up (a second copy's box in front of the first one's
+    // login form, which stays on top).
+    EXPECT_TRUE(showBox({DialogKind::Warning, "Sistema Kolva", "Já está aberto"}).staysOnTop);
 }

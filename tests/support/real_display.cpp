@@ -3,7 +3,9 @@
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QThread>
+#include <csignal>
 #include <stdexcept>
+#include <sys/prctl.h>
 
 namespace kolva::test {
 
@@ -30,6 +32,12 @@ QStringList mysqlArgs() {
             QStringLiteral("pdv")};
 }
 
+// The display, its window manager and the program end with the test, however the test ends
+// (a hard stop included): each is killed when the test process goes.
+void endsWithTheTest(QProcess& p) {
+    p.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+}
+
 void stop(QProcess& p) {
     if (p.state() == QProcess::NotRunning) return;
     p.terminate();
@@ -50,6 +58,8 @@ bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
 }
 
 RealDisplay::RealDisplay() {
+    endsWithTheTest(xvfb_);
+    endsWithTheTest(wm_);
     // Xvfb picks a free display number and writes it to the given descriptor.
     xvfb_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                                          QStringLiteral("0"), QStringLiteral("1366x768x24"),
@@ -76,7 +86,9 @@ RealDisplay::RealDisplay() {
                        display_)
                 .contains(QLatin1String("window id"));
         }))
-        throw std::runtime_error("openbox did not start");
+        throw std::runtime_error(wm_.waitForFinished(0) || wm_.state() == QProcess::NotRunning
+                                     ? "openbox ended at its start"
+                                     : "openbox did not announce itself on the root window");
 }
 
 RealDisplay::~RealDisplay() {
@@ -130,6 +142,11 @@ QStringList RealDisplay::stackedTitles() const {
     return titles;
 }
 
+QString RealDisplay::windowProperty(const QString& window, const QString& name) const {
+    const QString value = run(QStringLiteral("xprop"), {QStringLiteral("-id"), window, name}, display_);
+    return value.contains(QLatin1Char('=')) ? value : QString();
+}
+
 RunningProgram::RunningProgram(const RealDisplay& display, const QString& station,
                                const std::function<void(const QString& home)>& prepare) {
     if (!home_.isValid() || !runtime_.isValid()) throw std::runtime_error("no temporary folder");
@@ -138,21 +155,35 @@ RunningProgram::RunningProgram(const RealDisplay& display, const QString& statio
     setup.write("IPSERVER=" + testServer().toLatin1() + "\r\nMODELOFISCAL=NFCE\r\nTIPOF=2\r\n");
     setup.close();
     if (prepare) prepare(home_.path());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display.name());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("KOLVA_HOME"), home_.path());
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
-    env.insert(QStringLiteral("KOLVA_COMPUTERNAME"), station);
-    process_.setProcessEnvironment(env);
-    process_.setProcessChannelMode(QProcess::ForwardedChannels);
+    env_ = QProcessEnvironment::systemEnvironment();
+    env_.insert(QStringLiteral("DISPLAY"), display.name());
+    env_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env_.insert(QStringLiteral("KOLVA_HOME"), home_.path());
+    env_.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
+    env_.insert(QStringLiteral("KOLVA_COMPUTERNAME"), station);
+    launch(process_);
+}
+
+void RunningProgram::launch(QProcess& process) {
+    process.setProcessEnvironment(env_);
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    endsWithTheTest(process);
     // Another build of the program may be tried in its place (to see a fault on older code).
     const QByteArray other = qgetenv("KOLVA_DISPLAY_TEST_EXE");
-    process_.start(other.isEmpty() ? QStringLiteral(KOLVA_EXE) : QString::fromLocal8Bit(other), {});
-    if (!process_.waitForStarted()) throw std::runtime_error("cannot start the program");
+    process.start(other.isEmpty() ? QStringLiteral(KOLVA_EXE) : QString::fromLocal8Bit(other), {});
+    if (!process.waitForStarted()) throw std::runtime_error("cannot start the program");
+}
+
+void RunningProgram::startSecondCopy() {
+    launch(second_);
+}
+
+bool RunningProgram::secondCopyEnded() {
+    return second_.state() == QProcess::NotRunning || second_.waitForFinished(10);
 }
 
 RunningProgram::~RunningProgram() {
+    stop(second_);
     stop(process_);
 }
 

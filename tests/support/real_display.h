@@ -32,6 +32,8 @@ public:
     QString focusedTitle() const;
     // Titles of the mapped windows, bottom to top (the window manager's stacking order).
     QStringList stackedTitles() const;
+    // A property of a window as xprop shows it ("_NET_WM_USER_TIME(CARDINAL) = 0"); empty when unset.
+    QString windowProperty(const QString& window, const QString& name) const;
 
 private:
     QProcess xvfb_;
@@ -52,9 +54,16 @@ public:
                    const std::function<void(const QString& home)>& prepare = {});
     ~RunningProgram();
 
+    // Starts the program once more in the same session and program folder, as a user who starts
+    // it again while it runs; answers whether that copy has ended.
+    void startSecondCopy();
+    bool secondCopyEnded();
+
 private:
+    void launch(QProcess& process);
     QTemporaryDir home_, runtime_;
-    QProcess process_;
+    QProcessEnvironment env_;
+    QProcess process_, second_;
 };
 
 // Makes `pdv` afresh on the test server (the program's account may use it).

@@ -36,6 +36,13 @@ QString programTitle() {
 }
 } // namespace
 
+int titleBarWidth(const QString& title) {
+    // Window managers commonly draw the title bold, beside the window's icon and three buttons.
+    QFont font = QApplication::font();
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(title) + 140;
+}
+
 Dialogs& dialogs() {
     static QtDialogs fallback;
     return g_dialogs ? *g_dialogs : fallback;
@@ -47,17 +54,13 @@ void setDialogs(Dialogs* d) {
 
 bool QtDialogs::show(const DialogRequest& r) {
     QMessageBox box(opener());
-    if (anyStaysOnTop(&box)) box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    // In front of every window while it waits, those that stay on top included (the program's own
+    // and those of another copy of it): it holds the keyboard, so it must be seen.
+    box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     box.setText(r.text);
     box.setWindowTitle(r.kind == DialogKind::Confirm ? QStringLiteral("Confirmação")
-                       : r.caption.isEmpty()            ? programTitle()
-                                                        : r.caption);
-    // Wide enough for its title beside the title bar's buttons, however short the text.
-    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
-        const int title = QFontMetrics(QApplication::font()).horizontalAdvance(box.windowTitle()) + 120;
-        grid->addItem(new QSpacerItem(title, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
-                      grid->columnCount());
-    }
+                       : r.caption.isEmpty()         ? programTitle()
+                                                     : r.caption);
     switch (r.kind) {
     case DialogKind::Information:
         box.setIcon(QMessageBox::Information);
@@ -69,8 +72,6 @@ bool QtDialogs::show(const DialogRequest& r) {
         box.setIcon(QMessageBox::Critical);
         break;
     case DialogKind::Question:
-        box.setIcon(QMessageBox::Question);
-        break;
     case DialogKind::Confirm:
         box.setIcon(QMessageBox::Question);
         break;
@@ -78,24 +79,28 @@ bool QtDialogs::show(const DialogRequest& r) {
         box.setIcon(QMessageBox::NoIcon);
         break;
     }
+    QPushButton* yes = nullptr;
     if (r.kind == DialogKind::Question) {
-        QPushButton* yes = box.addButton(QStringLiteral("&Sim"), QMessageBox::YesRole);
+        yes = box.addButton(QStringLiteral("&Sim"), QMessageBox::YesRole);
         box.addButton(QStringLiteral("&Não"), QMessageBox::NoRole);
         box.setDefaultButton(yes);
-        box.exec();
-        return box.clickedButton() == yes;
-    }
-    if (r.kind == DialogKind::Confirm) {
-        QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    } else if (r.kind == DialogKind::Confirm) {
+        yes = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
         QPushButton* cancel = box.addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole);
-        box.setDefaultButton(ok);
+        box.setDefaultButton(yes);
         box.setEscapeButton(cancel);
-        box.exec();
-        return box.clickedButton() == ok;
+    } else {
+        box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     }
-    box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    // Wide enough for its whole title beside the title bar's buttons, however short the text.
+    // Added last: setting the icon or the text lays the box out anew.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        grid->addItem(
+            new QSpacerItem(titleBarWidth(box.windowTitle()), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+            grid->rowCount(), 0, 1, grid->columnCount());
+    }
     box.exec();
-    return true;
+    return !yes || box.clickedButton() == yes;
 }
 
 int QtDialogs::execModal(QDialog& dialog) {

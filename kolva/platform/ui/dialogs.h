@@ -60,6 +60,9 @@ public:
 Dialogs& dialogs();
 void setDialogs(Dialogs* dialogs);
 
+// The width a window needs to show the whole of the given title in its title bar.
+int titleBarWidth(const QString& title);
+
 // Runs a handler so that no exception reaches Qt: a failure is shown as an error box
 // (database errors with the server's text, unless the connection already told the user) and
 // the handler simply ends.

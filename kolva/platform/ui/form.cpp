@@ -1,5 +1,6 @@
 #include "kolva/platform/ui/form.h"
 #include "kolva/platform/ui/placement.h"
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QChildEvent>
@@ -7,28 +8,73 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 
 namespace kolva::ui {
 
 namespace {
 // An edit reached from the keyboard (Tab, or the focus moved by a window's own Enter chain) has
-// its whole text selected, so that typing replaces it ("0,00" in a price edit). A click places
-// the cursor as usual; edits with an input mask keep Qt's own cursor rule.
+// its whole text selected, so that typing replaces it ("0,00" in a price edit); an edit with an
+// input mask gets its cursor at the start instead, so that typing fills it from there. The same
+// holds for the edit that gets the focus back once a message box is answered: its window had
+// no keyboard when the focus was put there, so it arrives with the window's activation. A
+// click places the cursor as usual.
+//
+// Item views give Tab and Ctrl+Tab back to the window, which moves the focus on: a grid that is
+// not editing a cell does not keep the keyboard.
 class KeyboardEntrySelects : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::FocusIn) return false;
+        switch (event->type()) {
+        case QEvent::Polish:
+            if (auto* view = qobject_cast<QAbstractItemView*>(watched)) view->setTabKeyNavigation(false);
+            return false;
+        case QEvent::Show:
+            if (qobject_cast<QMessageBox*>(watched)) boxShown_ = true;
+            return false;
+        case QEvent::KeyPress:
+            return leaveItemView(watched, static_cast<QKeyEvent*>(event));
+        case QEvent::FocusIn:
+            break;
+        default:
+            return false;
+        }
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason && reason != Qt::OtherFocusReason)
+        // The first widget outside a box that the focus comes back to with its window's activation.
+        const bool afterBox = boxShown_ && reason == Qt::ActiveWindowFocusReason && watched->isWidgetType() &&
+                              !qobject_cast<QMessageBox*>(static_cast<QWidget*>(watched)->window());
+        if (afterBox) boxShown_ = false;
+        if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason &&
+            reason != Qt::OtherFocusReason && !afterBox)
             return false;
         if (auto* edit = qobject_cast<QLineEdit*>(watched)) {
-            if (!edit->isReadOnly() && edit->inputMask().isEmpty()) edit->selectAll();
+            if (edit->isReadOnly()) return false;
+            if (edit->inputMask().isEmpty())
+                edit->selectAll();
+            else if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason)
+                edit->setCursorPosition(0); // Qt does so itself for Tab
         } else if (auto* spin = qobject_cast<QAbstractSpinBox*>(watched)) {
             if (!spin->isReadOnly()) spin->selectAll();
         }
         return false;
     }
+
+private:
+    static bool leaveItemView(QObject* watched, QKeyEvent* key) {
+        if (!(key->modifiers() & Qt::ControlModifier) ||
+            (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab))
+            return false;
+        // While a cell is edited the keys go to its editor, not to the view.
+        auto* view = qobject_cast<QAbstractItemView*>(watched);
+        if (!view) return false;
+        QKeyEvent plain(QEvent::KeyPress, key->key(), key->modifiers() & ~Qt::ControlModifier);
+        QCoreApplication::sendEvent(view, &plain);
+        return true;
+    }
+
+    // A message box was shown and the focus has not come back to another window yet.
+    bool boxShown_ = false;
 };
 } // namespace
 
@@ -100,12 +146,21 @@ bool Form::eventFilter(QObject* watched, QEvent* event) {
             guarded([&] { handled = FormKeyDown(key); });
             if (handled) return true;
         }
-        if (enterMovesFocus_ && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enterMovesFocus_ && enter &&
             (qobject_cast<QLineEdit*>(watched) || qobject_cast<QAbstractSpinBox*>(watched) ||
              qobject_cast<QComboBox*>(watched))) {
             focusNextChild();
             return true;
         }
+        // Qt answers Enter in an edit with an input mask only once the mask is complete; an empty
+        // or partly typed one moves on as well, and the window's own checks judge it when saved.
+        if (enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier)
+            if (auto* edit = qobject_cast<QLineEdit*>(watched);
+                edit && !edit->inputMask().isEmpty() && !edit->hasAcceptableInput()) {
+                emit edit->returnPressed();
+                return true;
+            }
     }
     return QDialog::eventFilter(watched, event);
 }

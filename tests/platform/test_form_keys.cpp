@@ -1,0 +1,172 @@
+// What every window does with the keyboard (offscreen, real widgets and real message boxes): an
+// edit retyped after a box or reached by an Enter chain takes the new text, a masked edit moves
+// on with Enter whatever it holds, a grid gives Tab back, and a window's key preview sees each of
+// its own keys once and none of another window's.
+#include "kolva/platform/ui/dialogs.h"
+#include "kolva/platform/ui/form.h"
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace kolva;
+
+namespace {
+
+// A window with two edits chained by Enter as the program's windows chain theirs (returnPressed
+// puts the focus on the next one), a grid and a button, its keys noted by its key preview.
+class Window : public ui::Form {
+public:
+    Window() {
+        setKeyPreview(true);
+        auto* layout = new QHBoxLayout(this);
+        for (QWidget* w : std::initializer_list<QWidget*>{first, second, grid, button})
+            layout->addWidget(w);
+        connect(first, &QLineEdit::returnPressed, second, [this] { second->setFocus(); });
+        connect(second, &QLineEdit::returnPressed, button, [this] { button->setFocus(); });
+        auto* model = new QStandardItemModel(3, 2, grid);
+        grid->setModel(model);
+        grid->setCurrentIndex(model->index(0, 0));
+        show();
+        activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(this));
+    }
+    QLineEdit* first = new QLineEdit(this);
+    QLineEdit* second = new QLineEdit(this);
+    QTableView* grid = new QTableView(this);
+    QPushButton* button = new QPushButton(QStringLiteral("OK"), this);
+    QList<int> keys;
+
+protected:
+    bool FormKeyDown(QKeyEvent* event) override {
+        keys << event->key();
+        return event->key() == Qt::Key_F2;
+    }
+};
+
+// A real box over the window, answered with Enter as a user does; `then` runs as the window
+// that opened it does once it is answered, before the window manager activates that window again.
+void answeredBox(QWidget& window, const QString& text, const std::function<void()>& then = {}) {
+    QTimer::singleShot(0, [] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    ui::QtDialogs().message(text);
+    if (then) then();
+    window.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+}
+
+TEST(FormKeys, TypingAfterAnErrorBoxReplacesWhatTheEditHeld) {
+    Window w;
+    // The edit had the focus when the box came: the focus comes back to it.
+    w.first->setFocus();
+    QTest::keyClicks(w.first, QStringLiteral("ADMIN"));
+    answeredBox(w, QStringLiteral("Usuario ou Senha Incorretos"));
+    ASSERT_TRUE(w.first->hasFocus());
+    QTest::keyClicks(w.first, QStringLiteral("3"));
+    EXPECT_EQ(w.first->text(), QStringLiteral("3"));
+
+    // The window puts the focus on another edit by code right after the box.
+    w.second->setText(QStringLiteral("1.000,00"));
+    answeredBox(w, QStringLiteral("Valor inválido"), [&] { w.second->setFocus(); });
+    ASSERT_TRUE(w.second->hasFocus());
+    QTest::keyClicks(w.second, QStringLiteral("5,00"));
+    EXPECT_EQ(w.second->text(), QStringLiteral("5,00"));
+
+    // Coming back to the window otherwise keeps the cursor where it was.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QTest::keyClicks(w.second, QStringLiteral("0"));
+    EXPECT_EQ(w.second->text(), QStringLiteral("5,000"));
+}
+
+TEST(FormKeys, AMaskedEditReachedByTheEnterChainIsFilledFromItsStart) {
+    Window w;
+    w.second->setInputMask(QStringLiteral("99/99/9999"));
+    w.second->setText(QStringLiteral("01021990"));
+    w.first->setFocus();
+    QTest::keyClick(w.first, Qt::Key_Return);
+    ASSERT_TRUE(w.second->hasFocus());
+    QTest::keyClicks(w.second, QStringLiteral("05031991"));
+    EXPECT_EQ(w.second->text(), QStringLiteral("05/03/1991"));
+}
+
+TEST(FormKeys, EnterMovesOnFromAMaskedEditWhateverItHolds) {
+    Window w;
+    w.second->setInputMask(QStringLiteral("99.999.999/9999-99"));
+    for (const char* typed : {"", "12345", "12345678000190"}) {
+        SCOPED_TRACE(typed);
+        w.second->clear();
+        w.second->setFocus();
+        QTest::keyClicks(w.second, QString::fromLatin1(typed));
+        QTest::keyClick(w.second, Qt::Key_Return);
+        EXPECT_TRUE(w.button->hasFocus());
+    }
+    // The keypad's Enter as well.
+    w.second->clear();
+    w.second->setFocus();
+    QTest::keyClick(w.second, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_TRUE(w.button->hasFocus());
+}
+
+TEST(FormKeys, TabLeavesAGrid) {
+    Window w;
+    for (const Qt::KeyboardModifiers modifiers : {Qt::NoModifier, Qt::ControlModifier}) {
+        w.grid->setFocus();
+        const QModelIndex current = w.grid->currentIndex();
+        QTest::keyClick(w.grid, Qt::Key_Tab, modifiers);
+        EXPECT_TRUE(w.button->hasFocus()) << modifiers;
+        EXPECT_EQ(w.grid->currentIndex(), current);
+        w.grid->setFocus();
+        QTest::keyClick(w.grid, Qt::Key_Backtab, modifiers | Qt::ShiftModifier);
+        EXPECT_TRUE(w.second->hasFocus()) << modifiers;
+    }
+}
+
+TEST(FormKeys, TheKeyPreviewSeesEachKeyOfItsWindowOnceAndNoneOfAnother) {
+    Window w;
+    w.first->setFocus();
+    // F5 goes unhandled up from the edit to the window: seen once on the way.
+    QTest::keyClick(w.first, Qt::Key_F5);
+    QTest::keyClick(w.first, Qt::Key_F5);
+    EXPECT_EQ(w.keys, (QList<int>{Qt::Key_F5, Qt::Key_F5}));
+    // Keys rolled over: a second press before the first one's release is seen too.
+    w.keys.clear();
+    QTest::keyPress(w.first, Qt::Key_F5);
+    QTest::keyPress(w.first, Qt::Key_F6);
+    QTest::keyRelease(w.first, Qt::Key_F5);
+    QTest::keyRelease(w.first, Qt::Key_F6);
+    EXPECT_EQ(w.keys, (QList<int>{Qt::Key_F5, Qt::Key_F6}));
+    // A handled key goes no further.
+    w.first->setText(QStringLiteral("A"));
+    QTest::keyClick(w.first, Qt::Key_F2);
+    EXPECT_EQ(w.first->text(), QStringLiteral("A"));
+
+    // A box opened from the window answers its own keys.
+    w.keys.clear();
+    QTimer::singleShot(0, [] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        QTest::keyClick(box, Qt::Key_F5);
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Caixa"), QStringLiteral("Aviso"), QMessageBox::Ok,
+                    &w);
+    box.exec();
+    EXPECT_TRUE(w.keys.isEmpty()) << w.keys.size();
+}
+
+} // namespace
