@@ -63,7 +63,7 @@ QString lockText(int code, const QString& sql) {
 const QString AbortedInTransaction =
     QStringLiteral("A operação não foi concluída porque outra estação estava usando os mesmos dados: "
                    "nada dela foi gravado. Tente novamente.");
-const QString Refused = QStringLiteral("O programa está sendo encerrado: nada mais é gravado.");
+const QString RefusedText = QStringLiteral("O programa está sendo encerrado: nada mais é gravado.");
 
 const QString LostInTransaction =
     QStringLiteral("A conexão com o banco de dados foi perdida e a operação não foi concluída: "
@@ -195,7 +195,7 @@ void Connection::refuseFurther() {
 
 void Connection::run(const std::function<Attempt(QSqlQuery&)>& attempt, bool readOnly) {
     if (refused_) {
-        DbError e(DbError::ServerGone, Refused);
+        DbError e(DbError::Refused, RefusedText);
         e.setReported();
         throw e;
     }

@@ -31,6 +31,7 @@ public:
     static constexpr int NoRow = -2;       // a write that had to change exactly one row found none
     static constexpr int TooManyRows = -3; // ... or found more than one
     static constexpr int LockTimeout = -4; // a named lock stayed taken
+    static constexpr int Refused = -5;     // the connection takes no more statements (refuseFurther)
 
     bool serverUnreachable() const {
         return code_ == CantConnectLocal || code_ == CantConnect || code_ == UnknownHost;
