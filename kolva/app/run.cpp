@@ -1,5 +1,6 @@
 #include "kolva/app/run.h"
 #include "kolva/app/app.h"
+#include "kolva/app/application.h"
 #include "kolva/app/windows.h"
 #include "kolva/platform/ui/placement.h"
 #include "kolva/shell/TfrmSplash.h"
@@ -78,7 +79,7 @@ bool startProgram(App& app) {
 
 int runKolva(int argc, char** argv) {
     sys::keepLocalTimeZone();
-    QApplication qapp(argc, argv);
+    Application qapp(argc, argv);
     configureApplication(); // without Qt's translations its own texts stay in English
 
     ui::QtDialogs dialogs;

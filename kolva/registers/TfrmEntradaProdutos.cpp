@@ -17,7 +17,7 @@ namespace kolva {
 namespace {
 // Quantities and prices are checked before they are written: a quantity that is not a number
 // becomes 0, a negative one is refused (0 is written, with the message); a price must be a
-// number from 0 up.
+// number from 0 up. A number too big for its column is refused with a message, nothing written.
 class ListaPendentes : public ui::RowTableModel {
 public:
     using ui::RowTableModel::RowTableModel;
@@ -41,6 +41,12 @@ public:
             return false;
         } else if (negativo) {
             d.warning(entrada::TituloEntrada, QStringLiteral("O preço não pode ser negativo"));
+            return false;
+        }
+        if (const auto fora =
+                db::outOfColumnRange(App::instance().db(), QStringLiteral("entradaprod"),
+                                     column(index.column()).field, *numero, column(index.column()).header)) {
+            d.warning(entrada::TituloEntrada, *fora);
             return false;
         }
         return ui::RowTableModel::setData(index, value, role);

@@ -1,5 +1,6 @@
 #include "kolva/registers/TfrmRemarcacao.h"
 #include "kolva/app/app.h"
+#include "kolva/platform/db/query.h"
 #include "kolva/platform/text/format.h"
 #include "kolva/platform/ui/widgets.h"
 #include "kolva/registers/remarcacao.h"
@@ -15,7 +16,8 @@ namespace kolva {
 namespace {
 const QString Titulo = QStringLiteral("Remarcação de Produtos");
 
-// A staged value must be an amount; anything else is refused with a message, not written.
+// A staged value must be an amount that fits its column; anything else is refused with a message,
+// not written.
 class ListaRemarcacao : public ui::RowTableModel {
 public:
     using ui::RowTableModel::RowTableModel;
@@ -23,8 +25,15 @@ public:
         if (index.column() == TfrmRemarcacao::colRemarcar && role == Qt::EditRole) {
             QString t = value.toString().trimmed();
             t.remove(QLatin1Char('.'));
-            if (!text::parseAmount(t)) {
+            const auto valor = text::parseAmount(t);
+            if (!valor) {
                 App::instance().dialogs().warning(Titulo, QStringLiteral("Valor inválido!"));
+                return false;
+            }
+            if (const auto fora =
+                    db::outOfColumnRange(App::instance().db(), QStringLiteral("produtos"),
+                                         QStringLiteral("REMARCAR"), *valor, QStringLiteral("Remarcação"))) {
+                App::instance().dialogs().warning(Titulo, *fora);
                 return false;
             }
         }

@@ -214,6 +214,9 @@ bool TfrmSplash::bancoError(const db::DbError& e) {
     if (!shell::isDatabaseServiceError(e)) return false;
     if (ending_) return true; // told once; the program is ending
     ending_ = true;
+    // The program stops: nothing runs against the database from here on, not even while the box
+    // waits or after the server is back.
+    App::instance().db().refuseFurther();
     const auto failure = shell::connectionFailureMessage(e);
     ui::dialogs().warning(failure.caption, failure.text);
     BancoPronto = false;

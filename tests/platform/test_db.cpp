@@ -1,6 +1,10 @@
 #include "kolva/platform/db/query.h"
 #include "tests/support/testdb.h"
+#include <QThread>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <optional>
+#include <thread>
 
 using namespace kolva;
 using kolva::test::scalar;
@@ -191,3 +195,133 @@ TEST(Query, MoneyIsBoundAsAnExactDecimal) {
                   QString::fromLatin1(c.stored));
     }
 }
+
+namespace {
+
+TEST(Connection, LocalhostWithAPortReachesThatPortOverTcp) {
+    db::Connection conn(QStringLiteral("localhost_port"));
+    conn.open({QStringLiteral("localhost:%1").arg(kolva::test::testServerPort()),
+               test::TestDatabase::instance().name(), QStringLiteral("root"), QString(), 3});
+    EXPECT_EQ(scalar(conn, "SELECT @@port").toInt(), kolva::test::testServerPort());
+}
+
+TEST(Query, AColumnNotFoundIsLookedUpAgainOnceItExists) {
+    testDb().execute("DROP TABLE IF EXISTS faixa_tmp");
+    testDb().execute("CREATE TABLE faixa_tmp (COD INT)");
+    const QString tabela = QStringLiteral("faixa_tmp");
+    const QString coluna = QStringLiteral("VALOR");
+    EXPECT_FALSE(db::decimalColumnMax(testDb(), tabela, coluna));
+    testDb().execute("ALTER TABLE faixa_tmp ADD VALOR DECIMAL(5,2)");
+    const auto max = db::decimalColumnMax(testDb(), tabela, coluna);
+    ASSERT_TRUE(max);
+    EXPECT_EQ(max->raw(), 9999900);
+    EXPECT_TRUE(db::outOfColumnRange(testDb(), tabela, coluna, text::Currency::fromRaw(10000000),
+                                     QStringLiteral("Valor")));
+    testDb().execute("DROP TABLE faixa_tmp");
+}
+
+// Another station holds a row: the write gives up after a short wait, in Portuguese, and nothing of
+// its transaction is kept, not even what came before it.
+TEST(Connection, ARowLockedElsewhereFailsTheWholeTransactionInPortuguese) {
+    testDb().execute("DELETE FROM caixa");
+    testDb().execute("DELETE FROM clientes");
+    db::Query ins(testDb(), "INSERT INTO caixa (STATUS) VALUES ('A')");
+    ins.exec();
+    const qint64 caixa = ins.lastInsertId();
+    EXPECT_LE(scalar(testDb(), "SELECT @@SESSION.innodb_lock_wait_timeout").toInt(), 10);
+
+    auto other = test::TestDatabase::instance().openAnother(QStringLiteral("lock_holder"));
+    other->begin();
+    scalar(*other, "SELECT STATUS FROM caixa WHERE COD=:C FOR UPDATE", {{"C", caixa}});
+    for (const bool nested : {false, true}) {
+        SCOPED_TRACE(nested ? "nested" : "flat");
+        {
+            db::Transaction t(testDb());
+            db::Query(testDb(), "INSERT INTO clientes (NOME) VALUES ('ANTES')").exec();
+            std::optional<db::Transaction> inner;
+            if (nested) inner.emplace(testDb());
+            try {
+                db::Query(testDb(), "UPDATE caixa SET STATUS='F' WHERE COD=:C").bind("C", caixa).exec();
+                ADD_FAILURE() << "the locked row was written";
+            } catch (const db::DbError& e) {
+                EXPECT_EQ(e.code(), db::DbError::LockWaitTimeout);
+                EXPECT_TRUE(e.text().startsWith(QStringLiteral("A alteração em caixa não foi feita")))
+                    << e.text().toStdString();
+                EXPECT_TRUE(e.text().contains(QStringLiteral("Nada desta operação foi gravado")));
+            }
+            EXPECT_THROW(db::Query(testDb(), "INSERT INTO clientes (NOME) VALUES ('DEPOIS')").exec(),
+                         db::DbError);
+            if (inner) {
+                EXPECT_THROW(inner->commit(), db::DbError);
+            }
+            inner.reset();
+            EXPECT_THROW(t.commit(), db::DbError);
+        }
+        EXPECT_EQ(testDb().transactionDepth(), 0);
+        EXPECT_EQ(scalar(*other, "SELECT COUNT(*) FROM clientes").toInt(), 0);
+    }
+    other->rollback();
+    db::Query(testDb(), "UPDATE caixa SET STATUS='F' WHERE COD=:C").bind("C", caixa).execOne();
+    EXPECT_EQ(scalar(*other, "SELECT STATUS FROM caixa WHERE COD=:C", {{"C", caixa}}).toString(), "F")
+        << "the connection works again once the other station let go";
+}
+
+// Two stations wait for each other's rows: the server undoes one of them, which says so in Portuguese.
+TEST(Connection, ADeadlockIsReportedInPortugueseWithNothingWritten) {
+    testDb().execute("DELETE FROM caixa");
+    testDb().execute("DELETE FROM clientes");
+    qint64 rows[2];
+    for (qint64& r : rows) {
+        db::Query ins(testDb(), "INSERT INTO caixa (STATUS) VALUES ('A')");
+        ins.exec();
+        r = ins.lastInsertId();
+    }
+    auto watcher = test::TestDatabase::instance().openAnother(QStringLiteral("deadlock_watch"));
+    const QString database = test::TestDatabase::instance().name();
+    std::atomic<qint64> otherId{0};
+    QString otherFailure;
+    // The other station writes more, so the server picks this one to undo.
+    std::thread station([&] {
+        db::Connection c(QStringLiteral("deadlock_other"));
+        try {
+            c.open({test::testServer(), database, QStringLiteral("root"), QString(), 3});
+            db::Transaction t(c);
+            for (int i = 0; i < 50; ++i)
+                db::Query(c, "INSERT INTO clientes (NOME) VALUES ('OUTRA')").exec();
+            db::Query(c, "UPDATE caixa SET STATUS='B' WHERE COD=:C").bind("C", rows[1]).exec();
+            otherId = scalar(c, "SELECT CONNECTION_ID()").toLongLong();
+            db::Query(c, "UPDATE caixa SET STATUS='B' WHERE COD=:C").bind("C", rows[0]).exec();
+            t.commit();
+        } catch (const db::DbError& e) {
+            otherFailure = e.text();
+        }
+    });
+    {
+        db::Transaction t(testDb());
+        db::Query(testDb(), "INSERT INTO clientes (NOME) VALUES ('ESTA')").exec();
+        db::Query(testDb(), "UPDATE caixa SET STATUS='X' WHERE COD=:C").bind("C", rows[0]).exec();
+        // Until the other station waits for the row this one holds.
+        while (otherId == 0 || scalar(*watcher,
+                                      "SELECT COUNT(*) FROM information_schema.INNODB_TRX "
+                                      "WHERE trx_mysql_thread_id=:I AND trx_state='LOCK WAIT'",
+                                      {{"I", otherId.load()}})
+                                       .toInt() == 0)
+            QThread::msleep(20);
+        try {
+            db::Query(testDb(), "UPDATE caixa SET STATUS='X' WHERE COD=:C").bind("C", rows[1]).exec();
+            ADD_FAILURE() << "no deadlock";
+        } catch (const db::DbError& e) {
+            EXPECT_EQ(e.code(), db::DbError::Deadlock);
+            EXPECT_TRUE(e.text().startsWith(QStringLiteral("A alteração em caixa não foi feita")))
+                << e.text().toStdString();
+        }
+        EXPECT_THROW(t.commit(), db::DbError);
+    }
+    station.join();
+    EXPECT_TRUE(otherFailure.isEmpty()) << otherFailure.toStdString();
+    EXPECT_EQ(scalar(*watcher, "SELECT COUNT(*) FROM clientes WHERE NOME='ESTA'").toInt(), 0);
+    EXPECT_EQ(scalar(*watcher, "SELECT COUNT(*) FROM caixa WHERE STATUS='X'").toInt(), 0);
+    EXPECT_EQ(scalar(*watcher, "SELECT COUNT(*) FROM caixa WHERE STATUS='B'").toInt(), 2);
+}
+
+} // namespace

@@ -7,6 +7,7 @@
 #include "tests/support/testdb.h"
 #include <QSqlQuery>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace kolva;
 using kolva::test::scalar;
@@ -171,6 +172,42 @@ TEST_F(LostConnection, TheUserSeesTheDatabaseServiceMessageOnceAndNothingElse) {
         dialogs.last().text.startsWith(QStringLiteral("Serviço de banco de dados não inicializado!")));
     EXPECT_FALSE(shell.splash->BancoPronto);
     EXPECT_FALSE(shell.session().logado);
+}
+
+// The message says the program stops: the user starts the server again before pressing OK, and
+// whatever the failed handler or anything else tries afterwards reaches the database no more.
+TEST_F(LostConnection, AfterTheMessageThatTheProgramStopsNothingIsWrittenEvenWithTheServerBack) {
+    test::TestDatabase::instance().reset();
+    struct UserRestartsTheServer : test::FakeDialogs {
+        bool show(const ui::DialogRequest& request) override {
+            server->start();
+            return FakeDialogs::show(request);
+        }
+    } dialogs;
+    test::ShellApp shell;
+    db::Connection& banco = shell.app->db();
+    banco.open(server->params());
+    shell.splash->watchConnection();
+
+    server->stop();
+    dialogs.expectBox(ui::DialogKind::Warning);
+    EXPECT_THROW(scalar(banco, "SELECT COUNT(*) FROM clientes"), db::DbError);
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    other.open(server->params());
+
+    for (const bool inTransaction : {false, true}) {
+        try {
+            std::optional<db::Transaction> t;
+            if (inTransaction) t.emplace(banco);
+            db::Query(banco, "INSERT INTO clientes (NOME) VALUES ('DEPOIS')").exec();
+            if (t) t->commit();
+            ADD_FAILURE() << "written after the message";
+        } catch (const db::DbError& e) {
+            EXPECT_TRUE(e.reported()) << "no second message";
+        }
+    }
+    EXPECT_EQ(clientes(), 0);
+    EXPECT_EQ(dialogs.shown().size(), 1u) << dialogs.texts().join('|').toStdString();
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/test_app.h"
 #include "tests/support/testdb.h"
+#include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -193,6 +195,49 @@ TEST_F(EntradaProdutos, PendingGridRefusesNegativeQuantitiesAndNonNumberPrices) 
     EXPECT_TRUE(campo("select PRECOVENDA from entradaprod where COD=:COD").isNull());
     EXPECT_TRUE(campo("select PRECOCOMPRA from entradaprod where COD=:COD").isNull());
     EXPECT_EQ(campo("select QUANT from entradaprod where COD=:COD").toDouble(), 4.0);
+}
+
+// Typed with keys into the focused cell of the grid, as a user does: the editor opens on the first key
+// and Enter hands the text to the model.
+void digitaNaCelula(QTableView* grade, int row, int col, const QString& texto) {
+    grade->setFocus();
+    grade->setCurrentIndex(grade->model()->index(row, col));
+    for (const QChar c : texto)
+        QTest::keyClicks(QApplication::focusWidget(), QString(c));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    // The editor hands its text over in a queued call, through the event loop.
+    EXPECT_TRUE(QTest::qWaitFor([] { return !qobject_cast<QLineEdit*>(QApplication::focusWidget()); }));
+}
+
+// A number too big for its column is refused before it is written, with the field and its largest
+// value; the program goes on and the line keeps what it had.
+TEST_F(EntradaProdutos, ANumberTooBigForItsColumnIsRefusedInPortugueseAndNothingIsWritten) {
+    form->grdServicosDblClickCell(form->produtos().rowOfKey(arroz));
+    const QVariant cod = scalar(testDb(), "select max(COD) from entradaprod");
+    edita(0, TfrmEntradaProdutos::colPrecoCompra, "3");
+    struct Caso {
+        int coluna;
+        const char* campo;
+        const char* texto;
+    };
+    for (const Caso c : {Caso{TfrmEntradaProdutos::colQuant, "QUANT", "Quant."},
+                         Caso{TfrmEntradaProdutos::colPrecoCompra, "PRECOCOMPRA", "Preço Compra"}}) {
+        const QString antes = form->pendentes().index(0, c.coluna).data().toString();
+        const QString esperado =
+            QStringLiteral("Valor fora do limite permitido no campo %1 (máximo 99.999.999.999,99).")
+                .arg(QString::fromUtf8(c.texto));
+        dialogs.expectBox(DialogKind::Warning, esperado);
+        EXPECT_NO_THROW(digitaNaCelula(form->grdConfimaEntrada, 0, c.coluna, "99999999999999"));
+        EXPECT_EQ(dialogs.last().text, esperado) << dialogs.texts().join('|').toStdString();
+        EXPECT_EQ(form->pendentes().index(0, c.coluna).data().toString(), antes);
+    }
+    EXPECT_TRUE(scalar(testDb(), "select QUANT from entradaprod where COD=:COD", {{"COD", cod}}).isNull());
+    EXPECT_EQ(
+        scalar(testDb(), "select PRECOCOMPRA from entradaprod where COD=:COD", {{"COD", cod}}).toDouble(),
+        3.0);
+    digitaNaCelula(form->grdConfimaEntrada, 0, TfrmEntradaProdutos::colQuant, "12");
+    EXPECT_EQ(scalar(testDb(), "select QUANT from entradaprod where COD=:COD", {{"COD", cod}}).toDouble(),
+              12.0);
 }
 
 // A line confirmed at another station after the grid was read takes no edit, and says so.

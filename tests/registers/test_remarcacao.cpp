@@ -5,6 +5,8 @@
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/test_app.h"
 #include "tests/support/testdb.h"
+#include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -126,6 +128,34 @@ TEST_F(Remarcacao, TheFirstListHasEveryLiveProductTheFilterOnlyProducts) {
     QTest::keyClick(form->cboProcuraCategProd, Qt::Key_Escape);
     EXPECT_EQ(form->cboProcuraCategProd->key(), -1);
     EXPECT_EQ(form->lista().rowCount(), 4);
+}
+
+// Typed with keys into the focused cell, as a user does: a value too big for the column is refused with
+// the field and its largest value, the program goes on and the staged value stays as it was.
+TEST_F(Remarcacao, AValueTooBigForTheColumnIsRefusedInPortugueseAndNothingIsWritten) {
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    const int row = form->lista().findEqual("NOME", "STAGED");
+    ASSERT_GE(row, 0);
+    const auto digita = [&](const QString& texto) {
+        form->grdServicos->setFocus();
+        form->grdServicos->setCurrentIndex(form->lista().index(row, TfrmRemarcacao::colRemarcar));
+        for (const QChar c : texto)
+            QTest::keyClicks(QApplication::focusWidget(), QString(c));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        // The editor hands its text over in a queued call, through the event loop.
+        EXPECT_TRUE(QTest::qWaitFor([] { return !qobject_cast<QLineEdit*>(QApplication::focusWidget()); }));
+    };
+    const QString antes = form->lista().index(row, TfrmRemarcacao::colRemarcar).data().toString();
+    const QString esperado =
+        QStringLiteral("Valor fora do limite permitido no campo Remarcação (máximo 99.999.999.999,99).");
+    dialogs.expectBox(DialogKind::Warning, esperado);
+    EXPECT_NO_THROW(digita("99999999999999"));
+    EXPECT_EQ(dialogs.last().text, esperado);
+    EXPECT_EQ(form->lista().index(row, TfrmRemarcacao::colRemarcar).data().toString(), antes);
+    EXPECT_EQ(de("REMARCAR", "STAGED"), 12.5);
+    digita("14");
+    EXPECT_EQ(de("REMARCAR", "STAGED"), 14.0);
 }
 
 } // namespace

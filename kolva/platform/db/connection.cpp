@@ -10,6 +10,9 @@ namespace kolva::db {
 namespace {
 // The server's "Out of range value for column" (strict mode: nothing was written).
 constexpr int OutOfRange = 1264;
+// How long a statement waits for a row another session holds before it gives up: a till must not
+// freeze for long.
+constexpr int LockWaitSeconds = 5;
 
 int errorCode(const QSqlError& error) {
     bool ok = false;
@@ -30,6 +33,37 @@ QString errorText(const QSqlError& error) {
     }
     return text;
 }
+
+// What a statement was doing, for a message: "A alteração em produtos".
+QString statementAction(const QString& sql) {
+    static const QRegularExpression verb(
+        QStringLiteral(
+            "^\\s*(insert|replace|update|delete)\\b(?:\\s+(?:low_priority|ignore|into|from))*\\s+`?(\\w+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = verb.match(sql);
+    if (!m.hasMatch()) return QStringLiteral("A operação");
+    const QString v = m.captured(1).toLower();
+    const QString table = m.captured(2).toLower();
+    if (v == QLatin1String("update")) return QStringLiteral("A alteração em ") + table;
+    if (v == QLatin1String("delete")) return QStringLiteral("A exclusão em ") + table;
+    return QStringLiteral("A inclusão em ") + table;
+}
+
+// A row lock that stayed taken, or a deadlock: the operation is undone whole.
+QString lockText(int code, const QString& sql) {
+    const QString action = statementAction(sql);
+    if (code == DbError::LockWaitTimeout)
+        return action + QStringLiteral(" não foi feita: outra estação está usando os mesmos dados há mais de "
+                                       "%1 segundos. Nada desta operação foi gravado; tente novamente.")
+                            .arg(LockWaitSeconds);
+    return action + QStringLiteral(" não foi feita: outra estação gravava os mesmos dados ao mesmo tempo. "
+                                   "Nada desta operação foi gravado; tente novamente.");
+}
+
+const QString AbortedInTransaction =
+    QStringLiteral("A operação não foi concluída porque outra estação estava usando os mesmos dados: "
+                   "nada dela foi gravado. Tente novamente.");
+const QString RefusedText = QStringLiteral("O programa está sendo encerrado: nada mais é gravado.");
 
 const QString LostInTransaction =
     QStringLiteral("A conexão com o banco de dados foi perdida e a operação não foi concluída: "
@@ -70,6 +104,8 @@ void Connection::open(const ConnectionParams& params) {
     close();
     depth_ = 0;
     broken_ = false;
+    aborted_ = false;
+    refused_ = false;
     params_ = params;
     opened_ = false;
     connect();
@@ -91,6 +127,10 @@ void Connection::connect() {
         if (ok) {
             port = p;
             host = host.left(colon);
+            // The client library takes "localhost" as its local socket and drops the port: a port
+            // given is reached over TCP.
+            if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+                host = QStringLiteral("127.0.0.1");
         }
     }
     db_.setHostName(host);
@@ -103,12 +143,16 @@ void Connection::connect() {
                               .arg(params_.connectTimeoutSeconds)
                               .arg(params_.readTimeoutSeconds));
     if (!db_.open()) fail(db_.lastError());
-    // Explicit session mode: strict (no silent cuts), no ONLY_FULL_GROUP_BY.
-    for (const char* setting :
-         {"SET SESSION sql_mode = 'STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION'",
-          "SET NAMES utf8mb4"}) {
+    // Explicit session mode: strict (no silent cuts), no ONLY_FULL_GROUP_BY; a short wait for a
+    // row another station holds.
+    const QString settings[] = {
+        QStringLiteral("SET SESSION sql_mode = "
+                       "'STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION'"),
+        QStringLiteral("SET NAMES utf8mb4"),
+        QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1").arg(LockWaitSeconds)};
+    for (const QString& setting : settings) {
         QSqlQuery q(db_);
-        if (!q.exec(QString::fromLatin1(setting))) fail(q.lastError());
+        if (!q.exec(setting)) fail(q.lastError());
     }
 }
 
@@ -145,8 +189,18 @@ void Connection::reconnectAfterLoss() {
     connect();
 }
 
+void Connection::refuseFurther() {
+    refused_ = true;
+}
+
 void Connection::run(const std::function<Attempt(QSqlQuery&)>& attempt, bool readOnly) {
+    if (refused_) {
+        DbError e(DbError::Refused, RefusedText);
+        e.setReported();
+        throw e;
+    }
     if (broken_) throw DbError(DbError::ServerLost, LostInTransaction);
+    if (aborted_) throw DbError(DbError::LockWaitTimeout, AbortedInTransaction);
     // An earlier loss whose reconnection failed: try again now.
     if (opened_ && !isOpen()) connect();
     for (int tries = 0;; ++tries) {
@@ -155,6 +209,11 @@ void Connection::run(const std::function<Attempt(QSqlQuery&)>& attempt, bool rea
         if (result == Attempt::Done) return;
         const QSqlError error = q.lastError();
         const int code = errorCode(error);
+        if (DbError::rowLockFailed(code)) {
+            // The whole transaction is undone: nothing more of it runs, its rollback follows.
+            if (depth_ > 0) aborted_ = true;
+            fail(DbError(code, lockText(code, q.lastQuery())));
+        }
         if (!DbError::lostConnection(code)) fail(error);
 
         // The server has dropped this connection and, with it, any open transaction.
@@ -200,20 +259,38 @@ void Connection::begin() {
 
 void Connection::leaveLevel() {
     if (depth_ > 0) --depth_;
-    if (depth_ == 0) broken_ = false;
+    if (depth_ == 0) {
+        broken_ = false;
+        aborted_ = false;
+    }
 }
 
 void Connection::commit() {
     if (depth_ == 0) throw std::logic_error("commit sem transação");
     // A failed commit leaves its level open: the rollback that follows closes it.
     if (broken_) throw DbError(DbError::ServerLost, LostInTransaction);
+    if (aborted_) throw DbError(DbError::LockWaitTimeout, AbortedInTransaction);
     runControl(depth_ == 1 ? Sql("COMMIT") : savepoint(depth_).release);
     --depth_;
 }
 
 void Connection::rollback() {
     if (depth_ == 0) return;
-    if (broken_ || !isOpen()) {
+    if (broken_ || refused_ || !isOpen()) {
+        leaveLevel();
+        return;
+    }
+    if (aborted_) {
+        // Savepoints cannot undo part of it: the outermost level rolls back the whole transaction.
+        if (depth_ == 1) {
+            aborted_ = false;
+            try {
+                runControl("ROLLBACK");
+            } catch (...) {
+                leaveLevel();
+                throw;
+            }
+        }
         leaveLevel();
         return;
     }

@@ -27,6 +27,12 @@ struct ConnectionParams {
 // fails, and so does every further statement and commit until the outermost transaction ends:
 // nothing of a half-done operation can reach the new connection.
 //
+// A row lock that stays taken past a short wait (or a deadlock) fails the statement with a Portuguese
+// text naming what was not done; inside a transaction the whole transaction is then undone, as for a
+// lost connection: every further statement and commit fails, the rollback undoes it all.
+//
+// A "host:port" server is reached over TCP, "localhost" included.
+//
 // Writes report the rows they matched (found rows), not only the rows whose values changed.
 class Connection {
 public:
@@ -44,6 +50,9 @@ public:
     // Called for every error that a statement or an opening reports, before it is thrown.
     // Answers true when it told the user: the error is then thrown as already reported.
     void setErrorHandler(std::function<bool(const DbError&)> handler) { errorHandler_ = std::move(handler); }
+    // From now until the next open(), every statement fails at once (as already reported) without
+    // reaching the server: for a program that told the user it stops.
+    void refuseFurther();
 
     // Transactions nest (use Transaction): the outermost begin starts a transaction and only its commit
     // commits; an inner begin sets a savepoint, its commit keeps the work inside the outer transaction and
@@ -84,7 +93,9 @@ private:
     std::function<bool(const DbError&)> errorHandler_;
     bool opened_ = false; // opened by open() and not closed since: a lost link is re-opened
     int depth_ = 0;
-    bool broken_ = false; // the connection was lost inside the open transaction
+    bool broken_ = false;  // the connection was lost inside the open transaction
+    bool aborted_ = false; // a row lock failed inside the open transaction
+    bool refused_ = false; // refuseFurther()
 };
 
 // Commits when told to; rolls back when it leaves scope without a commit. Nested inside another

@@ -24,10 +24,14 @@ public:
     // The server closing its connections: shutting down, or this connection killed.
     static constexpr int ServerShutdown = 1053;
     static constexpr int ConnectionKilled = 1927;
+    // A row lock waited for too long, and a deadlock (the server rolled the transaction back).
+    static constexpr int LockWaitTimeout = 1205;
+    static constexpr int Deadlock = 1213;
     // The connection's own codes.
     static constexpr int NoRow = -2;       // a write that had to change exactly one row found none
     static constexpr int TooManyRows = -3; // ... or found more than one
     static constexpr int LockTimeout = -4; // a named lock stayed taken
+    static constexpr int Refused = -5;     // the connection takes no more statements (refuseFurther)
 
     bool serverUnreachable() const {
         return code_ == CantConnectLocal || code_ == CantConnect || code_ == UnknownHost;
@@ -36,6 +40,7 @@ public:
         return code == ServerGone || code == ServerLost || code == ServerShutdown || code == ConnectionKilled;
     }
     bool lostConnection() const { return lostConnection(code_); }
+    static bool rowLockFailed(int code) { return code == LockWaitTimeout || code == Deadlock; }
 
     // True once the user was told about this failure (the connection's error handler showed
     // it), so no one shows it again.

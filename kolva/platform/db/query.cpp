@@ -154,26 +154,28 @@ bool Query::locate(const QString& field, const QVariant& value, bool caseInsensi
 }
 
 namespace {
-// A column's size is read once per server, database, table and column.
-std::optional<text::Currency> readDecimalColumnMax(Connection& connection, const QString& table,
-                                                   const QString& column) {
+// The largest value of a DECIMAL column as far as Currency holds it (nothing past 14 whole
+// digits); the outer nothing when there is no such column.
+std::optional<std::optional<text::Currency>>
+readDecimalColumnMax(Connection& connection, const QString& table, const QString& column) {
     Query q(connection,
             "select NUMERIC_PRECISION, NUMERIC_SCALE from information_schema.COLUMNS "
             "where TABLE_SCHEMA=DATABASE() and TABLE_NAME=:T and COLUMN_NAME=:C and DATA_TYPE='decimal';");
     q.bind(QStringLiteral("T"), table).bind(QStringLiteral("C"), column).exec();
     if (q.isEmpty()) return std::nullopt;
+    const std::optional<std::optional<text::Currency>> unlimited(std::in_place, std::nullopt);
     const int precision = q.toInt(QStringLiteral("NUMERIC_PRECISION"));
     const int scale = q.toInt(QStringLiteral("NUMERIC_SCALE"));
     // Currency keeps four decimals: digits past them are not representable and do not count.
     const int whole = precision - scale;
-    if (whole <= 0 || whole > 14) return std::nullopt;
+    if (whole <= 0 || whole > 14) return unlimited;
     qint64 raw = 1;
     for (int i = 0; i < whole + 4; ++i)
         raw *= 10;
     qint64 step = 1;
     for (int i = scale; i < 4; ++i)
         step *= 10;
-    return text::Currency::fromRaw(raw - step);
+    return std::optional<text::Currency>(text::Currency::fromRaw(raw - step));
 }
 } // namespace
 
@@ -186,10 +188,13 @@ std::optional<text::Currency> decimalColumnMax(Connection& connection, const QSt
         const QMutexLocker lock(&mutex);
         if (const auto it = known.constFind(key); it != known.constEnd()) return *it;
     }
-    const std::optional<text::Currency> max = readDecimalColumnMax(connection, table, column);
+    // A column's size is read once per server, database, table and column; a column not found is
+    // asked for again next time (it may be made meanwhile).
+    const auto found = readDecimalColumnMax(connection, table, column);
+    if (!found) return std::nullopt;
     const QMutexLocker lock(&mutex);
-    known.insert(key, max);
-    return max;
+    known.insert(key, *found);
+    return *found;
 }
 
 std::optional<QString> outOfColumnRange(Connection& connection, const QString& table, const QString& column,

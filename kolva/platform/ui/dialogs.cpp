@@ -129,6 +129,14 @@ QString QtDialogs::saveFileName(QWidget* parent, const QString& caption, const Q
 void guarded(const std::function<void()>& handler) {
     try {
         handler();
+    } catch (...) {
+        reportFailure(std::current_exception());
+    }
+}
+
+void reportFailure(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
     } catch (const db::DbError& e) {
         if (!e.reported()) dialogs().error(programTitle(), e.text());
     } catch (const std::exception& e) {

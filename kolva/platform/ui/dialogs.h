@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <exception>
 #include <functional>
 
 class QDialog;
@@ -67,5 +68,7 @@ int titleBarWidth(const QString& title);
 // (database errors with the server's text, unless the connection already told the user) and
 // the handler simply ends.
 void guarded(const std::function<void()>& handler);
+// Shows a caught failure as guarded does (call it from a catch block, with std::current_exception()).
+void reportFailure(std::exception_ptr failure);
 
 } // namespace kolva::ui

@@ -1,6 +1,7 @@
 #include "kolva/platform/ui/row_table_model.h"
 #include "kolva/platform/db/query.h"
 #include "kolva/platform/text/format.h"
+#include "kolva/platform/ui/dialogs.h"
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -158,11 +159,16 @@ bool RowTableModel::setData(const QModelIndex& index, const QVariant& value, int
             stored = value.toString();
         }
     }
-    if (c.write) {
-        if (!c.write(key(index.row()), stored)) return false;
-    } else {
-        db::Query q(*connection_, *c.update);
-        q.bind(QStringLiteral("VALOR"), stored).bind(QStringLiteral("COD"), key(index.row())).exec();
+    try {
+        if (c.write) {
+            if (!c.write(key(index.row()), stored)) return false;
+        } else {
+            db::Query q(*connection_, *c.update);
+            q.bind(QStringLiteral("VALOR"), stored).bind(QStringLiteral("COD"), key(index.row())).exec();
+        }
+    } catch (...) {
+        reportFailure(std::current_exception());
+        return false;
     }
     cells_[index.row() * fields_.size() + f] = stored;
     emit dataChanged(index, index);

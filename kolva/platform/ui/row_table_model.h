@@ -87,7 +87,8 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
-    // One bound UPDATE by the row's key; a database error propagates (the grid's guard shows it).
+    // One bound UPDATE by the row's key (or the column's writer). A failure is shown to the user and
+    // answers false, the cell left as it was: no exception leaves this function, which Qt calls.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
 private:
