@@ -4,7 +4,7 @@
 #include "kolva/sale/fechamento_caixa.h"
 #include "kolva/sale/livro_caixa.h"
 #include "tests/support/faults.h"
-#include "tests/support/lock_pause_caixa.h"
+#include "tests/support/lock_pause.h"
 #include "tests/support/testdb.h"
 
 #include <atomic>
@@ -230,10 +230,10 @@ sale::OperacaoCaixa sangria(int c) {
 // waits for it and counts it.
 TEST_F(FechamentoTest, ACloseWaitsForACashOperationUnderWayAndCountsIt) {
     const int c = registro(80);
-    caixa::PausaEscrita pausa(QStringLiteral("detcaixa"), caixa::PausaEscrita::Insert);
+    PausaEscrita pausa(QStringLiteral("detcaixa"), PausaEscrita::Insert);
     sale::EscritaCaixa escrita{};
     sale::FechamentoCaixa fechamento;
-    EXPECT_TRUE(caixa::corrida(
+    EXPECT_TRUE(corrida(
                     pausa,
                     [&](db::Connection& conn) {
                         qint64 cod = 0;
@@ -252,10 +252,10 @@ TEST_F(FechamentoTest, ACloseWaitsForACashOperationUnderWayAndCountsIt) {
 // register closed and writes nothing.
 TEST_F(FechamentoTest, ACashOperationWaitsForACloseUnderWayAndIsRefused) {
     const int c = registro(80);
-    caixa::PausaEscrita pausa(QStringLiteral("detcaixa"), caixa::PausaEscrita::Update);
+    PausaEscrita pausa(QStringLiteral("detcaixa"), PausaEscrita::Update);
     sale::EscritaCaixa escrita{};
     sale::FechamentoCaixa fechamento;
-    EXPECT_TRUE(caixa::corrida(
+    EXPECT_TRUE(corrida(
                     pausa,
                     [&](db::Connection& conn) { fechamento = sale::FechaCaixa(conn, c, 1, Agora, false); },
                     [&](db::Connection& conn) {

@@ -2,7 +2,7 @@
 // waits for the close and then leaves the pre-sale waiting, with nothing written.
 #include "kolva/sale/fechamento_caixa.h"
 #include "kolva/sale/venda.h"
-#include "tests/support/lock_pause_caixa.h"
+#include "tests/support/lock_pause.h"
 #include "tests/support/venda_fixture.h"
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -54,11 +54,11 @@ TEST(PreVendaCaixa, AnImportWhileTheRegisterIsBeingClosedWaitsAndWritesNothing) 
         .bind("C", cx)
         .exec();
     const int pre = preVenda();
-    caixa::PausaEscrita pausa(QStringLiteral("detcaixa"), caixa::PausaEscrita::Update);
+    PausaEscrita pausa(QStringLiteral("detcaixa"), PausaEscrita::Update);
     sale::FechamentoCaixa fechamento;
     bool importada = true;
     QStringList avisos;
-    EXPECT_TRUE(caixa::corrida(
+    EXPECT_TRUE(corrida(
                     pausa, [&](db::Connection& c) { fechamento = sale::FechaCaixa(c, cx, 1, Agora, false); },
                     [&](db::Connection& c) {
                         Caixa till(c);

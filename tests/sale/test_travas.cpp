@@ -101,21 +101,19 @@ protected:
 TEST_F(Travas, AFinishElsewhereWaitsForTheItemBeingWritten) {
     ASSERT_TRUE(a->item(arroz));
     const int cod = a->venda->VendaAtual;
-    PausaGatilho pausa(QStringLiteral("detmovimento"), QStringLiteral("INSERT"),
-                       QStringLiteral("kolva_pausa"));
-    pausa.arma(testDb(), 2);
-    DuranteAPausa finaliza(idConexao(testDb()), [cod](db::Connection& c) {
-        db::Transaction t(c);
-        db::Query(c, "select ABERTO from movimento where COD=:C for update;").bind("C", cod).exec();
-        db::Query(c, "update movimento set ABERTO='N', VALOR=(select coalesce(sum(PRECOPROD), 0) from "
-                     "detmovimento where CODMOV=:C) where COD=:C and ABERTO='S';")
-            .bind("C", cod)
-            .exec();
-        t.commit();
-    });
-    a->item(feijao);
-    pausa.arma(testDb(), 0);
-    ASSERT_TRUE(finaliza.espera());
+    PausaEscrita pausa(QStringLiteral("detmovimento"), PausaEscrita::Insert);
+    const Corrida r = corrida(
+        pausa, testDb(), [this] { a->item(feijao); },
+        [cod](db::Connection& c) {
+            db::Transaction t(c);
+            db::Query(c, "select ABERTO from movimento where COD=:C for update;").bind("C", cod).exec();
+            db::Query(c, "update movimento set ABERTO='N', VALOR=(select coalesce(sum(PRECOPROD), 0) from "
+                         "detmovimento where CODMOV=:C) where COD=:C and ABERTO='S';")
+                .bind("C", cod)
+                .exec();
+            t.commit();
+        });
+    ASSERT_TRUE(r.pausou);
     EXPECT_EQ(valor("select ABERTO from movimento where COD=:C", cod).toString(), "N");
     EXPECT_EQ(valor("select VALOR from movimento where COD=:C", cod).toString(), somaItens(cod));
 }

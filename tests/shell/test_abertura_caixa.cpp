@@ -2,7 +2,7 @@
 // the same station: one register, the other opening refused with nothing written.
 #include "kolva/shell/abertura_caixa.h"
 #include "tests/support/fake_dialogs.h"
-#include "tests/support/lock_pause_caixa.h"
+#include "tests/support/lock_pause.h"
 #include "tests/support/shell_app.h"
 #include "tests/support/stand_ins.h"
 #include <QSqlField>
@@ -36,12 +36,12 @@ const sys::FixedClock Relogio(QDateTime(QDate(2026, 3, 10), QTime(8, 0)));
 TEST(AberturaCaixa, TwoOpeningsAtOnceOnOneStationOpenOneRegister) {
     TestDatabase::instance().reset();
     const int tipos = contar("select count(*) from tipospagamento where SISTEMA='N'");
-    caixa::PausaEscrita pausa(QStringLiteral("caixa"), caixa::PausaEscrita::Insert);
+    PausaEscrita pausa(QStringLiteral("caixa"), PausaEscrita::Insert);
     shell::Abertura primeira{}, segunda{};
     const auto abre = [](shell::Abertura& r) {
         return [&r](db::Connection& c) { r = shell::AbreCaixa(c, sessao("CAIXA01"), Relogio, "100,00"); };
     };
-    EXPECT_TRUE(caixa::corrida(pausa, abre(primeira), abre(segunda)).esperou)
+    EXPECT_TRUE(corrida(pausa, abre(primeira), abre(segunda)).esperou)
         << "the second station did not wait for the first one's lock";
     EXPECT_EQ(primeira.result, shell::Abertura::Aberto);
     EXPECT_EQ(segunda.result, shell::Abertura::JaAberto);

@@ -1,74 +1,218 @@
 #include "tests/support/lock_pause.h"
 #include "kolva/platform/db/query.h"
 #include "tests/support/testdb.h"
-#include <QDeadlineTimer>
-#include <QSqlQuery>
+#include <QElapsedTimer>
 #include <QThread>
 #include <atomic>
+#include <exception>
+#include <gtest/gtest.h>
 #include <stdexcept>
+#include <thread>
 
 namespace kolva::test {
 
-PausaGatilho::PausaGatilho(const QString& tabela, const QString& evento, const QString& variavel)
-    : nome_(QStringLiteral("kolva_pausa_%1_%2").arg(tabela, evento.toLower())), variavel_(variavel) {
-    runSqlAsRoot(TestDatabase::instance().name(),
-                 QStringLiteral("DROP TRIGGER IF EXISTS %1;\nCREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW "
-                                "DO SLEEP(IFNULL(@%4, 0));\n")
-                     .arg(nome_, evento, tabela, variavel_)
-                     .toUtf8());
+namespace {
+// A bound on every wait, so that a broken case fails instead of hanging.
+constexpr int LimiteMs = 60'000;
+
+template <typename F> bool aguarda(F condicao, int intervaloMs = 5) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < LimiteMs) {
+        if (condicao()) return true;
+        QThread::msleep(intervaloMs);
+    }
+    return false;
+}
+// The server refreshes INNODB_TRX only when it was last read more than 0.1 s ago: polled more
+// often, it would never show a new lock wait.
+constexpr int IntervaloTrxMs = 150;
+
+QString nomeConexao(const char* papel) {
+    static std::atomic<int> contador{0};
+    return QStringLiteral("pausa_%1_%2").arg(QLatin1String(papel)).arg(contador++);
 }
 
-PausaGatilho::~PausaGatilho() {
+// Session `id` sits in the trigger, waiting for the lock by name.
+bool aguardaPausa(db::Connection& controle, int id, const std::atomic<bool>& fim) {
+    bool pausado = false;
+    aguarda([&] {
+        pausado =
+            scalar(controle,
+                   "select count(*) from information_schema.PROCESSLIST where ID=:ID and STATE='User lock'",
+                   {{"ID", id}})
+                .toInt() == 1;
+        return pausado || fim.load();
+    });
+    return pausado;
+}
+
+// Session `id` waits for a row lock (true), or `fim` was set first: it went through.
+bool aguardaTravaOuFim(db::Connection& controle, int id, const std::atomic<bool>& fim) {
+    bool esperando = false;
+    aguarda(
+        [&] {
+            esperando = scalar(controle,
+                               "select count(*) from information_schema.INNODB_TRX where "
+                               "trx_mysql_thread_id=:ID and trx_state='LOCK WAIT'",
+                               {{"ID", id}})
+                            .toInt() == 1;
+            return esperando || fim.load();
+        },
+        IntervaloTrxMs);
+    return esperando;
+}
+
+// What the threads of one race share.
+struct Estado {
+    std::atomic<bool> preso{false};        // the controller holds the lock
+    std::atomic<bool> controleFim{false};  // the controller is done (or failed)
+    std::atomic<int> id1{0}, id2{0};       // the stations' sessions, once known
+    std::atomic<bool> fim1{false}, fim2{false};
+    std::exception_ptr erro1, erro2, erroControle;
+    Corrida r; // written by the controller, read after it joined
+};
+
+// Holds the lock, waits for the first station to pause, runs the second until it waits for a row
+// lock or ends, then lets the first go.
+void controla(Estado& s, const std::function<void(db::Connection&)>& segundo) {
+    std::thread b;
     try {
-        runSqlAsRoot(TestDatabase::instance().name(),
-                     QStringLiteral("DROP TRIGGER IF EXISTS %1;\n").arg(nome_).toUtf8());
+        auto c = TestDatabase::instance().openAnother(nomeConexao("controle"));
+        if (scalar(*c, "select GET_LOCK(:T, 10)", {{"T", PausaEscrita::trava()}}).toInt() != 1)
+            throw std::runtime_error("the pause lock is held by another session");
+        s.preso = true;
+        aguarda([&] { return s.id1 != 0 || s.fim1; });
+        s.r.pausou = s.id1 != 0 && aguardaPausa(*c, s.id1, s.fim1);
+        if (s.r.pausou) {
+            b = std::thread([&s, &segundo] {
+                try {
+                    auto c2 = TestDatabase::instance().openAnother(nomeConexao("segunda"));
+                    s.id2 = PausaEscrita::sessao(*c2);
+                    segundo(*c2);
+                } catch (...) {
+                    s.erro2 = std::current_exception();
+                }
+                s.fim2 = true;
+            });
+            aguarda([&] { return s.id2 != 0 || s.fim2; });
+            s.r.esperou = s.id2 != 0 && aguardaTravaOuFim(*c, s.id2, s.fim2);
+        }
+        db::Query(*c, "select RELEASE_LOCK(:T)").bind("T", PausaEscrita::trava()).exec();
+    } catch (...) {
+        // The control connection is closed by now, and the lock with it.
+        s.erroControle = std::current_exception();
+    }
+    s.controleFim = true;
+    if (b.joinable()) b.join();
+}
+
+// The first station waits for the lock to be held, so that its write pauses.
+bool aguardaPreso(const Estado& s) {
+    aguarda([&] { return s.preso || s.controleFim; });
+    return s.preso;
+}
+
+Corrida resultado(Estado& s) {
+    for (const auto& e : {s.erroControle, s.erro1, s.erro2}) {
+        if (!e) continue;
+        try {
+            std::rethrow_exception(e);
+        } catch (const std::exception& x) {
+            ADD_FAILURE() << "a station failed: " << x.what();
+        } catch (...) {
+            ADD_FAILURE() << "a station failed";
+        }
+    }
+    EXPECT_TRUE(s.r.pausou) << "the first station never reached its write";
+    return s.r;
+}
+} // namespace
+
+PausaEscrita::PausaEscrita(const QString& tabela, Evento evento) {
+    const QString ev = evento == Insert ? QStringLiteral("INSERT") : QStringLiteral("UPDATE");
+    gatilho_ = QStringLiteral("kolva_pausa_%1_%2").arg(tabela, ev.toLower());
+    // The mark is cleared at the first pause, so a statement writing many rows pauses once.
+    const QString sql = QStringLiteral("DROP TRIGGER IF EXISTS %1;\n"
+                                       "DELIMITER ;;\n"
+                                       "CREATE TRIGGER %1 BEFORE %2 ON `%3` FOR EACH ROW BEGIN\n"
+                                       "  IF @kolva_pausa = 1 THEN\n"
+                                       "    SET @kolva_pausa = 0;\n"
+                                       "    DO GET_LOCK('%4', 120);\n"
+                                       "    DO RELEASE_LOCK('%4');\n"
+                                       "  END IF;\n"
+                                       "END;;\n"
+                                       "DELIMITER ;\n")
+                            .arg(gatilho_, ev, tabela, trava());
+    runSqlAsRoot(TestDatabase::instance().name(), sql.toUtf8());
+}
+
+PausaEscrita::~PausaEscrita() {
+    try {
+        runSqlAsRoot(TestDatabase::instance().name(), ("DROP TRIGGER IF EXISTS " + gatilho_ + ";").toUtf8());
     } catch (...) {
     }
 }
 
-void PausaGatilho::arma(db::Connection& escritor, int segundos) {
-    QSqlQuery q(escritor.handle());
-    const QString valor = segundos > 0 ? QString::number(segundos) : QStringLiteral("NULL");
-    if (!q.exec(QStringLiteral("SET @%1 = %2").arg(variavel_, valor)))
-        throw std::runtime_error("cannot set the pause variable");
+int PausaEscrita::marca(db::Connection& c) {
+    db::Query(c, "set @kolva_pausa = 1").exec();
+    return sessao(c);
 }
 
-qint64 idConexao(db::Connection& c) {
-    return scalar(c, "select CONNECTION_ID();").toLongLong();
+void PausaEscrita::desmarca(db::Connection& c) {
+    db::Query(c, "set @kolva_pausa = NULL").exec();
 }
 
-DuranteAPausa::DuranteAPausa(qint64 escritor, std::function<void(db::Connection&)> acao) {
-    static std::atomic<int> contador{0};
-    const QString nome = QStringLiteral("pausa_%1").arg(contador++);
-    thread_ = std::thread([this, escritor, acao = std::move(acao), nome] {
-        try {
-            std::unique_ptr<db::Connection> c = TestDatabase::instance().openAnother(nome);
-            const QDeadlineTimer limite(30000);
-            while (!limite.hasExpired()) {
-                const QVariant estado =
-                    scalar(*c, "select STATE from information_schema.PROCESSLIST where ID=:I;",
-                           {{QStringLiteral("I"), escritor}});
-                if (estado.toString() == QLatin1String("User sleep")) {
-                    vista_ = true;
-                    break;
-                }
-                QThread::msleep(5);
+int PausaEscrita::sessao(db::Connection& c) {
+    return scalar(c, "select CONNECTION_ID()").toInt();
+}
+
+QString PausaEscrita::trava() {
+    // Test programs run side by side on one server: each its own lock.
+    return QStringLiteral("kolva_pausa_") + TestDatabase::instance().name();
+}
+
+Corrida corrida(PausaEscrita&, const std::function<void(db::Connection&)>& primeiro,
+                const std::function<void(db::Connection&)>& segundo) {
+    Estado s;
+    std::thread controle(controla, std::ref(s), std::cref(segundo));
+    std::thread a([&s, &primeiro] {
+        if (aguardaPreso(s)) {
+            try {
+                auto c = TestDatabase::instance().openAnother(nomeConexao("primeira"));
+                s.id1 = PausaEscrita::marca(*c);
+                primeiro(*c);
+            } catch (...) {
+                s.erro1 = std::current_exception();
             }
-            if (vista_) acao(*c);
-        } catch (...) {
-            erro_ = std::current_exception();
         }
+        s.fim1 = true;
     });
+    a.join();
+    controle.join();
+    return resultado(s);
 }
 
-DuranteAPausa::~DuranteAPausa() {
-    if (thread_.joinable()) thread_.join();
-}
-
-bool DuranteAPausa::espera() {
-    if (thread_.joinable()) thread_.join();
-    if (erro_) std::rethrow_exception(std::exchange(erro_, nullptr));
-    return vista_;
+Corrida corrida(PausaEscrita&, db::Connection& escritor, const std::function<void()>& primeiro,
+                const std::function<void(db::Connection&)>& segundo) {
+    Estado s;
+    std::thread controle(controla, std::ref(s), std::cref(segundo));
+    if (aguardaPreso(s)) {
+        try {
+            s.id1 = PausaEscrita::marca(escritor);
+            primeiro();
+        } catch (...) {
+            s.erro1 = std::current_exception();
+        }
+        // A write that never came must not pause a later one on this connection.
+        try {
+            PausaEscrita::desmarca(escritor);
+        } catch (...) {
+        }
+    }
+    s.fim1 = true;
+    controle.join();
+    return resultado(s);
 }
 
 } // namespace kolva::test

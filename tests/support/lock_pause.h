@@ -1,49 +1,52 @@
 #pragma once
 #include "kolva/platform/db/connection.h"
 #include <QString>
-#include <exception>
 #include <functional>
-#include <thread>
 
+// Holding a writer inside its transaction, so that a second station acts meanwhile: a row lock
+// that is missing then shows as the second station's work going through (and, where it reads,
+// as what it reads).
 namespace kolva::test {
 
-// Holds a writer inside its transaction: a trigger BEFORE `evento` ("INSERT", "UPDATE" or
-// "DELETE") on `tabela` of the test database sleeps for the seconds held in the session variable
-// @`variavel` of the connection that fires it; every other session (variable unset) passes at once.
-// The trigger is dropped with the object.
-class PausaGatilho {
+// While this object lives, a BEFORE trigger on the table pauses the first row write of every
+// session marked with `marca`: the trigger waits for a lock by name that `corrida` holds on a
+// connection of its own until the second station waits for a row lock or ends. Sessions not
+// marked never pause. One per table and event at a time.
+class PausaEscrita {
 public:
-    PausaGatilho(const QString& tabela, const QString& evento, const QString& variavel);
-    ~PausaGatilho();
-    PausaGatilho(const PausaGatilho&) = delete;
-    PausaGatilho& operator=(const PausaGatilho&) = delete;
-    // Sets the pause on that connection; 0 clears it.
-    void arma(db::Connection& escritor, int segundos);
+    enum Evento { Insert, Update };
+    PausaEscrita(const QString& tabela, Evento evento);
+    ~PausaEscrita();
+    PausaEscrita(const PausaEscrita&) = delete;
+    PausaEscrita& operator=(const PausaEscrita&) = delete;
+
+    // Marks the session of `connection` (call from the thread that uses it); its id.
+    static int marca(db::Connection& connection);
+    // Clears the mark of a session whose write never came.
+    static void desmarca(db::Connection& connection);
+    // The server's id of the session of `connection`.
+    static int sessao(db::Connection& connection);
+    // The lock by name the trigger waits for (one per test database).
+    static QString trava();
 
 private:
-    QString nome_;
-    QString variavel_;
+    QString gatilho_;
 };
 
-// The server's id of the connection (CONNECTION_ID()).
-qint64 idConexao(db::Connection& c);
-
-// Runs `acao` on a connection of its own, in a thread, as soon as the session `escritor` sleeps in
-// a pause (it polls the process list). `espera` joins the thread and rethrows what `acao` threw;
-// it fails the test when the pause was never seen.
-class DuranteAPausa {
-public:
-    DuranteAPausa(qint64 escritor, std::function<void(db::Connection&)> acao);
-    ~DuranteAPausa();
-    DuranteAPausa(const DuranteAPausa&) = delete;
-    DuranteAPausa& operator=(const DuranteAPausa&) = delete;
-    // Answers whether the pause was seen (and `acao` ran).
-    bool espera();
-
-private:
-    std::thread thread_;
-    std::exception_ptr erro_;
-    bool vista_ = false;
+// Two stations in one race: `primeiro` runs on a marked connection until it pauses in its write
+// (under whatever locks it took before), then `segundo` runs on a connection of its own, in a
+// thread, until it waits for a row lock or ends; then the first goes on and both finish. An
+// exception from either fails the test, and so does a first station that never reached its write.
+struct Corrida {
+    bool pausou = false;  // the first reached its write
+    bool esperou = false; // the second waited for a lock the first held
 };
+// Both stations on connections and threads of their own.
+Corrida corrida(PausaEscrita& pausa, const std::function<void(db::Connection&)>& primeiro,
+                const std::function<void(db::Connection&)>& segundo);
+// The first station on the calling thread, on `escritor` (a connection of this thread, such as the
+// one a screen under test works on).
+Corrida corrida(PausaEscrita& pausa, db::Connection& escritor, const std::function<void()>& primeiro,
+                const std::function<void(db::Connection&)>& segundo);
 
 } // namespace kolva::test
