@@ -1,14 +1,18 @@
 // The scripted dialogs that every window test runs with: a handler that fails inside its
 // guard fails the test unless the test declared the box.
 #include "tests/support/fake_dialogs.h"
+#include "tests/support/testdb.h"
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <future>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 using namespace kolva;
@@ -51,6 +55,58 @@ TEST(ScriptedDialogs, ADeclaredBoxPassesAndOneNeverShownFails) {
             dialogs.expectBox(DialogKind::Warning, "Senha Inválida!");
         },
         "expected box not shown: Senha Inválida!");
+}
+
+// Nothing waits for a person while this thread holds a transaction open; another thread's (another
+// station's) transaction does not count.
+TEST(ScriptedDialogs, ABoxOrWindowShownWhileThisThreadHoldsATransactionFailsTheTest) {
+    test::FakeDialogs dialogs;
+    EXPECT_NONFATAL_FAILURE(
+        {
+            db::Transaction t(test::testDb());
+            ui::dialogs().information("Cadastro", "Gravado");
+        },
+        "box shown inside an open transaction: [Cadastro] Gravado");
+    EXPECT_NONFATAL_FAILURE(
+        {
+            db::Transaction outer(test::testDb());
+            {
+                db::Transaction inner(test::testDb());
+                inner.commit();
+            }
+            dialogs.answer(true);
+            ui::dialogs().question("Excluir", "Confirma?");
+        },
+        "box shown inside an open transaction: [Excluir] Confirma?");
+    EXPECT_NONFATAL_FAILURE(
+        {
+            db::Transaction t(test::testDb());
+            QDialog janela;
+            janela.setWindowTitle("Janela");
+            dialogs.onModal([](QDialog&) { return int(QDialog::Accepted); });
+            ui::dialogs().execModal(janela);
+        },
+        "modal window shown inside an open transaction: [Janela]");
+
+    {
+        db::Transaction t(test::testDb());
+        t.commit();
+    }
+    { db::Transaction undone(test::testDb()); }
+    ui::dialogs().information("Cadastro", "Depois do commit e do rollback");
+
+    std::promise<void> aberta, termina;
+    std::thread outraEstacao([&] {
+        const std::unique_ptr<db::Connection> c = test::TestDatabase::instance().openAnother("outraEstacao");
+        db::Transaction t(*c);
+        aberta.set_value();
+        termina.get_future().wait();
+    });
+    aberta.get_future().wait();
+    ui::dialogs().information("Cadastro", "Com a outra estação em transação");
+    termina.set_value();
+    outraEstacao.join();
+    EXPECT_EQ(dialogs.shown().size(), 4u); // three boxes and the question
 }
 
 // The program's own message boxes, shown for real (offscreen) and answered from a timer.

@@ -15,35 +15,28 @@ using text::Currency;
 
 namespace {
 
-// Also records whether a transaction was open on the connection when a box was shown.
+// Also runs `aoPerguntar` while a question waits (another session working meanwhile). A box shown
+// inside a transaction fails the test (AvisosGravados).
 class AvisosVigiados : public AvisosGravados {
 public:
-    explicit AvisosVigiados(db::Connection& c) : banco(c) {}
-    void aviso(Tipo tipo, const QString& caption, const QString& texto) override {
-        if (banco.transactionDepth() != 0) emTransacao << texto;
-        AvisosGravados::aviso(tipo, caption, texto);
-    }
     bool pergunta(const QString& caption, const QString& texto) override {
-        if (banco.transactionDepth() != 0) emTransacao << texto;
+        const bool resposta = AvisosGravados::pergunta(caption, texto);
         if (aoPerguntar) aoPerguntar();
-        return AvisosGravados::pergunta(caption, texto);
+        return resposta;
     }
-    db::Connection& banco;
-    QStringList emTransacao;
     std::function<void()> aoPerguntar;
 };
 
 // One screen (sale + payment screen) on its own connection, as a second instance of the program.
 struct Tela {
     Tela(db::Connection& c, QTemporaryDir& dir)
-        : banco(c), settings(dir.path()), clock(QDateTime(QDate(2026, 3, 10), QTime(9, 30))), avisos(c) {
+        : banco(c), settings(dir.path()), clock(QDateTime(QDate(2026, 3, 10), QTime(9, 30))) {
         sessao = sessaoAdmin(c);
         sessao.CodConsumidorFinal =
             scalar(c, "select COD from clientes where NOME='CONSUMIDOR FINAL'").toInt();
         venda = std::make_unique<sale::Venda>(c, sessao, clock, balanca, avisos);
         pag = std::make_unique<PagamentoVenda>(*venda, c, sessao, avisos);
     }
-    ~Tela() { EXPECT_EQ(avisos.emTransacao, QStringList()) << "boxes shown inside a transaction"; }
     bool item(int produto, const QString& quant = QStringLiteral("1")) {
         const std::optional<sale::Produto> p = venda->produtoPorCod(produto);
         return venda->InserirItem(*p, p->COD_BARRAS, quant);
@@ -208,8 +201,6 @@ TEST_F(Travas, TheFinishedElsewhereBoxWaitsOutsideTheTransaction) {
     EXPECT_TRUE(a->pag->btPagFinalizarClick({}, a->clock).fechada);
     EXPECT_FALSE(b.pag->btPagFinalizarClick({}, b.clock).fechada);
     EXPECT_EQ(b.ultimoAviso(), QStringLiteral("A venda %1 já foi finalizada!").arg(cod));
-    EXPECT_EQ(b.avisos.emTransacao, QStringList());
-    b.avisos.emTransacao.clear();
 }
 
 // Rows deleted by another session since a screen listed them are not written into the sale.

@@ -1,7 +1,18 @@
 #include "tests/support/fake_dialogs.h"
+#include "kolva/platform/db/connection.h"
 #include <gtest/gtest.h>
 
 namespace kolva::test {
+
+namespace {
+// Nothing waits for a person while this thread holds a transaction open: its row locks would stop
+// the other stations for as long as the person takes.
+void expectNoTransaction(const char* what, const QString& caption, const QString& text) {
+    if (db::openTransactionsOnThisThread() > 0)
+        ADD_FAILURE() << what << " shown inside an open transaction: [" << caption.toStdString() << "] "
+                      << text.toStdString();
+}
+} // namespace
 
 FakeDialogs::FakeDialogs() {
     ui::setDialogs(this);
@@ -18,6 +29,7 @@ void FakeDialogs::expectBox(ui::DialogKind kind, const QString& text) {
 }
 
 bool FakeDialogs::show(const ui::DialogRequest& request) {
+    expectNoTransaction("box", request.caption, request.text);
     shown_.push_back(request);
     if (request.kind == ui::DialogKind::Error || request.kind == ui::DialogKind::Warning) {
         const bool expected = !boxes_.empty() && boxes_.front().kind == request.kind &&
@@ -44,6 +56,7 @@ bool FakeDialogs::show(const ui::DialogRequest& request) {
 }
 
 int FakeDialogs::execModal(QDialog& dialog) {
+    expectNoTransaction("modal window", dialog.windowTitle(), dialog.objectName());
     if (modal_.empty()) {
         ADD_FAILURE() << "unexpected modal window: " << dialog.objectName().toStdString();
         return QDialog::Rejected;
@@ -57,7 +70,8 @@ int FakeDialogs::execModal(QDialog& dialog) {
     return result == -1 ? dialog.result() : result;
 }
 
-QString FakeDialogs::openFileName(QWidget*, const QString&, const QString&) {
+QString FakeDialogs::openFileName(QWidget*, const QString& caption, const QString&) {
+    expectNoTransaction("file dialog", caption, QString());
     if (files_.empty()) return QString();
     QString f = files_.front();
     files_.pop_front();

@@ -11,7 +11,8 @@ namespace kolva::test {
 // Records every message (kind, caption, text) and answers questions from a queue; a
 // question with no queued answer fails the test, and so does an error or warning box that
 // the test did not declare with expectBox (a handler that failed inside its guard shows
-// one). Modal windows run the queued hooks.
+// one). Modal windows run the queued hooks. A box, modal window or file dialog while the calling
+// thread holds a transaction open fails the test.
 class FakeDialogs : public ui::Dialogs {
 public:
     FakeDialogs();

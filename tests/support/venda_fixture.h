@@ -4,11 +4,13 @@
 #include "tests/support/testdb.h"
 #include <QStringList>
 #include <deque>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace kolva::test {
 
-// Records what a sale shows and prints, answers its questions from a queue.
+// Records what a sale shows and prints, answers its questions from a queue. A box or question
+// while this thread holds a transaction open fails the test.
 class AvisosGravados : public sale::VendaAvisos {
 public:
     struct Aviso {
@@ -17,9 +19,11 @@ public:
         QString texto;
     };
     void aviso(Tipo tipo, const QString& caption, const QString& texto) override {
+        foraDeTransacao(caption, texto);
         avisos.push_back({tipo, caption, texto});
     }
     bool pergunta(const QString& caption, const QString& texto) override {
+        foraDeTransacao(caption, texto);
         perguntas << caption + QStringLiteral("|") + texto;
         if (respostas.empty()) return false;
         const bool r = respostas.front();
@@ -41,6 +45,13 @@ public:
     std::deque<bool> respostas;
     QStringList blocos;
     std::vector<sale::BlockInputs> entradas;
+
+private:
+    static void foraDeTransacao(const QString& caption, const QString& texto) {
+        if (db::openTransactionsOnThisThread() > 0)
+            ADD_FAILURE() << "box shown inside an open transaction: [" << caption.toStdString() << "] "
+                          << texto.toStdString();
+    }
 };
 
 // The seeded ADMIN (COD 1) logged in on station "CAIXA01" with an open register.

@@ -94,7 +94,23 @@ const SavepointSql& savepoint(int level) {
 
 Connection::Connection(QString name) : name_(std::move(name)) {}
 
+namespace {
+// Outermost transactions open on this thread, over all its connections.
+thread_local int openTransactionsHere = 0;
+} // namespace
+
+int openTransactionsOnThisThread() {
+    return openTransactionsHere;
+}
+
+void Connection::setDepth(int depth) {
+    if (depth_ == 0 && depth > 0) ++openTransactionsHere;
+    if (depth_ > 0 && depth == 0) --openTransactionsHere;
+    depth_ = depth;
+}
+
 Connection::~Connection() {
+    setDepth(0);
     close();
     db_ = QSqlDatabase();
     if (QSqlDatabase::contains(name_)) QSqlDatabase::removeDatabase(name_);
@@ -102,7 +118,7 @@ Connection::~Connection() {
 
 void Connection::open(const ConnectionParams& params) {
     close();
-    depth_ = 0;
+    setDepth(0);
     broken_ = false;
     aborted_ = false;
     refused_ = false;
@@ -254,11 +270,11 @@ void Connection::begin() {
             true);
     else
         runControl(savepoint(depth_ + 1).set);
-    ++depth_;
+    setDepth(depth_ + 1);
 }
 
 void Connection::leaveLevel() {
-    if (depth_ > 0) --depth_;
+    if (depth_ > 0) setDepth(depth_ - 1);
     if (depth_ == 0) {
         broken_ = false;
         aborted_ = false;
@@ -271,7 +287,7 @@ void Connection::commit() {
     if (broken_) throw DbError(DbError::ServerLost, LostInTransaction);
     if (aborted_) throw DbError(DbError::LockWaitTimeout, AbortedInTransaction);
     runControl(depth_ == 1 ? Sql("COMMIT") : savepoint(depth_).release);
-    --depth_;
+    setDepth(depth_ - 1);
 }
 
 void Connection::rollback() {

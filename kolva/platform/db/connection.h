@@ -86,6 +86,7 @@ private:
     void reconnectAfterLoss();
     void runControl(const Sql& sql);
     void leaveLevel();
+    void setDepth(int depth);
 
     QString name_;
     QSqlDatabase db_;
@@ -97,6 +98,10 @@ private:
     bool aborted_ = false; // a row lock failed inside the open transaction
     bool refused_ = false; // refuseFurther()
 };
+
+// Outermost transactions open on the calling thread, over every connection: nothing may wait for a
+// person while it is not zero.
+int openTransactionsOnThisThread();
 
 // Commits when told to; rolls back when it leaves scope without a commit. Nested inside another
 // transaction on the same connection it is a savepoint of it.
