@@ -15,7 +15,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QStyle>
 #include <QVBoxLayout>
 
 namespace kolva {
@@ -39,13 +38,6 @@ std::vector<ui::GridColumn> colunas() {
             C::text("DATA_CADASTRO", "Data de Cadastro"),
             C::number("MONETARIO", "Monetário", "#,##0.00"),
             C::number("LIMITECREDITO", "Limite de Crédito", "#,##0.00")};
-}
-
-// A column of the grid wide enough for `texto` in a cell and for its own caption.
-void cabeNaColuna(QTableView* grade, int coluna, const QString& texto) {
-    const int margens = 2 * (grade->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grade) + 1);
-    grade->setColumnWidth(coluna, qMax(grade->fontMetrics().horizontalAdvance(texto) + margens + 8,
-                                       grade->horizontalHeader()->sectionSizeHint(coluna)));
 }
 
 std::vector<ui::GridColumn> colunasEnderecos() {
@@ -125,12 +117,12 @@ TfrmClientes::TfrmClientes(QWidget* parent)
     gridClientes->setColumnWidth(colCod, 50);
     gridClientes->setColumnWidth(colNome, 220);
     // The documents whole, in their longest written forms, and every caption whole.
-    cabeNaColuna(gridClientes, colCpf, QStringLiteral("000.000.000-00"));
-    cabeNaColuna(gridClientes, colRg, QStringLiteral("00.000.000-00"));
-    cabeNaColuna(gridClientes, colCnpj, QStringLiteral("00.000.000/0000-00"));
-    cabeNaColuna(gridClientes, colIE, QStringLiteral("000.000.000.000"));
+    ui::fitColumn(gridClientes, colCpf, QStringLiteral("000.000.000-00"));
+    ui::fitColumn(gridClientes, colRg, QStringLiteral("00.000.000-00"));
+    ui::fitColumn(gridClientes, colCnpj, QStringLiteral("00.000.000/0000-00"));
+    ui::fitColumn(gridClientes, colIE, QStringLiteral("000.000.000.000"));
     for (int c = colEmail; c < lista_.columnCount(); ++c)
-        cabeNaColuna(gridClientes, c, QString());
+        ui::fitColumn(gridClientes, c, QString());
     (new QVBoxLayout(grupoLista))->addWidget(gridClientes);
     StatusBar1 = ui::makeStatusBar(this);
 

@@ -5,8 +5,6 @@
 #include "kolva/registers/TfrmProdutos.h"
 #include "kolva/registers/produtos_fornecedores.h"
 #include <QFormLayout>
-#include <QHeaderView>
-#include <QStyle>
 #include <QVBoxLayout>
 
 namespace kolva {
@@ -37,12 +35,7 @@ QWidget* TfrmProdutos::criaBusca() {
 // The list's columns: the name wide, the barcode whole up to 14 digits (GTIN-14).
 void TfrmProdutos::ajustaColunasLista() {
     gridProdutos->setColumnWidth(colNome, 260);
-    const int margens =
-        2 * (gridProdutos->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, gridProdutos) + 1);
-    gridProdutos->setColumnWidth(
-        colCodBarras,
-        qMax(gridProdutos->fontMetrics().horizontalAdvance(QString(14, QLatin1Char('0'))) + margens + 8,
-             gridProdutos->horizontalHeader()->sectionSizeHint(colCodBarras)));
+    ui::fitColumn(gridProdutos, colCodBarras, QString(14, QLatin1Char('0')));
 }
 
 // Moves the list to the first product whose column begins with the text; the rows searched

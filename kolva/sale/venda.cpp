@@ -199,13 +199,16 @@ void Venda::RecuperaUltimaVenda(const QString& origem) {
     aberta.bind("CodCaixa", codCaixa()).bind("Maquina", sessao_.MaquinaAtual).bind("Tipo", tipo).exec();
     // A sale left open in a register that was closed since can only be cancelled; it is resumed
     // for that, so that it does not stay open for good.
-    db::Query fechado(banco_, "select movimento.* from movimento inner join caixa on "
-                              "caixa.COD=movimento.CODCAIXA where (movimento.ABERTO='S') and "
-                              "(movimento.MAQUINA=:Maquina) and (movimento.TIPO=:Tipo) and "
-                              "(caixa.STATUS<>'A') order by movimento.COD;");
-    if (aberta.isEmpty()) fechado.bind("Maquina", sessao_.MaquinaAtual).bind("Tipo", tipo).exec();
-    const bool soCancelar = aberta.isEmpty() && !fechado.isEmpty();
-    db::Query& mov = soCancelar ? fechado : aberta;
+    std::optional<db::Query> fechado;
+    if (aberta.isEmpty()) {
+        fechado.emplace(banco_, "select movimento.* from movimento inner join caixa on "
+                                "caixa.COD=movimento.CODCAIXA where (movimento.ABERTO='S') and "
+                                "(movimento.MAQUINA=:Maquina) and (movimento.TIPO=:Tipo) and "
+                                "(caixa.STATUS<>'A') order by movimento.COD;");
+        fechado->bind("Maquina", sessao_.MaquinaAtual).bind("Tipo", tipo).exec();
+    }
+    const bool soCancelar = fechado && !fechado->isEmpty();
+    db::Query& mov = soCancelar ? *fechado : aberta;
     if (!mov.isEmpty()) {
         VendaAtual = mov.toInt("COD");
         contador_ = mov.value("CONTADOR");

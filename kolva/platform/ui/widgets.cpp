@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QStatusBar>
+#include <QStyle>
 
 namespace kolva::ui {
 
@@ -54,6 +55,12 @@ QTableView* makeGrid(QWidget* parent, const char* name, QAbstractItemModel* mode
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->verticalHeader()->hide();
     return grid;
+}
+
+void fitColumn(QTableView* grid, int column, const QString& sample) {
+    const int margins = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+    grid->setColumnWidth(column, qMax(grid->fontMetrics().horizontalAdvance(sample) + margins + 8,
+                                      grid->horizontalHeader()->sectionSizeHint(column)));
 }
 
 } // namespace kolva::ui

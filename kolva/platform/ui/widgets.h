@@ -33,6 +33,9 @@ QPlainTextEdit* makeReceiptView(QWidget* parent, const char* name, int columns, 
 // A read-only grid over a table model: whole rows, one at a time, no row numbers.
 QTableView* makeGrid(QWidget* parent, const char* name, QAbstractItemModel* model);
 
+// Sets a grid column wide enough for `sample` in a cell and for the column's own caption.
+void fitColumn(QTableView* grid, int column, const QString& sample);
+
 // The window's status bar "StatusBar1", without a size grip.
 QStatusBar* makeStatusBar(QWidget* parent);
 
