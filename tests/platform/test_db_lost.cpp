@@ -5,6 +5,7 @@
 #include "tests/support/private_server.h"
 #include "tests/support/shell_app.h"
 #include "tests/support/testdb.h"
+#include <QFile>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 #include <optional>
@@ -208,6 +209,20 @@ TEST_F(LostConnection, AfterTheMessageThatTheProgramStopsNothingIsWrittenEvenWit
     }
     EXPECT_EQ(clientes(), 0);
     EXPECT_EQ(dialogs.shown().size(), 1u) << dialogs.texts().join('|').toStdString();
+}
+
+// A server clears the "#sql*" files of its tmpdir when it starts: this suite's server must not
+// take the temporary tables of the server every other suite is using at the same moment.
+TEST_F(LostConnection, RestartingThisServerLeavesTheSharedServersTemporaryFilesAlone) {
+    const QString shared = scalar(test::testDb(), "SELECT @@tmpdir").toString();
+    ASSERT_FALSE(shared.isEmpty());
+    QFile probe(shared + QStringLiteral("/#sql-temptable-kolva-probe.MAD"));
+    ASSERT_TRUE(probe.open(QIODevice::WriteOnly));
+    probe.close();
+    server->stop();
+    server->start();
+    EXPECT_TRUE(probe.exists()) << "deleted from " << shared.toStdString();
+    probe.remove();
 }
 
 } // namespace
