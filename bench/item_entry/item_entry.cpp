@@ -74,7 +74,7 @@ void explain(db::Connection& c) {
         "order by COD",
     };
     for (const char* s : statements) {
-        QSqlQuery q(c.handle());
+        QSqlQuery q(QSqlDatabase::database(c.name(), false));
         if (!q.exec(QString::fromLatin1(s))) continue;
         while (q.next())
             std::fprintf(stderr, "%-60.60s key=%s extra=%s\n", s + 8, qPrintable(q.value("key").toString()),

@@ -46,7 +46,7 @@ void populate(int products) {
 }
 
 void explain(db::Connection& c, const char* sql) {
-    QSqlQuery q(c.handle());
+    QSqlQuery q(QSqlDatabase::database(c.name(), false));
     if (!q.exec(QString::fromLatin1(sql))) return;
     while (q.next())
         std::fprintf(stderr, "%-70.70s type=%s key=%s\n", sql + 8, qPrintable(q.value("type").toString()),

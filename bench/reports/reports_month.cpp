@@ -155,7 +155,7 @@ Rows rowsOf(const report::TableData& t, int columns) {
 
 // An earlier shape, run as it was.
 Rows run(db::Connection& c, const QString& sql, const std::vector<std::pair<QString, QVariant>>& binds) {
-    QSqlQuery q(c.handle());
+    QSqlQuery q(QSqlDatabase::database(c.name(), false));
     q.setForwardOnly(true);
     if (!q.prepare(sql)) qFatal("prepare: %s", qPrintable(q.lastError().text()));
     for (const auto& [k, v] : binds)
@@ -233,7 +233,7 @@ void explain(db::Connection& c, const char* name, const QString& sql) {
     s.replace(QLatin1String(":DataIni"), QLatin1String("'") + DataIni + QLatin1String("'"))
         .replace(QLatin1String(":DataFim"), QLatin1String("'") + DataFim + QLatin1String("'"))
         .replace(QLatin1String(":Unidade"), QLatin1String("'UN'"));
-    QSqlQuery q(c.handle());
+    QSqlQuery q(QSqlDatabase::database(c.name(), false));
     if (!q.exec(QStringLiteral("EXPLAIN ") + s)) return;
     while (q.next())
         std::printf("  explain %-18s %-12s key=%-28s rows=%-8s %s\n", name,

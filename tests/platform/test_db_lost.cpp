@@ -1,6 +1,7 @@
 // The connection survives a lost link: a server restarted or a connection killed under it.
 // These tests stop and start a server of their own.
 #include "kolva/platform/db/query.h"
+#include "kolva/platform/ui/row_table_model.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/private_server.h"
 #include "tests/support/shell_app.h"
@@ -40,7 +41,7 @@ protected:
     // Another session ends this one on the server, as a restart or an administrator would.
     void kill(db::Connection& c) {
         const qint64 id = sessionId(c);
-        QSqlQuery q(other.handle());
+        QSqlQuery q(QSqlDatabase::database(other.name(), false));
         ASSERT_TRUE(q.exec(QStringLiteral("KILL %1").arg(id)));
     }
     void insert(const QString& nome) {
@@ -173,6 +174,51 @@ TEST_F(LostConnection, TheUserSeesTheDatabaseServiceMessageOnceAndNothingElse) {
         dialogs.last().text.startsWith(QStringLiteral("Serviço de banco de dados não inicializado!")));
     EXPECT_FALSE(shell.splash->BancoPronto);
     EXPECT_FALSE(shell.session().logado);
+}
+
+// A grid's list takes the same path as every other statement: reconnected without a word after
+// a restart; with the server down, the one message, then nothing more reaches the server.
+TEST_F(LostConnection, AGridListLoadedAfterARestartReconnectsWithoutAWord) {
+    insert("ANTES");
+    ui::RowTableModel lista{{ui::GridColumn::text("NOME", "Nome")}};
+    lista.load(banco, "select COD, NOME from clientes order by COD");
+    server->stop();
+    server->start();
+    other.open(server->params());
+    db::Query(other, "INSERT INTO clientes (NOME) VALUES ('DEPOIS')")
+        .exec(); // the list's is the first statement
+
+    EXPECT_NO_THROW(lista.load(banco, "select COD, NOME from clientes order by COD"));
+    ASSERT_EQ(lista.rowCount(), 2);
+    EXPECT_EQ(lista.index(1, 0).data().toString(), "DEPOIS");
+    EXPECT_EQ(serviceMessages, 0);
+}
+
+TEST_F(LostConnection, AGridListWithTheServerDownShowsTheOneMessageAndNothingReachesTheServerAfterIt) {
+    test::TestDatabase::instance().reset();
+    test::FakeDialogs dialogs;
+    test::ShellApp shell;
+    db::Connection& conexao = shell.app->db();
+    conexao.open(server->params());
+    shell.splash->watchConnection();
+    ui::RowTableModel lista{{ui::GridColumn::text("NOME", "Nome")}};
+
+    server->stop();
+    dialogs.expectBox(ui::DialogKind::Warning);
+    try {
+        lista.load(conexao, "select COD, NOME from clientes order by COD");
+        ADD_FAILURE() << "a stopped server must fail the list";
+    } catch (const db::DbError& e) {
+        EXPECT_TRUE(e.reported()) << e.text().toStdString();
+    }
+    ASSERT_EQ(dialogs.shown().size(), 1u) << dialogs.texts().join('|').toStdString();
+    EXPECT_EQ(dialogs.last().caption, QStringLiteral("Serviço de Banco"));
+    EXPECT_TRUE(
+        dialogs.last().text.startsWith(QStringLiteral("Serviço de banco de dados não inicializado!")));
+
+    server->start();
+    EXPECT_THROW(lista.load(conexao, "select COD, NOME from clientes order by COD"), db::DbError);
+    EXPECT_EQ(dialogs.shown().size(), 1u) << dialogs.texts().join('|').toStdString();
 }
 
 // The message says the program stops: the user starts the server again before pressing OK, and

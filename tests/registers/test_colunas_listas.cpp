@@ -38,6 +38,15 @@ TEST_F(ClientesColunas, TheDocumentsShowWhole) {
             << form->lista().headerData(c, Qt::Horizontal).toString().toStdString();
 }
 
+TEST_F(ClientesColunas, TheRegistrationDateReadsDayMonthYear) {
+    db::Query(testDb(), "insert into clientes (NOME, PESSOA, DATA_CADASTRO) values "
+                        "('MARIA DA SILVA', 'FISICA', '2026-01-02')")
+        .exec();
+    abre();
+    ASSERT_EQ(form->lista().rowCount(), 1);
+    EXPECT_EQ(form->lista().index(0, TfrmClientes::colCadastro).data().toString(), "02/01/2026");
+}
+
 using ProdutosColunas = ProdutosTest;
 
 TEST_F(ProdutosColunas, BarcodesOf13And14DigitsShowWhole) {

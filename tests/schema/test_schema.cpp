@@ -241,7 +241,7 @@ struct ColumnInfo {
 
 class Schema : public ::testing::Test {
 protected:
-    static QSqlDatabase db() { return kolva::test::testDb().handle(); }
+    static QSqlDatabase db() { return QSqlDatabase::database(kolva::test::testDb().name(), false); }
     static QString dbName() { return kolva::test::TestDatabase::instance().name(); }
 
     // Runs a statement with bound values; fails the test on error.

@@ -69,7 +69,7 @@ inline int addUser(db::Connection& c, const QString& login, const QString& senha
             const QString col = kv.section('=', 0, 0);
             const QString val = kv.section('=', 1, 1);
             // Column names come from the test's own table; a value is still bound.
-            QSqlQuery q(c.handle());
+            QSqlQuery q(QSqlDatabase::database(c.name(), false));
             q.prepare(QStringLiteral("update permissoes set `%1`=? where COD=?").arg(col));
             q.addBindValue(val);
             q.addBindValue(pcod);

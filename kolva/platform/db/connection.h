@@ -73,14 +73,16 @@ public:
     // `readOnly` statements may be repeated after a lost connection even when they had been sent.
     void run(const std::function<Attempt(QSqlQuery&)>& attempt, bool readOnly);
 
-    QSqlDatabase& handle() { return db_; }
-    [[noreturn]] void fail(const class QSqlError& error);
+    // The driver's connection name (for a test's or a benchmark's own inspection; the program's
+    // statements all go through run()).
+    const QString& name() const { return name_; }
     [[noreturn]] void fail(DbError error);
 
     // The text of the statement is a read that can be repeated (SELECT, SHOW, SET).
     static bool isRepeatable(const QString& sql);
 
 private:
+    [[noreturn]] void fail(const class QSqlError& error);
     void connect();
     void drop();
     void reconnectAfterLoss();

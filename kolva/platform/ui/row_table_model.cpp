@@ -8,39 +8,67 @@
 
 namespace kolva::ui {
 
+namespace {
+// Dates read "dd/mm/yyyy" (with the time when there is one), never the driver's ISO text.
+QString cellText(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::QDate:
+        return text::formatDate(v.toDate());
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        if (!dt.isValid()) return {};
+        return dt.time() == QTime(0, 0) ? text::formatDate(dt.date())
+                                        : text::formatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss"), dt);
+    }
+    default:
+        return v.toString();
+    }
+}
+} // namespace
+
 RowTableModel::RowTableModel(std::vector<GridColumn> columns, QObject* parent, QString keyField)
     : QAbstractTableModel(parent), columns_(std::move(columns)), keyField_(std::move(keyField)) {}
 
 void RowTableModel::load(db::Connection& connection, const db::Sql& select, const QVariantMap& params) {
-    QSqlQuery q(connection.handle());
-    q.setForwardOnly(true);
-    if (!q.prepare(select.text())) connection.fail(q.lastError());
-    for (auto it = params.begin(); it != params.end(); ++it)
-        q.bindValue(QLatin1Char(':') + it.key(), it.value());
-    if (!q.exec()) connection.fail(q.lastError());
+    // Through the connection's one path: a read after a lost link is repeated on the new one,
+    // and a failure is told in Portuguese (or ends the program) as for any other statement.
+    QStringList fields;
+    QVector<QVariant> cells;
+    int rows = 0;
+    connection.run(
+        [&](QSqlQuery& q) {
+            fields.clear();
+            cells.clear();
+            rows = 0;
+            q.setForwardOnly(true);
+            if (!q.prepare(select.text())) return db::Connection::Attempt::FailedBeforeSending;
+            for (auto it = params.begin(); it != params.end(); ++it)
+                q.bindValue(QLatin1Char(':') + it.key(), it.value());
+            if (!q.exec()) return db::Connection::Attempt::Failed;
+            const QSqlRecord rec = q.record();
+            for (int i = 0; i < rec.count(); ++i)
+                fields << rec.fieldName(i);
+            const int n = static_cast<int>(fields.size());
+            if (const int size = q.size(); size > 0) cells.reserve(qsizetype(size) * n);
+            while (q.next()) {
+                for (int i = 0; i < n; ++i)
+                    cells.append(q.value(i));
+                ++rows;
+            }
+            return q.lastError().isValid() ? db::Connection::Attempt::Failed : db::Connection::Attempt::Done;
+        },
+        db::Connection::isRepeatable(select.text()));
 
     beginResetModel();
     connection_ = &connection;
-    const QSqlRecord rec = q.record();
-    fields_.clear();
-    for (int i = 0; i < rec.count(); ++i)
-        fields_ << rec.fieldName(i);
+    fields_ = std::move(fields);
     columnField_.clear();
     for (const GridColumn& c : columns_)
         columnField_.push_back(static_cast<int>(fields_.indexOf(c.field)));
     keyIdx_ = static_cast<int>(fields_.indexOf(keyField_));
-    cells_.clear();
-    rows_ = 0;
-    const int n = static_cast<int>(fields_.size());
-    if (const int size = q.size(); size > 0) cells_.reserve(qsizetype(size) * n);
-    while (q.next()) {
-        for (int i = 0; i < n; ++i)
-            cells_.append(q.value(i));
-        ++rows_;
-    }
-    const bool failed = q.lastError().isValid();
+    cells_ = std::move(cells);
+    rows_ = rows;
     endResetModel();
-    if (failed) connection.fail(q.lastError());
 }
 
 void RowTableModel::clear() {
@@ -118,7 +146,7 @@ QVariant RowTableModel::data(const QModelIndex& index, int role) const {
         if (role == Qt::TextAlignmentRole) return int(Qt::AlignRight | Qt::AlignVCenter);
         return {};
     case GridColumn::Text:
-        if (role == Qt::DisplayRole || role == Qt::EditRole) return v.toString();
+        if (role == Qt::DisplayRole || role == Qt::EditRole) return cellText(v);
         return {};
     }
     return {};
