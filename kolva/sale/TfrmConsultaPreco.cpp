@@ -243,7 +243,14 @@ void TfrmConsultaPreco::edQuantProdEnter() {
     // A sale found ended elsewhere has started the sale screen afresh, in retail.
     if (varejo && !(vendaAntes != 0 && venda.VendaAtual == 0)) venda.VendaAtacado = true;
     pdv->mostraEstado();
-    if (ok) closeForm();
+    if (ok) {
+        closeForm();
+    } else if (venda.produtoExcluido()) {
+        // The list read again without it; the next product is chosen afresh from the search.
+        edProcuraProdChange();
+        edQuantProd->clear();
+        edProcuraProd->setFocus();
+    }
 }
 
 } // namespace kolva

@@ -130,8 +130,8 @@ void Venda::carregaPagamentos() {
         const QString nome = q.str("NOME");
         if (nome == QLatin1String("Conta") && !sessao_.PodeDeixarConta) continue;
         const QString atalho = q.str("ATALHOREAL");
-        pagamentos_.append({q.toInt("COD"), captionPagamento(nome, atalho), textoPagamento(nome, atalho), nome,
-                            q.bytes("IMAGE")});
+        pagamentos_.append({q.toInt("COD"), captionPagamento(nome, atalho), textoPagamento(nome, atalho),
+                            nome, q.bytes("IMAGE")});
     }
 }
 
@@ -198,14 +198,18 @@ void Venda::RecuperaUltimaVenda(const QString& origem) {
     const QString tipo = ModoPDV == QLatin1String("P") ? QStringLiteral("P") : QStringLiteral("V");
     aberta.bind("CodCaixa", codCaixa()).bind("Maquina", sessao_.MaquinaAtual).bind("Tipo", tipo).exec();
     // A sale left open in a register that was closed since can only be cancelled; it is resumed
-    // for that, so that it does not stay open for good.
+    // for that, so that it does not stay open for good, and only for the user who left it open.
     std::optional<db::Query> fechado;
     if (aberta.isEmpty()) {
-        fechado.emplace(banco_, "select movimento.* from movimento inner join caixa on "
-                                "caixa.COD=movimento.CODCAIXA where (movimento.ABERTO='S') and "
-                                "(movimento.MAQUINA=:Maquina) and (movimento.TIPO=:Tipo) and "
-                                "(caixa.STATUS<>'A') order by movimento.COD;");
-        fechado->bind("Maquina", sessao_.MaquinaAtual).bind("Tipo", tipo).exec();
+        fechado.emplace(banco_,
+                        "select movimento.* from movimento inner join caixa on "
+                        "caixa.COD=movimento.CODCAIXA where (movimento.ABERTO='S') and "
+                        "(movimento.MAQUINA=:Maquina) and (movimento.TIPO=:Tipo) and "
+                        "(movimento.USUARIO=:Usuario) and (caixa.STATUS<>'A') order by movimento.COD;");
+        fechado->bind("Maquina", sessao_.MaquinaAtual)
+            .bind("Tipo", tipo)
+            .bind("Usuario", sessao_.cod())
+            .exec();
     }
     const bool soCancelar = fechado && !fechado->isEmpty();
     db::Query& mov = soCancelar ? *fechado : aberta;
@@ -475,6 +479,7 @@ bool Venda::pesa() {
 }
 
 bool Venda::InserirItem(const Produto& produto, const QString& codigo, const QString& quantidade) {
+    produtoExcluido_ = false;
     const std::optional<Currency> q = text::parseAmount(shell::TiraPontos(quantidade));
     if (!q) {
         avisos_.aviso(VendaAvisos::Tipo::Erro, {}, notANumber(quantidade));
@@ -485,6 +490,7 @@ bool Venda::InserirItem(const Produto& produto, const QString& codigo, const QSt
 
 bool Venda::insere(const Produto& p, const QString& codigo, Currency quant,
                    std::optional<Currency> totalEtiqueta, int caixa, const QString& textoQuantidade) {
+    produtoExcluido_ = false;
     if (caixa == 0) {
         avisos_.aviso(VendaAvisos::Tipo::Informacao, QStringLiteral("Caixa Fechado"),
                       QStringLiteral("Caixa Fechado, Abrir Caixa para Continuar!"));
@@ -508,12 +514,30 @@ bool Venda::insere(const Produto& p, const QString& codigo, Currency quant,
                           QStringLiteral("Caixa Fechado, Abrir Caixa para Continuar!"));
             return false;
         }
-        // The product may have been deleted since it was read (an open price lookup). Locked after
-        // the register, in the order every sale write takes.
+        // A customer chosen before the first item may have been deleted since; locked after the
+        // register, in the order every sale write takes.
+        if (venda == 0 && ClienteAtual != sessao_.CodConsumidorFinal) {
+            db::Query cli(banco_, "select NOME, DEL from clientes where COD=:C for update;");
+            cli.bind("C", ClienteAtual).exec();
+            if (cli.isEmpty() || cli.str("DEL") != QLatin1String("N")) {
+                t.commit();
+                const QString nome = cli.isEmpty() ? QString::number(ClienteAtual) : cli.str("NOME");
+                ClienteAtual = sessao_.CodConsumidorFinal;
+                cabecalho(std::nullopt);
+                avisos_.aviso(
+                    VendaAvisos::Tipo::Aviso, QStringLiteral("Cadastro de Cliente"),
+                    QStringLiteral("O cliente %1 foi excluído em outra sessão.\rO item %2 não foi "
+                                   "adicionado; o cliente da venda voltou a ser o consumidor final.")
+                        .arg(nome, p.NOME));
+                return false;
+            }
+        }
+        // The product may have been deleted since it was read (an open price lookup).
         db::Query vivo(banco_, "select COD from produtos where COD=:C and DEL='N' for update;");
         vivo.bind("C", p.COD).exec();
         if (vivo.isEmpty()) {
             t.commit();
+            produtoExcluido_ = true;
             avisos_.aviso(
                 VendaAvisos::Tipo::Aviso, QStringLiteral("Produto Excluído"),
                 QStringLiteral("O produto %1 foi excluído em outra sessão.\rO item não foi adicionado.")

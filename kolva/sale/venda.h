@@ -125,8 +125,8 @@ public:
     // scale unusable; the open sale is resumed all the same.
     void abreTela(settings::StationSettings& settings);
     void PreparaPDV();
-    // Resumes this register's open sale; failing that, a sale of this station left open in a
-    // register closed since, which can only be cancelled (told so).
+    // Resumes this register's open sale; failing that, a sale this user left open on this station
+    // in a register closed since, which can only be cancelled (told so).
     void RecuperaUltimaVenda(const QString& origem);
     // Reads the open sale's items and total again (another session changed them).
     void recarregaItens();
@@ -145,6 +145,8 @@ public:
 
     // Adds the product with the quantity (Brazilian decimal text); also the price lookup's entry.
     bool InserirItem(const Produto& produto, const QString& codigo, const QString& quantidade);
+    // Whether the last item was refused because its product was deleted elsewhere.
+    bool produtoExcluido() const { return produtoExcluido_; }
     // The product by its COD (live or not); nothing when there is none.
     std::optional<Produto> produtoPorCod(int cod);
     // Stock change, atomic on the server: "A" adds, "D" subtracts, anything else does nothing.
@@ -223,6 +225,7 @@ private:
     std::optional<text::Currency> totalEtiqueta_; // price printed on a "T" label
     text::Currency antesEtiqueta_;                // QuantidadeAtual before the code was decoded
     bool balancaOk_ = true;
+    bool produtoExcluido_ = false;
 };
 
 // The first 22 characters of the name, with " - (" + ATALHOREAL + ")" when there is one; the

@@ -267,6 +267,36 @@ TEST_F(ConsultaPreco, WholesaleShowsWholesalePricesAndAsksBelowTheMinimum) {
     dialogs.expectAllUsed();
 }
 
+// A product deleted elsewhere while the lookup listed it is refused, and the list is read again
+// without it: Enter again takes nothing until a product is chosen afresh.
+TEST_F(ConsultaPreco, AProductDeletedElsewhereLeavesTheListReadAgain) {
+    shell->inicial->btPDVCaixa->click();
+    key(pdv, Qt::Key_F2);
+    QTest::keyClicks(consulta->edProcuraProd, "AGUA");
+    ASSERT_EQ(consulta->grdProdutos->model()->rowCount(), 2);
+    key(consulta, Qt::Key_Return);
+    auto outra = TestDatabase::instance().openAnother(QStringLiteral("outraEstacao"));
+    db::Query(*outra, "update produtos set DEL='S' where COD=:C").bind("C", agua).exec();
+    const QString aviso =
+        QStringLiteral("O produto AGUA MINERAL foi excluído em outra sessão.\rO item não foi "
+                       "adicionado.");
+    dialogs.expectBox(ui::DialogKind::Warning, aviso);
+    key(consulta, Qt::Key_Return);
+    EXPECT_EQ(dialogs.last().text, aviso);
+    EXPECT_EQ(count("select count(*) from detmovimento"), 0);
+    EXPECT_TRUE(consulta->isVisible());
+    ASSERT_EQ(consulta->grdProdutos->model()->rowCount(), 1);
+    EXPECT_EQ(consulta->grdProdutos->model()->index(0, 2).data().toString(), "AGUA TONICA");
+    EXPECT_EQ(consulta->edProcuraProd->text(), "AGUA");
+    EXPECT_TRUE(consulta->edQuantProd->text().isEmpty());
+    EXPECT_EQ(consulta->focusWidget(), consulta->edProcuraProd);
+    key(consulta, Qt::Key_Return);
+    key(consulta, Qt::Key_Return);
+    EXPECT_FALSE(consulta->isVisible());
+    EXPECT_EQ(scalar(testDb(), "select DESCRICAO from detmovimento").toString(), "AGUA TONICA");
+    dialogs.expectAllUsed();
+}
+
 TEST_F(ConsultaPreco, FromTheMainWindowPricesAreOnlyShown) {
     // The sale screen's F2, then the main window's F5: this time it only shows.
     shell->inicial->btPDVCaixa->click();

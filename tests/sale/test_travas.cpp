@@ -27,11 +27,17 @@ public:
     std::function<void()> aoPerguntar;
 };
 
-// One screen (sale + payment screen) on its own connection, as a second instance of the program.
+// One screen (sale + payment screen) on its own connection, as a second instance of the program;
+// the user logged in on station "CAIXA01" is ADMIN unless `usuario` names another.
 struct Tela {
-    Tela(db::Connection& c, QTemporaryDir& dir)
+    Tela(db::Connection& c, QTemporaryDir& dir, int usuario = 1)
         : banco(c), settings(dir.path()), clock(QDateTime(QDate(2026, 3, 10), QTime(9, 30))) {
         sessao = sessaoAdmin(c);
+        if (usuario != 1) {
+            db::Query u(c, "select * from senhas where COD=:U");
+            u.bind("U", usuario).exec();
+            sessao.usuario = u.record();
+        }
         sessao.CodConsumidorFinal =
             scalar(c, "select COD from clientes where NOME='CONSUMIDOR FINAL'").toInt();
         venda = std::make_unique<sale::Venda>(c, sessao, clock, balanca, avisos);
@@ -295,4 +301,73 @@ TEST_F(Travas, ASaleOpenInARegisterClosedElsewhereCanBeCancelled) {
     EXPECT_EQ(scalar(testDb(), "select count(*) from cancelamento").toInt(), 2);
     EXPECT_EQ(scalar(testDb(), "select QUANT from produtos where COD=:C", {{"C", arroz}}).toDouble(), 100.0);
     EXPECT_EQ(nova.venda->VendaAtual, 0);
+}
+
+// A sale left open in a register closed since returns only to the user who left it open: another
+// user of the same station starts a sale of his own, and the sale stays as it was for its user.
+TEST_F(Travas, ASaleOpenInAClosedRegisterReturnsOnlyToItsUser) {
+    db::Query(testDb(), "insert into senhas (NOME, LOGIN, SENHA, NIVEL, DEL) values ('JOAO', 'JOAO', '1', "
+                        "'CAIXA', 'N')")
+        .exec();
+    const int joao = scalar(testDb(), "select COD from senhas where LOGIN='JOAO'").toInt();
+    const int caixaJoao = abreCaixa(*outra, joao);
+    int cod = 0;
+    {
+        Tela j(*outra, dir, joao);
+        j.venda->abreTela(j.settings);
+        ASSERT_TRUE(j.item(feijao));
+        cod = j.venda->VendaAtual;
+    }
+    db::Query(*outra, "update caixa set STATUS='F' where COD=:C").bind("C", caixaJoao).exec();
+
+    // ADMIN, with his own register open, shows the screen on the same station.
+    a->avisos.avisos.clear();
+    a->venda->abreTela(a->settings);
+    EXPECT_EQ(a->venda->VendaAtual, 0);
+    EXPECT_TRUE(a->venda->itens().isEmpty());
+    EXPECT_EQ(a->venda->painel().venda, QStringLiteral("Venda Fechada"));
+    EXPECT_TRUE(a->avisos.avisos.empty()) << a->avisos.textos().join('|').toStdString();
+    ASSERT_TRUE(a->item(arroz));
+    EXPECT_NE(a->venda->VendaAtual, cod);
+    EXPECT_EQ(valor("select CODCAIXA from movimento where COD=:C", a->venda->VendaAtual).toInt(), caixa);
+    EXPECT_EQ(valor("select ABERTO from movimento where COD=:C", cod).toString(), "S");
+    EXPECT_EQ(valor("select count(*) from detmovimento where CODMOV=:C", cod).toInt(), 1);
+
+    // JOAO, back with a new register, finds it to cancel it.
+    abreCaixa(*outra, joao);
+    Tela j(*outra, dir, joao);
+    j.venda->abreTela(j.settings);
+    EXPECT_EQ(j.venda->VendaAtual, cod);
+    EXPECT_TRUE(j.ultimoAviso().startsWith(
+        QStringLiteral("A venda %1 ficou aberta no caixa %2, que já foi fechado.\r")
+            .arg(cod)
+            .arg(caixaJoao)));
+}
+
+// A customer chosen before the first item and deleted elsewhere meanwhile is not written into the
+// sale: the item is refused, the screen goes back to the consumer, and the next item sells to it.
+TEST_F(Travas, ACustomerChosenBeforeTheFirstItemAndDeletedElsewhereIsNotWritten) {
+    db::Query(testDb(), "insert into clientes (NOME, DEL) values ('MARIA', 'N')").exec();
+    const int maria = scalar(testDb(), "select COD from clientes where NOME='MARIA'").toInt();
+    ASSERT_TRUE(a->venda->confirmaCliente(maria, "MARIA"));
+    EXPECT_EQ(a->venda->painel().operador,
+              QStringLiteral("Kolva - Operador: ADMIN - VENDA AO CLIENTE: MARIA"));
+    db::Query(*outra, "update clientes set DEL='S' where COD=:C").bind("C", maria).exec();
+
+    for (QChar c : QStringLiteral("7890000000017\r"))
+        a->venda->FormKeyPress(c);
+    EXPECT_EQ(a->ultimoAviso(),
+              QStringLiteral("O cliente MARIA foi excluído em outra sessão.\rO item ARROZ não "
+                             "foi adicionado; o cliente da venda voltou a ser o consumidor "
+                             "final."));
+    EXPECT_EQ(scalar(testDb(), "select count(*) from movimento").toInt(), 0);
+    EXPECT_EQ(scalar(testDb(), "select count(*) from detmovimento").toInt(), 0);
+    EXPECT_EQ(scalar(testDb(), "select QUANT from produtos where COD=:C", {{"C", arroz}}).toDouble(), 100.0);
+    EXPECT_EQ(a->venda->VendaAtual, 0);
+    EXPECT_EQ(a->venda->ClienteAtual, a->sessao.CodConsumidorFinal);
+    EXPECT_EQ(a->venda->painel().operador, QStringLiteral("Kolva - Operador: ADMIN - VENDA AO CONSUMIDOR"));
+
+    ASSERT_TRUE(a->item(arroz));
+    EXPECT_EQ(valor("select CODCLI from movimento where COD=:C", a->venda->VendaAtual).toInt(),
+              a->sessao.CodConsumidorFinal);
 }
