@@ -1,15 +1,18 @@
 // Payment types and payees/payers: the shortcut captured from a key, the type and its paying
-// source written together, renames carried over, the refusals; adding and soft deleting payees.
+// source written together, renames carried over, the refusals, one name added by two stations at
+// once; adding and soft deleting payees.
 #include "kolva/platform/db/query.h"
 #include "kolva/registers/TfrmCadFavorecidos.h"
 #include "kolva/registers/TfrmCadTiposPagamento.h"
 #include "kolva/registers/tipos_pagamento.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/faults.h"
+#include "tests/support/lock_pause.h"
 #include "tests/support/test_app.h"
 #include "tests/support/testdb.h"
 #include <QTest>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace kolva;
 using kolva::test::scalar;
@@ -196,6 +199,47 @@ TEST_F(TiposPagamento, SystemTypesAndTypesWithOpenAccountsAreKept) {
     EXPECT_EQ(dialogs.last().text, "Tipos de pagamento excluído");
     EXPECT_EQ(scalar(testDb(), "select count(*) from tipospagamento where NOME='BOLETO'").toInt(), 0);
     EXPECT_EQ(scalar(testDb(), "select count(*) from favorecidos where NOME='BOLETO'").toInt(), 1);
+}
+
+// Two stations confirming the same new name at once: the first one's name check locks the place of
+// the name, so the second one's insert waits for it, and one type is stored. The other station is
+// refused, with the name taken or, when the server picks it out of two crossing inserts, with
+// nothing of it written.
+TEST_F(TiposPagamento, TwoStationsAddingOneNameAtOnceStoreItOnce) {
+    struct Estacao {
+        std::optional<tipos_pagamento::Resultado> resultado;
+        int erro = 0; // a row lock refused, the whole insert undone
+    } primeira, segunda;
+    const auto inclui = [](Estacao& e) {
+        return [&e](db::Connection& c) {
+            tipos_pagamento::TipoPagamento t;
+            t.nome = QStringLiteral("PIX");
+            t.ordem = tipos_pagamento::proximaOrdem(c);
+            t.codConta = 1;
+            try {
+                e.resultado = tipos_pagamento::incluiTipo(c, t, QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
+            } catch (const db::DbError& x) {
+                if (!db::DbError::rowLockFailed(x.code())) throw;
+                e.erro = x.code();
+            }
+        };
+    };
+    kolva::test::PausaEscrita pausa(QStringLiteral("tipospagamento"), kolva::test::PausaEscrita::Insert);
+    EXPECT_TRUE(kolva::test::corrida(pausa, inclui(primeira), inclui(segunda)).esperou)
+        << "the second station did not wait for the first one's insert";
+    EXPECT_EQ(scalar(testDb(), "select count(*) from tipospagamento where NOME='PIX'").toInt(), 1);
+    EXPECT_EQ(scalar(testDb(), "select count(*) from favorecidos where NOME='PIX'").toInt(), 1);
+    int gravados = 0;
+    for (const Estacao* e : {&primeira, &segunda}) {
+        if (e->resultado == tipos_pagamento::Resultado::Gravado) {
+            ++gravados;
+            continue;
+        }
+        EXPECT_TRUE(e->resultado == tipos_pagamento::Resultado::NomeExistente ||
+                    e->erro == db::DbError::Deadlock)
+            << "refused with error " << e->erro;
+    }
+    EXPECT_EQ(gravados, 1);
 }
 
 class Favorecidos : public ::testing::Test {
