@@ -10,6 +10,10 @@ QString S(const char* s) {
     return QString::fromLatin1(s);
 }
 
+// Held by every station that checks a name and then writes it: the second one waits for the
+// first one's commit and sees its name, instead of both passing the check.
+const QString TravaNome = QStringLiteral("tipospagamento.NOME");
+
 bool nomeEmUso(db::Connection& banco, const QString& nome, int cod) {
     db::Query q(banco, "select COD from tipospagamento where (NOME=:NOME) and (COD<>:COD) for update");
     q.bind(S("NOME"), nome).bind(S("COD"), cod).exec();
@@ -98,6 +102,7 @@ int proximaOrdem(db::Connection& banco) {
 }
 
 Resultado incluiTipo(db::Connection& banco, const TipoPagamento& tipo, const QDateTime& agora, int* cod) {
+    db::NamedLock trava(banco, TravaNome);
     db::Transaction t(banco);
     if (nomeEmUso(banco, tipo.nome, 0)) return Resultado::NomeExistente;
     db::Query ins(banco,
@@ -122,6 +127,7 @@ Resultado incluiTipo(db::Connection& banco, const TipoPagamento& tipo, const QDa
 }
 
 Resultado alteraTipo(db::Connection& banco, int cod, const TipoPagamento& tipo, const QDateTime& agora) {
+    db::NamedLock trava(banco, TravaNome);
     db::Transaction t(banco);
     QString nomeAntigo;
     if (sistemaDe(banco, cod, &nomeAntigo) == QLatin1String("S")) return Resultado::Sistema;

@@ -206,22 +206,14 @@ TEST_F(TiposPagamento, SystemTypesAndTypesWithOpenAccountsAreKept) {
 // refused, with the name taken or, when the server picks it out of two crossing inserts, with
 // nothing of it written.
 TEST_F(TiposPagamento, TwoStationsAddingOneNameAtOnceStoreItOnce) {
-    struct Estacao {
-        std::optional<tipos_pagamento::Resultado> resultado;
-        int erro = 0; // a row lock refused, the whole insert undone
-    } primeira, segunda;
-    const auto inclui = [](Estacao& e) {
-        return [&e](db::Connection& c) {
+    std::optional<tipos_pagamento::Resultado> primeira, segunda;
+    const auto inclui = [](std::optional<tipos_pagamento::Resultado>& resultado) {
+        return [&resultado](db::Connection& c) {
             tipos_pagamento::TipoPagamento t;
             t.nome = QStringLiteral("PIX");
             t.ordem = tipos_pagamento::proximaOrdem(c);
             t.codConta = 1;
-            try {
-                e.resultado = tipos_pagamento::incluiTipo(c, t, QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
-            } catch (const db::DbError& x) {
-                if (!db::DbError::rowLockFailed(x.code())) throw;
-                e.erro = x.code();
-            }
+            resultado = tipos_pagamento::incluiTipo(c, t, QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
         };
     };
     kolva::test::PausaEscrita pausa(QStringLiteral("tipospagamento"), kolva::test::PausaEscrita::Insert);
@@ -229,17 +221,8 @@ TEST_F(TiposPagamento, TwoStationsAddingOneNameAtOnceStoreItOnce) {
         << "the second station did not wait for the first one's insert";
     EXPECT_EQ(scalar(testDb(), "select count(*) from tipospagamento where NOME='PIX'").toInt(), 1);
     EXPECT_EQ(scalar(testDb(), "select count(*) from favorecidos where NOME='PIX'").toInt(), 1);
-    int gravados = 0;
-    for (const Estacao* e : {&primeira, &segunda}) {
-        if (e->resultado == tipos_pagamento::Resultado::Gravado) {
-            ++gravados;
-            continue;
-        }
-        EXPECT_TRUE(e->resultado == tipos_pagamento::Resultado::NomeExistente ||
-                    e->erro == db::DbError::Deadlock)
-            << "refused with error " << e->erro;
-    }
-    EXPECT_EQ(gravados, 1);
+    EXPECT_EQ(primeira, tipos_pagamento::Resultado::Gravado);
+    EXPECT_EQ(segunda, tipos_pagamento::Resultado::NomeExistente) << "told the name is taken";
 }
 
 class Favorecidos : public ::testing::Test {

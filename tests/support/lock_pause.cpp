@@ -47,16 +47,18 @@ bool aguardaPausa(db::Connection& controle, int id, const std::atomic<bool>& fim
     return pausado;
 }
 
-// Session `id` waits for a row lock (true), or `fim` was set first: it went through.
+// Session `id` waits for a row lock or a lock by name (true), or `fim` was set first: it went
+// through.
 bool aguardaTravaOuFim(db::Connection& controle, int id, const std::atomic<bool>& fim) {
     bool esperando = false;
     aguarda(
         [&] {
             esperando = scalar(controle,
-                               "select count(*) from information_schema.INNODB_TRX where "
-                               "trx_mysql_thread_id=:ID and trx_state='LOCK WAIT'",
+                               "select (select count(*) from information_schema.INNODB_TRX where "
+                               "trx_mysql_thread_id=:ID and trx_state='LOCK WAIT') + (select count(*) "
+                               "from information_schema.PROCESSLIST where ID=:ID and STATE='User lock')",
                                {{"ID", id}})
-                            .toInt() == 1;
+                            .toInt() >= 1;
             return esperando || fim.load();
         },
         IntervaloTrxMs);
@@ -65,9 +67,9 @@ bool aguardaTravaOuFim(db::Connection& controle, int id, const std::atomic<bool>
 
 // What the threads of one race share.
 struct Estado {
-    std::atomic<bool> preso{false};        // the controller holds the lock
-    std::atomic<bool> controleFim{false};  // the controller is done (or failed)
-    std::atomic<int> id1{0}, id2{0};       // the stations' sessions, once known
+    std::atomic<bool> preso{false};       // the controller holds the lock
+    std::atomic<bool> controleFim{false}; // the controller is done (or failed)
+    std::atomic<int> id1{0}, id2{0};      // the stations' sessions, once known
     std::atomic<bool> fim1{false}, fim2{false};
     std::exception_ptr erro1, erro2, erroControle;
     Corrida r; // written by the controller, read after it joined
