@@ -54,6 +54,7 @@ MailOutcome mailReport(db::Connection& conn, EmailSender& sender, const ReportMa
             outcome = MailOutcome::Conect;
             break;
         }
+        if (result == QLatin1String("NAOENVIADO")) continue; // refused for now: the address stays
         // The server refused this recipient for good: its row goes.
         deleteRecipient(conn, recipient);
     }

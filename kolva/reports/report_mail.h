@@ -20,14 +20,15 @@ struct ReportMailing {
 };
 
 enum class MailOutcome {
-    Sent,   // every recipient tried (refused ones removed); also with no recipient at all
+    Sent,   // every recipient tried (those refused for good removed); also with no recipient at all
     Config, // the mail settings are missing: the loop stopped
     Conect, // no connection to the server: the loop stopped
 };
 
 // Deletes an old file of the same name, renders the PDF when there are rows, sends it to each
-// recipient in COD order, and removes the row of a recipient the server refuses for good. On every
-// path, errors included, the connection is closed and the PDF deleted.
+// recipient in COD order over one connection, and removes the row of a recipient the server refuses
+// for good (any other refusal passes over the recipient and keeps its row). On every path, errors
+// included, the connection is closed and the PDF deleted.
 MailOutcome mailReport(db::Connection& conn, EmailSender& sender, const ReportMailing& mailing);
 
 } // namespace kolva::reports

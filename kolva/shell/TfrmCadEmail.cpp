@@ -259,9 +259,13 @@ void TfrmCadEmail::btTesteClick() {
             pausa();
             return;
         }
-        deleteRecipient(banco(), resultado);
-        AtualizaGrade();
-        aviso.mostra(QStringLiteral("E-mail inválido: "), resultado);
+        if (resultado == QLatin1String("NAOENVIADO")) {
+            aviso.mostra(QStringLiteral("E-mail não enviado: "), email);
+        } else {
+            deleteRecipient(banco(), resultado);
+            AtualizaGrade();
+            aviso.mostra(QStringLiteral("E-mail inválido: "), resultado);
+        }
         pausa();
         aviso.mostra(QStringLiteral("Enviando E-Mail(s)"), QStringLiteral("Aguarde uns instantes..."));
     }

@@ -85,6 +85,9 @@ void EmailSender::EnviaEmail(const QString& destinatario, const QString& nomeRem
         if (resultado.trimmed().isEmpty()) // "<>": keep the server's words rather than nothing
             resultado = sent.serverText;
         break;
+    case mail::SendStatus::NotSent:
+        resultado = QStringLiteral("NAOENVIADO");
+        break;
     case mail::SendStatus::Failed:
         resultado = QStringLiteral("CONECT");
         break;

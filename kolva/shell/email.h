@@ -35,10 +35,11 @@ public:
     explicit EmailSender(SettingsSource settings);
 
     // Results: "OK" (sent, or no recipient), "CONFIG" (a setting is missing), "CONECT" (no
-    // connection, refused log-in, time-out or any failure other than a refused recipient),
-    // the text between "<" and ">" of the server's permanent refusal of the recipient, or
-    // the recipient itself when it cannot be sent to at all (blank, a control character or an
-    // angle bracket).
+    // connection, refused log-in, time-out, a broken connection), "NAOENVIADO" (the server
+    // refused this mail otherwise: the recipient for now, the sender or the message; the address
+    // stays and the mailing goes on), the text between "<" and ">" of the server's permanent
+    // refusal of the recipient, or the recipient itself when it cannot be sent to at all (blank,
+    // a control character or an angle bracket).
     // `desconectar` "S" closes the connection afterwards; anything else keeps it open.
     void EnviaEmail(const QString& destinatario, const QString& nomeRemetente, const QString& emailRemetente,
                     const QString& assunto, const QString& corpo, const QString& desconectar,

@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace kolva;
@@ -142,6 +143,50 @@ TEST_F(ReportMail, ARefusedRecipientLosesItsRowAndTheOthersStillGetTheReport) {
     EXPECT_FALSE(QFile::exists(mailing.pdfFile));
     EXPECT_EQ(steps, QList<int>({10, 50, 70, 100}));
     EXPECT_FALSE(sender.idSMTP.connected());
+}
+
+// The second of three recipients refused in each way a server refuses a mail: the loop goes
+// on to the third over the same connection and log-in, and only a permanent refusal of the
+// recipient costs its row.
+TEST_F(ReportMail, EveryRefusalOfOneRecipientLetsTheOthersGetTheReport) {
+    struct Case {
+        const char* what;
+        std::function<void(SmtpPeer&)> script;
+        bool rowDeleted;
+    } cases[] = {
+        {"450 to RCPT",
+         [](SmtpPeer& p) { p.replyToRcpt("bia@x.test", "450 4.2.1 <bia@x.test>: Mailbox busy"); }, false},
+        {"550 to MAIL FROM",
+         [](SmtpPeer& p) { p.replyToNthMail(2, "550 5.7.1 <loja@kolva.test>: sender rejected"); }, false},
+        {"451 to MAIL FROM",
+         [](SmtpPeer& p) { p.replyToNthMail(2, "451 4.7.1 <loja@kolva.test>: try again later"); }, false},
+        {"451 at the end of DATA",
+         [](SmtpPeer& p) { p.replyToMessageEnd("bia@x.test", "451 4.3.0 <bia@x.test>: local error"); },
+         false},
+        {"552 at the end of DATA",
+         [](SmtpPeer& p) { p.replyToMessageEnd("bia@x.test", "552 5.3.4 <bia@x.test>: too big"); }, false},
+        {"550 to RCPT",
+         [](SmtpPeer& p) { p.replyToRcpt("bia@x.test", "550 5.1.1 <bia@x.test>: no such user"); }, true},
+    };
+    for (const Case& c : cases) {
+        SmtpPeer scripted;
+        c.script(scripted);
+        setMailConfig(scripted.port());
+        db::Query(testDb(), "update config set AUTENTMAIL='S'").exec();
+        setRecipients({"ana@x.test", "bia@x.test", "caio@x.test"});
+        EXPECT_EQ(mailReport(testDb(), sender, mailing), MailOutcome::Sent) << c.what;
+        EXPECT_EQ(recipientsLeft(), c.rowDeleted ? QStringList({"ana@x.test", "caio@x.test"})
+                                                 : QStringList({"ana@x.test", "bia@x.test", "caio@x.test"}))
+            << c.what;
+        const QList<QByteArray> messages = scripted.messages();
+        ASSERT_EQ(messages.size(), 2) << c.what;
+        EXPECT_TRUE(messages[0].contains("To: <ana@x.test>")) << c.what;
+        EXPECT_TRUE(messages[1].contains("To: <caio@x.test>")) << c.what;
+        EXPECT_EQ(scripted.connections(), 1) << c.what;
+        EXPECT_EQ(scripted.logIns(), 1) << c.what;
+        EXPECT_EQ(scripted.commands().first().last(), "QUIT") << c.what;
+        EXPECT_FALSE(sender.idSMTP.connected()) << c.what;
+    }
 }
 
 TEST_F(ReportMail, NoConnectionStopsTheLoopAndLeavesNothingOnDisk) {

@@ -283,6 +283,62 @@ TEST_F(CaixaTela, TheClosingReportIsMailed) {
     }
 }
 
+// The second of three recipients refused in each way a server refuses a mail: the close mails
+// the third over the same connection and log-in, says nothing, and keeps every address.
+TEST_F(CaixaTela, ARefusedRecipientDoesNotStopTheClosingMail) {
+    struct Caso {
+        const char* nome;
+        std::function<void(SmtpPeer&)> roteiro;
+    } casos[] = {
+        {"450 to RCPT",
+         [](SmtpPeer& p) { p.replyToRcpt("bia@x.test", "450 4.2.1 <bia@x.test>: Mailbox busy"); }},
+        {"550 to RCPT", [](SmtpPeer& p) { p.replyToRcpt("bia@x.test", "550 5.1.1 <bia@x.test>: unknown"); }},
+        {"451 to MAIL FROM",
+         [](SmtpPeer& p) { p.replyToNthMail(2, "451 4.7.1 <loja@kolva.test>: try again later"); }},
+        {"550 to MAIL FROM",
+         [](SmtpPeer& p) { p.replyToNthMail(2, "550 5.7.1 <loja@kolva.test>: sender rejected"); }},
+        {"451 at the end of DATA",
+         [](SmtpPeer& p) { p.replyToMessageEnd("bia@x.test", "451 4.3.0 <bia@x.test>: local error"); }},
+    };
+    for (const char* a : {"ana@x.test", "bia@x.test", "caio@x.test"})
+        insertRecipient(testDb(), a, false, "CAIXA");
+    for (const Caso& c : casos) {
+        SmtpPeer peer;
+        c.roteiro(peer);
+        db::Query(testDb(), "update config set HOSTMAIL='127.0.0.1', PORTMAIL=:P, USERNAMEMAIL='loja', "
+                            "PASSWORDMAIL='x', AUTENTMAIL='S', MAILOPERACAO='loja@kolva.test'")
+            .bind("P", peer.port())
+            .exec();
+        dialogs.clear();
+        dialogs.answer(true);  // close
+        dialogs.answer(false); // no A4 preview
+        caixa->btFecharCaixa->click();
+        EXPECT_EQ(dialogs.texts(), QStringList({"Deseja Fechar o Caixa?", "Deseja Imprimir o Caixa A4?",
+                                                "Caixa Fechado com Sucesso"}))
+            << c.nome;
+        EXPECT_EQ(scalar(testDb(), "select STATUS from caixa where COD=:C", {{"C", cod}}).toString(), "F")
+            << c.nome;
+        const QList<QByteArray> mails = peer.messages();
+        ASSERT_EQ(mails.size(), 2) << c.nome;
+        EXPECT_TRUE(mails[0].contains("To: <ana@x.test>")) << c.nome;
+        EXPECT_TRUE(mails[1].contains("To: <caio@x.test>")) << c.nome;
+        EXPECT_EQ(peer.connections(), 1) << c.nome;
+        EXPECT_EQ(peer.logIns(), 1) << c.nome;
+        EXPECT_EQ(peer.commands().first().last(), "QUIT") << c.nome;
+        EXPECT_EQ(caixaRecipients(testDb()), QStringList({"ana@x.test", "bia@x.test", "caio@x.test"}))
+            << c.nome;
+        dialogs.expectAllUsed();
+        // the next register
+        db::Query q(
+            testDb(),
+            "insert into caixa (CODUSUA, STATUS, DATAA, VALORA) values (1, 'A', '2026-03-10 12:00', 0)");
+        q.exec();
+        cod = int(q.lastInsertId());
+        caixa->showForm();
+        caixa->LerCaixa(cod);
+    }
+}
+
 // A failing write inside the close: the error is shown, the progress panel hidden, the register
 // stays open and the book stays up.
 TEST_F(CaixaTela, AFailedCloseLeavesTheRegisterOpen) {

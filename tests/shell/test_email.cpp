@@ -209,31 +209,75 @@ TEST_F(Email, RefusedLogInIsConect) {
     EXPECT_TRUE(peer.messages().isEmpty());
 }
 
-TEST_F(Email, OnlyAPermanentRefusalOfTheRecipientGivesAnAddress) {
+// Three mails on one session, the second refused in some way. Only a permanent refusal of its
+// recipient names an address; any other refusal is "NAOENVIADO"; neither costs the connection.
+// A server that says it is closing the channel (421) is "CONECT", and the next mail connects again.
+TEST_F(Email, OnlyAPermanentRefusalOfTheRecipientGivesAnAddressAndTheConnectionStays) {
     struct Case {
         const char* what;
         std::function<void(SmtpPeer&)> script;
-        QString expected;
+        QStringList expected; // ana, bia, caio
+        int messages;
+        int connections = 1;
     } cases[] = {
         {"550 on RCPT naming the address",
          [](SmtpPeer& p) {
-             p.replyToRcpt("ana@x.test", "550 5.1.1 <ana@x.test>: Recipient address rejected");
+             p.replyToRcpt("bia@x.test", "550 5.1.1 <bia@x.test>: Recipient address rejected");
          },
-         "ana@x.test"},
-        {"550 on RCPT without brackets", [](SmtpPeer& p) { p.replyToRcpt("ana@x.test", "550 No such user"); },
-         "550 No such user"},
-        {"450 on RCPT", [](SmtpPeer& p) { p.replyToRcpt("ana@x.test", "450 4.2.0 <ana@x.test>: try later"); },
-         "CONECT"},
-        {"550 on MAIL FROM",
-         [](SmtpPeer& p) { p.replyToMail("550 5.7.1 <loja@kolva.test>: sender rejected"); }, "CONECT"},
-        {"554 on DATA", [](SmtpPeer& p) { p.replyToData("554 5.5.1 <ana@x.test> no valid recipients"); },
-         "CONECT"},
+         {"OK", "bia@x.test", "OK"},
+         2},
+        {"550 on RCPT without brackets",
+         [](SmtpPeer& p) { p.replyToRcpt("bia@x.test", "550 No such user"); },
+         {"OK", "550 No such user", "OK"},
+         2},
+        {"450 on RCPT",
+         [](SmtpPeer& p) { p.replyToRcpt("bia@x.test", "450 4.2.1 <bia@x.test>: Mailbox busy"); },
+         {"OK", "NAOENVIADO", "OK"},
+         2},
+        {"550 on the second MAIL FROM",
+         [](SmtpPeer& p) { p.replyToNthMail(2, "550 5.7.1 <loja@kolva.test>: sender rejected"); },
+         {"OK", "NAOENVIADO", "OK"},
+         2},
+        {"451 on the second MAIL FROM",
+         [](SmtpPeer& p) { p.replyToNthMail(2, "451 4.3.0 <loja@kolva.test>: try again later"); },
+         {"OK", "NAOENVIADO", "OK"},
+         2},
+        {"552 at the end of the second message",
+         [](SmtpPeer& p) { p.replyToMessageEnd("bia@x.test", "552 5.3.4 <bia@x.test>: message too big"); },
+         {"OK", "NAOENVIADO", "OK"},
+         2},
+        {"451 at the end of the second message",
+         [](SmtpPeer& p) { p.replyToMessageEnd("bia@x.test", "451 4.3.0 <bia@x.test>: local error"); },
+         {"OK", "NAOENVIADO", "OK"},
+         2},
+        {"554 on every DATA",
+         [](SmtpPeer& p) { p.replyToData("554 5.5.1 <bia@x.test> no valid recipients"); },
+         {"NAOENVIADO", "NAOENVIADO", "NAOENVIADO"},
+         0},
+        {"421 on RCPT",
+         [](SmtpPeer& p) { p.replyToRcpt("bia@x.test", "421 4.3.2 Service shutting down"); },
+         {"OK", "CONECT", "OK"},
+         2,
+         2},
     };
     for (Case& c : cases) {
         SmtpPeer scripted;
         c.script(scripted);
-        setMailConfig("127.0.0.1", scripted.port(), "loja", "x", "N");
-        EXPECT_EQ(send("ana@x.test"), c.expected) << c.what;
+        setMailConfig("127.0.0.1", scripted.port(), "loja", "x", "S");
+        EmailSender mailing{[] { return readMailSettings(testDb()); }};
+        QStringList results;
+        for (const char* to : {"ana@x.test", "bia@x.test", "caio@x.test"}) {
+            QString result;
+            mailing.EnviaEmail(to, "Loja", "loja@kolva.test", "Assunto", "Corpo", "N", result);
+            results << result;
+        }
+        EXPECT_EQ(results, c.expected) << c.what;
+        EXPECT_EQ(scripted.messages().size(), c.messages) << c.what;
+        EXPECT_EQ(scripted.connections(), c.connections) << c.what;
+        EXPECT_EQ(scripted.logIns(), c.connections) << c.what;
+        EXPECT_TRUE(mailing.idSMTP.connected()) << c.what;
+        mailing.idSMTP.disconnect();
+        EXPECT_EQ(scripted.commands().last().last(), "QUIT") << c.what;
     }
 }
 

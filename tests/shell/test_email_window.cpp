@@ -157,6 +157,37 @@ TEST_F(EmailWindow, TheTestMailGoesToEveryCaixaRecipientAndDropsARefusedAddress)
     EXPECT_EQ(peer.commands().last().last(), "QUIT");
 }
 
+// A recipient the server cannot take now (mailbox busy) keeps its row; the mailing goes on.
+TEST_F(EmailWindow, TheTestMailPassesOverARecipientRefusedForNowAndKeepsIt) {
+    SmtpPeer peer;
+    peer.replyToRcpt("bia@x.test", "450 4.2.1 <bia@x.test>: Mailbox busy");
+    setMailConfig("127.0.0.1", peer.port(), "S");
+    insertRecipient(testDb(), "ana@x.test", true, "CAIXA");
+    insertRecipient(testDb(), "bia@x.test", false, "CAIXA");
+    insertRecipient(testDb(), "davi@x.test", false, "CAIXA");
+    form->AtualizaGrade();
+    // The lines the notice shows, as they change during the pauses.
+    QStringList shown;
+    form->pausaMs = 20;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        const QString lines = notice.lbMsgMail1->text() + notice.lbMsgMail2->text();
+        if (shown.isEmpty() || shown.last() != lines) shown << lines;
+    });
+    poll.start(0);
+
+    form->btTeste->click();
+    EXPECT_EQ(notice.lbMsgMail1->text(), "E-Mail(s) Enviado(s)");
+    EXPECT_EQ(recipients("bia@x.test"), 1);
+    EXPECT_EQ(form->grdMov->rowCount(), 3);
+    const QList<QByteArray> messages = peer.messages();
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages[1].contains("To: <davi@x.test>"));
+    EXPECT_EQ(peer.connections(), 1);
+    EXPECT_TRUE(shown.contains(QString::fromUtf8("E-mail não enviado: bia@x.test")))
+        << shown.join('|').toStdString();
+}
+
 TEST_F(EmailWindow, TheTestMailStopsAtASettingsOrServerError) {
     struct Case {
         QString host;

@@ -83,6 +83,15 @@ void SmtpPeer::replyToData(const QByteArray& reply) {
     replies_["DATA"] = reply;
 }
 
+void SmtpPeer::replyToNthMail(int n, const QByteArray& reply) {
+    std::lock_guard lock(mutex_);
+    replies_["MAIL:" + QByteArray::number(n)] = reply;
+}
+void SmtpPeer::replyToMessageEnd(const QString& address, const QByteArray& reply) {
+    std::lock_guard lock(mutex_);
+    replies_["END:" + address.toUtf8().toLower()] = reply;
+}
+
 QByteArray SmtpPeer::reply(const QByteArray& key, const QByteArray& fallback) const {
     std::lock_guard lock(mutex_);
     return replies_.value(key, fallback);
@@ -91,6 +100,10 @@ QByteArray SmtpPeer::reply(const QByteArray& key, const QByteArray& fallback) co
 int SmtpPeer::connections() const {
     std::lock_guard lock(mutex_);
     return int(commands_.size());
+}
+
+int SmtpPeer::logIns() const {
+    return logIns_;
 }
 
 QList<QList<QByteArray>> SmtpPeer::commands() const {
@@ -161,6 +174,7 @@ void SmtpPeer::serve(int fd, int index) {
         ::close(fd);
         return;
     }
+    QList<QByteArray> recipients; // of the mail under way
     bool ok = sendAll(fd, "220 peer.test ESMTP\r\n");
     while (ok && !stop_) {
         const QByteArray line = readLine(ok);
@@ -171,6 +185,7 @@ void SmtpPeer::serve(int fd, int index) {
             ok = sendAll(fd, offerAuth_ ? "250-peer.test\r\n250-AUTH LOGIN\r\n250 8BITMIME\r\n"
                                         : "250-peer.test\r\n250 8BITMIME\r\n");
         } else if (verb == "HELO" || verb == "RSET" || verb == "NOOP") {
+            if (verb != "NOOP") recipients.clear();
             ok = sendAll(fd, "250 OK\r\n");
         } else if (verb == "AUTH") {
             const QList<QByteArray> words = line.split(' ');
@@ -180,13 +195,19 @@ void SmtpPeer::serve(int fd, int index) {
             }
             ok = ok && sendAll(fd, "334 UGFzc3dvcmQ6\r\n");
             if (ok) record(readLine(ok));
-            ok = ok && sendAll(fd, reply("AUTH", "235 2.7.0 Authentication successful") + "\r\n");
+            const QByteArray answer = reply("AUTH", "235 2.7.0 Authentication successful");
+            if (ok && answer.startsWith("235")) ++logIns_;
+            ok = ok && sendAll(fd, answer + "\r\n");
         } else if (verb == "MAIL") {
-            ok = sendAll(fd, reply("MAIL", "250 2.1.0 Ok") + "\r\n");
+            recipients.clear();
+            const QByteArray nth = "MAIL:" + QByteArray::number(++mails_);
+            ok = sendAll(fd, reply(nth, reply("MAIL", "250 2.1.0 Ok")) + "\r\n");
         } else if (verb == "RCPT") {
             const qsizetype open = line.indexOf('<'), close = line.indexOf('>');
             const QByteArray address = line.mid(open + 1, close - open - 1).toLower();
-            ok = sendAll(fd, reply("RCPT:" + address, "250 2.1.5 Ok") + "\r\n");
+            const QByteArray answer = reply("RCPT:" + address, "250 2.1.5 Ok");
+            if (answer.startsWith('2')) recipients.append(address);
+            ok = sendAll(fd, answer + "\r\n");
         } else if (verb == "DATA") {
             const QByteArray answer = reply("DATA", "354 End data with <CR><LF>.<CR><LF>");
             ok = sendAll(fd, answer + "\r\n");
@@ -199,12 +220,16 @@ void SmtpPeer::serve(int fd, int index) {
                 message += dataLine + "\r\n";
             }
             if (!ok) break;
-            {
+            QByteArray end = "250 2.0.0 Ok: queued";
+            for (const QByteArray& r : recipients)
+                end = reply("END:" + r, end);
+            recipients.clear();
+            if (end.startsWith('2')) {
                 std::lock_guard lock(mutex_);
                 messages_.append(message);
             }
             if (stallAfterMessageMs_ != 0 && !idle(stallAfterMessageMs_)) break;
-            ok = sendAll(fd, "250 2.0.0 Ok: queued\r\n");
+            ok = sendAll(fd, end + "\r\n");
         } else if (verb == "QUIT") {
             sendAll(fd, "221 2.0.0 Bye\r\n");
             break;

@@ -28,6 +28,10 @@ public:
     void replyToMail(const QByteArray& reply);
     void replyToAuth(const QByteArray& reply);
     void replyToData(const QByteArray& reply);
+    // The reply to the `n`th MAIL command the peer receives (from 1, counted over all connections).
+    void replyToNthMail(int n, const QByteArray& reply);
+    // The reply after the final dot of a message sent to `address` (instead of accepting it).
+    void replyToMessageEnd(const QString& address, const QByteArray& reply);
     // The server accepts but says nothing for `ms` (-1: until the peer goes), then greets; or
     // goes silent after the message's end for `ms`, then accepts it.
     void stallAtGreeting(int ms = -1) { stallGreetingMs_ = ms; }
@@ -36,10 +40,12 @@ public:
     void offerNoAuth() { offerAuth_ = false; }
 
     int connections() const;
+    // Log-ins the peer accepted (235), over all connections.
+    int logIns() const;
     // Command lines of each connection, in order (AUTH lines included, as sent).
     QList<QList<QByteArray>> commands() const;
     QList<QByteArray> allCommands() const;
-    // The DATA of every message received (without the final dot line, dots unstuffed).
+    // The DATA of every message accepted (without the final dot line, dots unstuffed).
     QList<QByteArray> messages() const;
 
     // A port on 127.0.0.1 where nobody listens.
@@ -56,6 +62,8 @@ private:
     std::atomic<int> stallGreetingMs_{0};
     std::atomic<int> stallAfterMessageMs_{0};
     std::atomic<bool> offerAuth_{true};
+    std::atomic<int> mails_{0};
+    std::atomic<int> logIns_{0};
     std::thread acceptor_;
     mutable std::mutex mutex_;
     std::vector<std::thread> workers_;

@@ -1,5 +1,6 @@
 #pragma once
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -13,6 +14,7 @@ struct SmtpServer {
     bool authLogin = false; // AUTH LOGIN with user and password after EHLO
     QString user;
     QString password;
+    bool operator==(const SmtpServer&) const = default;
 };
 
 struct MailMessage {
@@ -25,9 +27,8 @@ struct MailMessage {
 };
 
 // Limits so that a silent server cannot hold the caller. `totalMs` bounds a whole send: the
-// connect, the log-in, the message and the closing of a connection that failed; when it
-// passes, the connection is cut whatever libcurl is waiting for. `quitMs` bounds the QUIT of
-// disconnect().
+// connect, the log-in and the message; when it passes, the connection is cut whatever is being
+// waited for. `quitMs` bounds the QUIT of disconnect().
 struct SmtpTimeouts {
     int connectMs = 15000;
     int totalMs = 30000;
@@ -37,21 +38,26 @@ struct SmtpTimeouts {
 enum class SendStatus {
     Sent,
     RecipientRefused, // the server answered the recipient's RCPT with a 5xx reply
-    Failed,           // no connection, refused or impossible log-in, time-out or any other failure
+    NotSent,          // any other refusal of this mail: the recipient for now (4xx), the sender, DATA or
+                      // the message itself; the connection stays open for the next mail
+    Failed,           // no connection, refused or impossible log-in, time-out, the server closing the
+                      // channel (421) or a broken connection
 };
 
 struct SendResult {
     SendStatus status = SendStatus::Failed;
-    // For RecipientRefused: the server's reply to RCPT ("550 5.1.1 <a@b>: unknown"),
-    // its lines joined by blanks. Otherwise a short description for a log (no secret).
+    // For RecipientRefused and NotSent: the server's refusal ("550 5.1.1 <a@b>: unknown"), its
+    // lines joined by blanks. Otherwise a short description for a log (no secret).
     QString serverText;
 };
 
-// One SMTP client on libcurl. The connection opened by a send stays open for the next
-// send to the same server (no new greeting or log-in) until disconnect(); a failed send
-// drops it and the next send connects afresh. Asked to log in, a send never starts a mail
-// on a connection where the server did not accept the log-in (a server that offers no AUTH
-// fails the send).
+// One SMTP client: libcurl opens the connection and logs in; the mail itself (MAIL, RCPT, DATA)
+// goes over that connection as plain commands, so that a refused mail is taken back with RSET and
+// the connection stays open for the next send to the same server (no new greeting or log-in)
+// until disconnect(). A failed send drops the connection and the next send connects afresh; a
+// kept connection that the server closed meanwhile is opened again once. Asked to log in, a send
+// never starts a mail on a connection where the server did not accept the log-in (a server that
+// offers no AUTH fails the send).
 class SmtpSession {
 public:
     SmtpSession();
@@ -65,7 +71,7 @@ public:
     SendResult send(const SmtpServer& server, const MailMessage& message);
     // Says QUIT on an open connection and closes it.
     void disconnect();
-    bool connected() const { return connected_; }
+    bool connected() const { return handle_ != nullptr; }
 
     // The Date header's value: "Thu, 05 Mar 2026 18:30:00 -0300".
     static QByteArray dateHeader(const QDateTime& at);
@@ -78,11 +84,12 @@ public:
     static QByteArray mailbox(const QString& name, const QString& address);
 
 private:
-    void closeWithin(int ms);
     struct Handle;
-    std::unique_ptr<Handle> handle_;
+    bool open(const SmtpServer& server, const QDeadlineTimer& deadline, QString& why);
+    void drop();
+    std::unique_ptr<Handle> handle_; // the open connection, if any
+    SmtpServer server_;              // where handle_ is connected, as which user
     SmtpTimeouts timeouts_;
-    bool connected_ = false;
 };
 
 } // namespace kolva::mail
