@@ -4,6 +4,7 @@
 // its own keys once and none of another window's.
 #include "kolva/platform/ui/dialogs.h"
 #include "kolva/platform/ui/form.h"
+#include "kolva/platform/ui/widgets.h"
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -102,6 +103,20 @@ TEST(FormKeys, AMaskedEditReachedByTheEnterChainIsFilledFromItsStart) {
     ASSERT_TRUE(w.second->hasFocus());
     QTest::keyClicks(w.second, QStringLiteral("05031991"));
     EXPECT_EQ(w.second->text(), QStringLiteral("05/03/1991"));
+}
+
+// Enter presses a focused button as Space does, also a button that is never a dialog's default.
+TEST(FormKeys, EnterPressesAFocusedButton) {
+    Window w;
+    QPushButton* button = ui::makeButton(&w, "btConfirmar", QStringLiteral("Confirmar"));
+    w.layout()->addWidget(button);
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Return);
+    QTest::keyClick(button, Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClick(button, Qt::Key_Space);
+    EXPECT_EQ(clicks, 3);
 }
 
 TEST(FormKeys, EnterMovesOnFromAMaskedEditWhateverItHolds) {

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace kolva::ui {
 
@@ -147,6 +148,12 @@ bool Form::eventFilter(QObject* watched, QEvent* event) {
             if (handled) return true;
         }
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        // Enter presses a focused button, as Space does.
+        if (enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier)
+            if (auto* button = qobject_cast<QPushButton*>(watched); button && button->isEnabled()) {
+                if (!key->isAutoRepeat()) button->click();
+                return true;
+            }
         if (enterMovesFocus_ && enter &&
             (qobject_cast<QLineEdit*>(watched) || qobject_cast<QAbstractSpinBox*>(watched) ||
              qobject_cast<QComboBox*>(watched))) {
