@@ -126,7 +126,7 @@ TEST_F(EntradaProdutos, ArrowsInLocalizarMoveTheProductListThatEnterAddsFrom) {
     EXPECT_EQ(linhas(), QList<int>({douro}));
 }
 
-TEST_F(EntradaProdutos, ScannerKeysWithoutAFocusedEditGoToTheBufferAndDoubleClicksAddAndRemove) {
+TEST_F(EntradaProdutos, ScannerKeysWithoutAFocusedControlGoToTheBufferAndDoubleClicksAddAndRemove) {
     form->txtLocalizar->clearFocus();
     form->setFocus();
     QTest::keyClicks(form.get(), "7890000000024");
@@ -148,10 +148,22 @@ TEST_F(EntradaProdutos, ScannerKeysWithoutAFocusedEditGoToTheBufferAndDoubleClic
     EXPECT_EQ(dialogs.last().kind, DialogKind::Warning);
     EXPECT_EQ(linhas().size(), 2);
 
-    // The product list with the focus: its keys go to the buffer as well.
+    // A list or a button with the focus keeps its keys: nothing reaches the buffer, Tab moves on.
+    const QString buffer = form->bufferBarras();
+    for (QWidget* controle :
+         {static_cast<QWidget*>(form->grdServicos), static_cast<QWidget*>(form->btNovo)}) {
+        controle->setFocus();
+        QTest::keyClicks(controle, "7890000000017");
+        QTest::keyClick(controle, Qt::Key_Return);
+    }
+    EXPECT_EQ(form->bufferBarras(), buffer);
+    EXPECT_EQ(linhas().size(), 2);
     form->grdServicos->setFocus();
-    QTest::keyClicks(form->grdServicos, "7890000000017");
-    QTest::keyClick(form->grdServicos, Qt::Key_Return);
+    QTest::keyClick(form->grdServicos, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), form->grdConfimaEntrada);
+    form->setFocus();
+    QTest::keyClicks(form.get(), "7890000000017");
+    QTest::keyClick(form.get(), Qt::Key_Return);
     EXPECT_EQ(linhas(), QList<int>({feijao, douro, arroz}));
     form->grdServicosDblClickCell(form->produtos().rowOfKey(arroz));
     EXPECT_EQ(linhas(), QList<int>({feijao, douro, arroz, arroz}));
