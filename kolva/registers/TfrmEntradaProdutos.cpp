@@ -28,11 +28,11 @@ public:
         const bool negativo = numero && *numero < text::Currency();
         ui::Dialogs& d = App::instance().dialogs();
         if (index.column() == TfrmEntradaProdutos::colQuant) {
-            if (!numero || negativo) {
+            // Not a number: 0, without a word. Negative: 0, and the cell is refused with the message.
+            if (!numero) return ui::RowTableModel::setData(index, QStringLiteral("0"), role);
+            if (negativo) {
                 ui::RowTableModel::setData(index, QStringLiteral("0"), role);
-                if (negativo)
-                    d.information(entrada::TituloEntrada,
-                                  QStringLiteral("A quantidade não pode ser negativa"));
+                d.information(entrada::TituloEntrada, QStringLiteral("A quantidade não pode ser negativa"));
                 return false;
             }
         } else if (!numero) {

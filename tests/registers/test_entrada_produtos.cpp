@@ -8,6 +8,7 @@
 #include "tests/support/testdb.h"
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -216,9 +217,20 @@ void digitaNaCelula(QTableView* grade, int row, int col, const QString& texto) {
     grade->setCurrentIndex(grade->model()->index(row, col));
     for (const QChar c : texto)
         QTest::keyClicks(QApplication::focusWidget(), QString(c));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    const QPointer<QWidget> editor = QApplication::focusWidget();
+    ASSERT_TRUE(qobject_cast<QLineEdit*>(editor));
+    QTest::keyClick(editor, Qt::Key_Return);
     // The editor hands its text over in a queued call, through the event loop.
-    EXPECT_TRUE(QTest::qWaitFor([] { return !qobject_cast<QLineEdit*>(QApplication::focusWidget()); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor.isNull(); }));
+}
+
+// Whether a cell of the grid is being edited again: an editor inside the grid has the focus.
+bool celulaEmEdicao(QTableView* grade, int row, int col) {
+    return QTest::qWaitFor([&] {
+        QWidget* foco = QApplication::focusWidget();
+        return qobject_cast<QLineEdit*>(foco) && grade->isAncestorOf(foco) &&
+               grade->currentIndex() == grade->model()->index(row, col);
+    });
 }
 
 // A number too big for its column is refused before it is written, with the field and its largest
@@ -242,6 +254,8 @@ TEST_F(EntradaProdutos, ANumberTooBigForItsColumnIsRefusedInPortugueseAndNothing
         EXPECT_NO_THROW(digitaNaCelula(form->grdConfimaEntrada, 0, c.coluna, "99999999999999"));
         EXPECT_EQ(dialogs.last().text, esperado) << dialogs.texts().join('|').toStdString();
         EXPECT_EQ(form->pendentes().index(0, c.coluna).data().toString(), antes);
+        // The refused cell is edited again; left without typing, it writes nothing.
+        EXPECT_TRUE(celulaEmEdicao(form->grdConfimaEntrada, 0, c.coluna)) << c.campo;
     }
     EXPECT_TRUE(scalar(testDb(), "select QUANT from entradaprod where COD=:COD", {{"COD", cod}}).isNull());
     EXPECT_EQ(
