@@ -105,6 +105,20 @@ TEST(FormKeys, AMaskedEditReachedByTheEnterChainIsFilledFromItsStart) {
     EXPECT_EQ(w.second->text(), QStringLiteral("05/03/1991"));
 }
 
+// A window that puts the focus on a masked edit and then fills it (loading a record) leaves the
+// cursor at the start: typing replaces what was loaded. Once typed in, the cursor is the user's.
+TEST(FormKeys, AMaskedEditFilledAfterTheWindowFocusedItIsTypedFromItsStart) {
+    Window w;
+    w.second->setInputMask(QStringLiteral("000.000.000-00;_"));
+    w.button->setFocus();
+    w.second->setFocus();
+    w.second->setText(QStringLiteral("52998224725"));
+    QTest::keyClicks(w.second, QStringLiteral("111"));
+    EXPECT_EQ(w.second->text(), QStringLiteral("111.982.247-25"));
+    QTest::keyClick(w.second, Qt::Key_End);
+    EXPECT_EQ(w.second->cursorPosition(), 14);
+}
+
 // Enter presses a focused button as Space does, also a button that is never a dialog's default.
 TEST(FormKeys, EnterPressesAFocusedButton) {
     Window w;
