@@ -5,7 +5,6 @@
 #include "kolva/platform/ui/widgets.h"
 #include "kolva/registers/TfrmImportarXML.h"
 #include "kolva/registers/entrada_produtos.h"
-#include <QAbstractSpinBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -29,11 +28,11 @@ public:
         const bool negativo = numero && *numero < text::Currency();
         ui::Dialogs& d = App::instance().dialogs();
         if (index.column() == TfrmEntradaProdutos::colQuant) {
-            if (!numero || negativo) {
+            // Not a number: 0, without a word. Negative: 0, and the cell is refused with the message.
+            if (!numero) return ui::RowTableModel::setData(index, QStringLiteral("0"), role);
+            if (negativo) {
                 ui::RowTableModel::setData(index, QStringLiteral("0"), role);
-                if (negativo)
-                    d.information(entrada::TituloEntrada,
-                                  QStringLiteral("A quantidade não pode ser negativa"));
+                d.information(entrada::TituloEntrada, QStringLiteral("A quantidade não pode ser negativa"));
                 return false;
             }
         } else if (!numero) {
@@ -130,6 +129,12 @@ TfrmEntradaProdutos::TfrmEntradaProdutos(QWidget* parent)
     botoes->addStretch();
     for (QPushButton* b : {btNovo, btConfirmar, btCancelar, btSair})
         botoes->addWidget(b);
+    // Tab: the search, the two lists, then the buttons of the operation before the others.
+    QWidget* antes = grdConfimaEntrada;
+    for (QWidget* b : {btNovo, btConfirmar, btCancelar, btSair, btEntradasRealizadas, btImportarXMLArquivo}) {
+        setTabOrder(antes, b);
+        antes = b;
+    }
 
     auto* listas = new QHBoxLayout;
     listas->addWidget(grpProduto, 2);
@@ -272,14 +277,12 @@ void TfrmEntradaProdutos::barrasDigitado() {
     abrePendentes();
 }
 
-// Keys typed while no text edit has the focus are a scanner's: gathered until Enter. The
-// pending grid keeps its keys, which start the edit of a cell.
+// Keys typed while no control of the window has the focus are a scanner's: gathered until
+// Enter. Edits, lists and buttons keep their keys (Tab moves on, Space and Enter press a button).
 bool TfrmEntradaProdutos::FormKeyDown(QKeyEvent* event) {
     QWidget* foco = focusWidget();
     if (foco == txtLocalizar) return txtLocalizarKeyDown(event->key());
-    if (foco && (qobject_cast<QLineEdit*>(foco) || qobject_cast<QAbstractSpinBox*>(foco) ||
-                 foco == grdConfimaEntrada || grdConfimaEntrada->isAncestorOf(foco)))
-        return false;
+    if (foco && foco != this) return false;
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         barrasDigitado();
         return true;

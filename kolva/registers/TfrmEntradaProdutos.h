@@ -62,7 +62,7 @@ private:
     ui::RowTableModel produtos_;
     ui::RowTableModel* pendentes_;
     ui::RowTableModel entradas_;
-    QString buffer_; // keys typed while no edit has the focus (a scanner)
+    QString buffer_; // keys typed while no control has the focus (a scanner)
 };
 
 } // namespace kolva

@@ -290,6 +290,82 @@ TEST_F(RealDisplay, ASecondStartSaysSoInFrontOfTheFirstCopysLoginForm) {
     ASSERT_NO_FATAL_FAILURE(logIn());
 }
 
+// Localizar, the two lists and the buttons by Tab; Enter and Space press the focused button, whose
+// keys never reach the window's barcode buffer.
+TEST_F(RealDisplay, AStockEntryIsTypedAndConfirmedWithTheKeyboardOnly) {
+    start();
+    ASSERT_NO_FATAL_FAILURE(logIn());
+    display().keys({QStringLiteral("F2")});
+    ASSERT_TRUE(waitFocus(QStringLiteral("Entrada de Produtos"))) << focusedDescription();
+    const QString entrada = display().focusedWindow();
+    display().type(QStringLiteral("ARROZ\r"));
+    ASSERT_TRUE(
+        waitUntil([&] { return valuePdv(QStringLiteral("select count(*) from entradaprod")) == "1"; }));
+    // Into the pending list, on to "Quant." of its line.
+    display().keys(
+        {QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Right"), QStringLiteral("Right")});
+    display().type(QStringLiteral("3\r"));
+    ASSERT_TRUE(waitUntil([&] {
+        return valuePdv(QStringLiteral("select QUANT from entradaprod")) == "3.0000";
+    })) << focusedDescription();
+    // "Novo", then "Confirmar Operação": Enter asks, the question is answered No.
+    display().keys({QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Return")});
+    ASSERT_TRUE(waitFocusOther(QStringLiteral("Entrada de Produtos"), entrada)) << focusedDescription();
+    display().keys({QStringLiteral("Escape")});
+    ASSERT_TRUE(waitUntil([&] { return display().focusedWindow() == entrada; })) << focusedDescription();
+    // The button keeps the focus: Space asks again, answered Yes, then the success box.
+    display().keys({QStringLiteral("space")});
+    ASSERT_TRUE(waitFocusOther(QStringLiteral("Entrada de Produtos"), entrada)) << focusedDescription();
+    display().keys({QStringLiteral("Return")});
+    ASSERT_TRUE(waitFocus(QStringLiteral("Entrada Produtos"))) << focusedDescription();
+    display().keys({QStringLiteral("Return")});
+    EXPECT_TRUE(
+        waitUntil([&] { return valuePdv(QStringLiteral("select CONFIRMADO from entradaprod")) == "S"; }));
+    EXPECT_EQ(valuePdv(QStringLiteral("select QUANT from produtos where COD=1")), QStringLiteral("13.0000"));
+    EXPECT_EQ(valuePdv(QStringLiteral("select count(*) from entradaprod")), QStringLiteral("1"));
+}
+
+// A value too big for its column is refused in a box; answered, the cell is edited again and the
+// value typed next is the cell's: in the stock entry's pending list and in the re-marking list.
+TEST_F(RealDisplay, AfterARefusedCellTheNextValueTypedGoesIntoThatCell) {
+    start();
+    ASSERT_NO_FATAL_FAILURE(logIn());
+    display().keys({QStringLiteral("F2")});
+    ASSERT_TRUE(waitFocus(QStringLiteral("Entrada de Produtos"))) << focusedDescription();
+    const QString entrada = display().focusedWindow();
+    display().type(QStringLiteral("ARROZ\r"));
+    ASSERT_TRUE(
+        waitUntil([&] { return valuePdv(QStringLiteral("select count(*) from entradaprod")) == "1"; }));
+    display().click(entrada, 447, 73); // the line's "Cód.", then "Quant."
+    display().keys({QStringLiteral("Right"), QStringLiteral("Right")});
+    display().type(QStringLiteral("99999999999999\r"));
+    ASSERT_TRUE(waitFocus(QStringLiteral("Entrada Produtos"))) << focusedDescription();
+    display().keys({QStringLiteral("Return")});
+    ASSERT_TRUE(waitUntil([&] { return display().focusedWindow() == entrada; })) << focusedDescription();
+    display().type(QStringLiteral("5\r"));
+    EXPECT_TRUE(waitUntil([&] {
+        return valuePdv(QStringLiteral("select QUANT from entradaprod")) == "5.0000";
+    })) << queryPdv(QStringLiteral("select COD, QUANT from entradaprod")).join('|').toStdString();
+    EXPECT_EQ(valuePdv(QStringLiteral("select count(*) from entradaprod")), QStringLiteral("1"));
+
+    display().click(display().findWindow(Principal), 115, 7); // the menu "Estoque"
+    display().keys(
+        {QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")}); // "Remarcação"
+    ASSERT_TRUE(waitFocus(QStringLiteral("Remarcação de Preços"))) << focusedDescription();
+    const QString remarcacao = display().focusedWindow();
+    // The name search stands the list on ARROZ's "Remarcação"; Tab into the list.
+    display().type(QStringLiteral("ARROZ"));
+    display().keys({QStringLiteral("Tab")});
+    display().type(QStringLiteral("99999999999999\r"));
+    ASSERT_TRUE(waitFocus(QStringLiteral("Remarcação de Produtos"))) << focusedDescription();
+    display().keys({QStringLiteral("Return")});
+    ASSERT_TRUE(waitUntil([&] { return display().focusedWindow() == remarcacao; })) << focusedDescription();
+    display().type(QStringLiteral("5\r"));
+    EXPECT_TRUE(waitUntil([&] {
+        return valuePdv(QStringLiteral("select REMARCAR from produtos where COD=1")) == "5.0000";
+    })) << focusedDescription();
+}
+
 // An open sale of ARROZ, FEIJAO and VINHO: FEIJAO clicked in "Cupom Fiscal", then F5 and Enter,
 // removes FEIJAO and no other item.
 TEST_F(RealDisplay, F5RemovesTheItemPickedWithTheMouse) {

@@ -4,6 +4,7 @@
 // its own keys once and none of another window's.
 #include "kolva/platform/ui/dialogs.h"
 #include "kolva/platform/ui/form.h"
+#include "kolva/platform/ui/widgets.h"
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -102,6 +103,34 @@ TEST(FormKeys, AMaskedEditReachedByTheEnterChainIsFilledFromItsStart) {
     ASSERT_TRUE(w.second->hasFocus());
     QTest::keyClicks(w.second, QStringLiteral("05031991"));
     EXPECT_EQ(w.second->text(), QStringLiteral("05/03/1991"));
+}
+
+// A window that puts the focus on a masked edit and then fills it (loading a record) leaves the
+// cursor at the start: typing replaces what was loaded. Once typed in, the cursor is the user's.
+TEST(FormKeys, AMaskedEditFilledAfterTheWindowFocusedItIsTypedFromItsStart) {
+    Window w;
+    w.second->setInputMask(QStringLiteral("000.000.000-00;_"));
+    w.button->setFocus();
+    w.second->setFocus();
+    w.second->setText(QStringLiteral("52998224725"));
+    QTest::keyClicks(w.second, QStringLiteral("111"));
+    EXPECT_EQ(w.second->text(), QStringLiteral("111.982.247-25"));
+    QTest::keyClick(w.second, Qt::Key_End);
+    EXPECT_EQ(w.second->cursorPosition(), 14);
+}
+
+// Enter presses a focused button as Space does, also a button that is never a dialog's default.
+TEST(FormKeys, EnterPressesAFocusedButton) {
+    Window w;
+    QPushButton* button = ui::makeButton(&w, "btConfirmar", QStringLiteral("Confirmar"));
+    w.layout()->addWidget(button);
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Return);
+    QTest::keyClick(button, Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClick(button, Qt::Key_Space);
+    EXPECT_EQ(clicks, 3);
 }
 
 TEST(FormKeys, EnterMovesOnFromAMaskedEditWhateverItHolds) {

@@ -325,6 +325,43 @@ TEST_F(Clientes, DeleteRulesAsATable) {
     }
 }
 
+// "Editar" puts the focus on the loaded document, a full masked edit: typing replaces it from its
+// first place on.
+TEST_F(Clientes, ADocumentTypedAfterEditarReplacesTheLoadedOne) {
+    struct Caso {
+        const char* pessoa;
+        db::Sql grava;
+        const char* carregado;
+        const char* digitado;
+        const char* esperado;
+    } const casos[] = {
+        {"FISICA", "update clientes set CPF=:V where COD=:C", "529.982.247-25", "11122233344",
+         "111.222.333-44"},
+        {"JURÍDICA", "update clientes set CNPJ=:V where COD=:C", "11.222.333/0001-81", "44555666000172",
+         "44.555.666/0001-72"},
+    };
+    QList<int> cods;
+    for (const Caso& c : casos) {
+        cods << addCliente(QString::fromUtf8(c.pessoa), 0, QString::fromUtf8(c.pessoa));
+        db::Query(testDb(), c.grava).bind("V", c.carregado).bind("C", cods.last()).exec();
+    }
+    abre();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    for (int i = 0; i < 2; ++i) {
+        const Caso& c = casos[i];
+        SCOPED_TRACE(c.pessoa);
+        form->btNovoClick();
+        ASSERT_NO_FATAL_FAILURE(clica(cods[i]));
+        QTest::mouseClick(form->btEditar, Qt::LeftButton);
+        QLineEdit* documento = QString::fromUtf8(c.pessoa) == clientes::Fisica ? form->edCpf : form->edCnpj;
+        ASSERT_EQ(QApplication::focusWidget(), documento);
+        ASSERT_EQ(documento->text(), c.carregado);
+        QTest::keyClicks(documento, c.digitado);
+        EXPECT_EQ(documento->text(), c.esperado);
+    }
+}
+
 TEST_F(Clientes, PhoneTypingAndKeys) {
     abre();
     form->edFone->setFocus();

@@ -8,6 +8,7 @@
 #include "tests/support/testdb.h"
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -126,7 +127,7 @@ TEST_F(EntradaProdutos, ArrowsInLocalizarMoveTheProductListThatEnterAddsFrom) {
     EXPECT_EQ(linhas(), QList<int>({douro}));
 }
 
-TEST_F(EntradaProdutos, ScannerKeysWithoutAFocusedEditGoToTheBufferAndDoubleClicksAddAndRemove) {
+TEST_F(EntradaProdutos, ScannerKeysWithoutAFocusedControlGoToTheBufferAndDoubleClicksAddAndRemove) {
     form->txtLocalizar->clearFocus();
     form->setFocus();
     QTest::keyClicks(form.get(), "7890000000024");
@@ -148,10 +149,22 @@ TEST_F(EntradaProdutos, ScannerKeysWithoutAFocusedEditGoToTheBufferAndDoubleClic
     EXPECT_EQ(dialogs.last().kind, DialogKind::Warning);
     EXPECT_EQ(linhas().size(), 2);
 
-    // The product list with the focus: its keys go to the buffer as well.
+    // A list or a button with the focus keeps its keys: nothing reaches the buffer, Tab moves on.
+    const QString buffer = form->bufferBarras();
+    for (QWidget* controle :
+         {static_cast<QWidget*>(form->grdServicos), static_cast<QWidget*>(form->btNovo)}) {
+        controle->setFocus();
+        QTest::keyClicks(controle, "7890000000017");
+        QTest::keyClick(controle, Qt::Key_Return);
+    }
+    EXPECT_EQ(form->bufferBarras(), buffer);
+    EXPECT_EQ(linhas().size(), 2);
     form->grdServicos->setFocus();
-    QTest::keyClicks(form->grdServicos, "7890000000017");
-    QTest::keyClick(form->grdServicos, Qt::Key_Return);
+    QTest::keyClick(form->grdServicos, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), form->grdConfimaEntrada);
+    form->setFocus();
+    QTest::keyClicks(form.get(), "7890000000017");
+    QTest::keyClick(form.get(), Qt::Key_Return);
     EXPECT_EQ(linhas(), QList<int>({feijao, douro, arroz}));
     form->grdServicosDblClickCell(form->produtos().rowOfKey(arroz));
     EXPECT_EQ(linhas(), QList<int>({feijao, douro, arroz, arroz}));
@@ -204,9 +217,20 @@ void digitaNaCelula(QTableView* grade, int row, int col, const QString& texto) {
     grade->setCurrentIndex(grade->model()->index(row, col));
     for (const QChar c : texto)
         QTest::keyClicks(QApplication::focusWidget(), QString(c));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    const QPointer<QWidget> editor = QApplication::focusWidget();
+    ASSERT_TRUE(qobject_cast<QLineEdit*>(editor));
+    QTest::keyClick(editor, Qt::Key_Return);
     // The editor hands its text over in a queued call, through the event loop.
-    EXPECT_TRUE(QTest::qWaitFor([] { return !qobject_cast<QLineEdit*>(QApplication::focusWidget()); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor.isNull(); }));
+}
+
+// Whether a cell of the grid is being edited again: an editor inside the grid has the focus.
+bool celulaEmEdicao(QTableView* grade, int row, int col) {
+    return QTest::qWaitFor([&] {
+        QWidget* foco = QApplication::focusWidget();
+        return qobject_cast<QLineEdit*>(foco) && grade->isAncestorOf(foco) &&
+               grade->currentIndex() == grade->model()->index(row, col);
+    });
 }
 
 // A number too big for its column is refused before it is written, with the field and its largest
@@ -230,6 +254,8 @@ TEST_F(EntradaProdutos, ANumberTooBigForItsColumnIsRefusedInPortugueseAndNothing
         EXPECT_NO_THROW(digitaNaCelula(form->grdConfimaEntrada, 0, c.coluna, "99999999999999"));
         EXPECT_EQ(dialogs.last().text, esperado) << dialogs.texts().join('|').toStdString();
         EXPECT_EQ(form->pendentes().index(0, c.coluna).data().toString(), antes);
+        // The refused cell is edited again; left without typing, it writes nothing.
+        EXPECT_TRUE(celulaEmEdicao(form->grdConfimaEntrada, 0, c.coluna)) << c.campo;
     }
     EXPECT_TRUE(scalar(testDb(), "select QUANT from entradaprod where COD=:COD", {{"COD", cod}}).isNull());
     EXPECT_EQ(

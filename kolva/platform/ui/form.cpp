@@ -9,16 +9,20 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
 
 namespace kolva::ui {
 
 namespace {
 // An edit reached from the keyboard (Tab, or the focus moved by a window's own Enter chain) has
 // its whole text selected, so that typing replaces it ("0,00" in a price edit); an edit with an
-// input mask gets its cursor at the start instead, so that typing fills it from there. The same
-// holds for the edit that gets the focus back once a message box is answered: its window had
-// no keyboard when the focus was put there, so it arrives with the window's activation. A
-// click places the cursor as usual.
+// input mask gets its cursor at the start instead, so that typing fills it from there, and keeps
+// it there until it is typed in or clicked, also when the window fills it after focusing it
+// (setText leaves the cursor at the end, where a full mask takes nothing). The same holds for
+// the edit that gets the focus back once a message box is answered: its window had no keyboard
+// when the focus was put there, so it arrives with the window's activation. A click places the
+// cursor as usual.
 //
 // Item views give Tab and Ctrl+Tab back to the window, which moves the focus on: a grid that is
 // not editing a cell does not keep the keyboard.
@@ -34,7 +38,12 @@ public:
             if (qobject_cast<QMessageBox*>(watched)) boxShown_ = true;
             return false;
         case QEvent::KeyPress:
+            if (watched == entered_) entered_ = nullptr;
             return leaveItemView(watched, static_cast<QKeyEvent*>(event));
+        case QEvent::MouseButtonPress:
+        case QEvent::FocusOut:
+            if (watched == entered_) entered_ = nullptr;
+            return false;
         case QEvent::FocusIn:
             break;
         default:
@@ -50,10 +59,13 @@ public:
             return false;
         if (auto* edit = qobject_cast<QLineEdit*>(watched)) {
             if (edit->isReadOnly()) return false;
-            if (edit->inputMask().isEmpty())
+            if (edit->inputMask().isEmpty()) {
                 edit->selectAll();
-            else if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason)
-                edit->setCursorPosition(0); // Qt does so itself for Tab
+            } else {
+                if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason)
+                    edit->setCursorPosition(0); // Qt does so itself for Tab
+                keepAtStart(edit);
+            }
         } else if (auto* spin = qobject_cast<QAbstractSpinBox*>(watched)) {
             if (!spin->isReadOnly()) spin->selectAll();
         }
@@ -73,8 +85,21 @@ private:
         return true;
     }
 
+    // Until it is typed in or clicked, the cursor of a masked edit just entered goes back to its
+    // start whenever the window's code moves it.
+    void keepAtStart(QLineEdit* edit) {
+        entered_ = edit;
+        if (edit->property(KeepsStart).toBool()) return;
+        edit->setProperty(KeepsStart, true);
+        connect(edit, &QLineEdit::cursorPositionChanged, this, [this, edit](int, int now) {
+            if (entered_ == edit && now != 0 && !edit->hasSelectedText()) edit->setCursorPosition(0);
+        });
+    }
+    static constexpr const char* KeepsStart = "kolvaKeepsStart";
+
     // A message box was shown and the focus has not come back to another window yet.
     bool boxShown_ = false;
+    QPointer<QLineEdit> entered_;
 };
 } // namespace
 
@@ -147,6 +172,12 @@ bool Form::eventFilter(QObject* watched, QEvent* event) {
             if (handled) return true;
         }
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        // Enter presses a focused button, as Space does.
+        if (enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier)
+            if (auto* button = qobject_cast<QPushButton*>(watched); button && button->isEnabled()) {
+                if (!key->isAutoRepeat()) button->click();
+                return true;
+            }
         if (enterMovesFocus_ && enter &&
             (qobject_cast<QLineEdit*>(watched) || qobject_cast<QAbstractSpinBox*>(watched) ||
              qobject_cast<QComboBox*>(watched))) {

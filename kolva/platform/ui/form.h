@@ -7,9 +7,10 @@ class QAbstractButton;
 namespace kolva::ui {
 
 // Base of every window: shown and hidden for the whole run, or run modally through the
-// dialogs seam; a shown window is kept inside the screen. With key preview on, keys typed anywhere in the window reach FormKeyDown
-// first; a handled key goes no further. With Enter-to-next on, Enter in an edit moves the
-// focus along the tab chain.
+// dialogs seam; a shown window is kept inside the screen. With key preview on, keys typed
+// anywhere in the window reach FormKeyDown first; a handled key goes no further. With
+// Enter-to-next on, Enter in an edit moves the focus along the tab chain. Enter presses a
+// focused button.
 class Form : public QDialog {
     Q_OBJECT
 public:

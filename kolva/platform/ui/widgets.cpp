@@ -2,10 +2,46 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QMetaProperty>
 #include <QStatusBar>
 #include <QStyle>
+#include <QStyledItemDelegate>
 
 namespace kolva::ui {
+
+namespace {
+// A cell's editor hands over what was typed in it; one left without typing writes nothing. A
+// value the model refuses (it has told the user why, often in a box) is edited again in the same
+// cell once the editor is closed: the next typing goes there, not to whatever the window would
+// focus when it gets the keyboard back.
+class CellDelegate : public QStyledItemDelegate {
+public:
+    explicit CellDelegate(QAbstractItemView* view) : QStyledItemDelegate(view), view_(view) {}
+
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+        if (auto* line = qobject_cast<QLineEdit*>(editor); line && !line->isModified()) return;
+        const QByteArray property = editor->metaObject()->userProperty().name();
+        if (property.isEmpty()) {
+            QStyledItemDelegate::setModelData(editor, model, index);
+            return;
+        }
+        if (model->setData(index, editor->property(property.constData()), Qt::EditRole)) return;
+        QAbstractItemView* view = view_;
+        const QPersistentModelIndex cell(index);
+        QMetaObject::invokeMethod(
+            view,
+            [view, cell] {
+                if (!cell.isValid() || !view->isVisible()) return;
+                view->setCurrentIndex(cell);
+                view->edit(cell);
+            },
+            Qt::QueuedConnection);
+    }
+
+private:
+    QAbstractItemView* view_;
+};
+} // namespace
 
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption) {
     auto* b = new QPushButton(caption, parent);
@@ -53,6 +89,7 @@ QTableView* makeGrid(QWidget* parent, const char* name, QAbstractItemModel* mode
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setItemDelegate(new CellDelegate(grid));
     grid->verticalHeader()->hide();
     return grid;
 }

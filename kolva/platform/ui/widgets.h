@@ -30,7 +30,8 @@ int charsWidth(const QWidget* widget, int chars);
 // `columns` characters and at least `minHeight` tall.
 QPlainTextEdit* makeReceiptView(QWidget* parent, const char* name, int columns, int minHeight);
 
-// A read-only grid over a table model: whole rows, one at a time, no row numbers.
+// A read-only grid over a table model: whole rows, one at a time, no row numbers. Made editable,
+// a cell whose value the model refuses is edited again.
 QTableView* makeGrid(QWidget* parent, const char* name, QAbstractItemModel* model);
 
 // Sets a grid column wide enough for `sample` in a cell and for the column's own caption.
