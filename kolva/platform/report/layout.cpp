@@ -176,14 +176,15 @@ private:
         std::vector<Span> spans;
         for (size_t i = 0; i < band.items.size(); ++i) {
             const Item& item = band.items[i];
-            if (f.byLines[i]) {
+            const Layout::Flowed& e = f.items[i];
+            if (e.byLines) {
                 const double step = l_.lineStep(item.font);
-                for (qsizetype k = 0; k < f.lines[i].size(); ++k)
-                    spans.emplace_back(f.top[i] + double(k) * step, f.top[i] + double(k + 1) * step);
+                for (qsizetype k = 0; k < e.lines.size(); ++k)
+                    spans.emplace_back(e.top + double(k) * step, e.top + double(k + 1) * step);
             } else if (item.kind == ItemKind::Picture ||
                        (isText(item.kind) && (item.kind == ItemKind::Sum ||
-                                              item.kind == ItemKind::PrintDate || !f.texts[i].isEmpty()))) {
-                spans.emplace_back(f.top[i], f.bottom[i]);
+                                              item.kind == ItemKind::PrintDate || !e.text.isEmpty()))) {
+                spans.emplace_back(e.top, e.bottom);
             }
         }
         return spans;
@@ -424,27 +425,27 @@ const DataSource* Layout::dataOf(int section) const {
     return section >= 0 ? report_.sections[size_t(section)].data : nullptr;
 }
 
-QString Layout::itemText(const Item& item, const DataSource* data, int row, QVariant* value,
-                         bool* wraps) const {
-    *wraps = true;
-    if (item.kind == ItemKind::Label) return item.text;
-    if (!data || row < 0) return {};
-    const int col = data->column(item.text);
-    if (col < 0) return {};
-    *value = data->value(row, col);
-    *wraps = item.kind == ItemKind::Memo || wrapsValue(*value);
-    return formatValue(*value, item.format);
+const std::vector<int>& Layout::columns(const Band& band, const DataSource* data) const {
+    auto it = columns_.find(&band);
+    if (it != columns_.end()) return it->second;
+    std::vector<int> cols;
+    for (const Item& item : band.items)
+        cols.push_back(data && (item.kind == ItemKind::Field || item.kind == ItemKind::Memo)
+                           ? data->column(item.text)
+                           : -1);
+    return columns_.emplace(&band, std::move(cols)).first->second;
 }
 
 double Layout::bandHeight(const Band& band, int section, int row) const {
     const DataSource* data = dataOf(section);
-    for (const Item& item : band.items) {
+    const std::vector<int>& cols = columns(band, data);
+    for (size_t i = 0; i < band.items.size(); ++i) {
+        const Item& item = band.items[i];
         bool grows = item.kind == ItemKind::Memo;
         if (item.kind == ItemKind::Label) {
             grows = !fits(item.font, item.text, item.rect.width());
-        } else if (item.kind == ItemKind::Field && data && row >= 0) {
-            const int col = data->column(item.text);
-            const QVariant value = col >= 0 ? data->value(row, col) : QVariant();
+        } else if (item.kind == ItemKind::Field && row >= 0 && cols[i] >= 0) {
+            const QVariant value = data->value(row, cols[i]);
             grows = wrapsValue(value) && !fits(item.font, formatValue(value, item.format), item.rect.width());
         }
         if (grows) return flow(band, section, row).height;
@@ -454,35 +455,43 @@ double Layout::bandHeight(const Band& band, int section, int row) const {
 
 Layout::Flow Layout::flow(const Band& band, int section, int row) const {
     const DataSource* data = dataOf(section);
+    const std::vector<int>& cols = columns(band, data);
     const size_t n = band.items.size();
     Flow f;
-    f.texts.resize(n);
-    f.lines.resize(n);
-    f.byLines.assign(n, 0);
-    f.top.resize(n);
-    f.bottom.resize(n);
-    std::vector<double> extra(n, 0);
-    bool grows = false;
+    f.items.resize(n);
+    std::vector<double> extra;
     for (size_t i = 0; i < n; ++i) {
         const Item& item = band.items[i];
-        f.top[i] = item.rect.top();
-        f.bottom[i] = item.rect.bottom();
-        if (item.kind != ItemKind::Label && item.kind != ItemKind::Field && item.kind != ItemKind::Memo)
+        Flowed& e = f.items[i];
+        e.top = item.rect.top();
+        e.bottom = item.rect.bottom();
+        // Labels, memos and texts of the data wrap; numbers and dates keep one line.
+        bool wraps = true;
+        if (item.kind == ItemKind::Label) {
+            e.text = item.text;
+        } else if (item.kind == ItemKind::Field || item.kind == ItemKind::Memo) {
+            if (row >= 0 && cols[i] >= 0) {
+                e.value = data->value(row, cols[i]);
+                e.text = formatValue(e.value, item.format);
+            }
+            wraps = item.kind == ItemKind::Memo || wrapsValue(e.value);
+        } else {
             continue;
-        QVariant value;
-        bool wraps = false;
-        f.texts[i] = itemText(item, data, row, &value, &wraps);
+        }
         if (item.kind != ItemKind::Memo &&
-            (!wraps || (!f.texts[i].contains(QLatin1Char('\n')) && !f.texts[i].contains(QLatin1Char('\r')) &&
-                        fits(item.font, f.texts[i], item.rect.width()))))
+            (!wraps || (!e.text.contains(QLatin1Char('\n')) && !e.text.contains(QLatin1Char('\r')) &&
+                        fits(item.font, e.text, item.rect.width()))))
             continue;
-        f.byLines[i] = 1;
-        f.lines[i] = textLines(item, f.texts[i]);
-        extra[i] = std::max(0.0, double(f.lines[i].size()) * lineStep(item.font) - item.rect.height());
-        grows = grows || extra[i] > 0;
+        e.byLines = true;
+        e.lines = textLines(item, e.text);
+        const double grown = double(e.lines.size()) * lineStep(item.font) - item.rect.height();
+        if (grown > 0) {
+            extra.resize(n, 0);
+            extra[i] = grown;
+        }
     }
     f.height = band.height;
-    if (!grows) return f;
+    if (extra.empty()) return f;
     // Each text moves down with the growth of the texts wholly above it, in order of their tops.
     std::vector<size_t> texts;
     for (size_t i = 0; i < n; ++i)
@@ -514,15 +523,16 @@ Layout::Flow Layout::flow(const Band& band, int section, int row) const {
     for (size_t i = 0; i < n; ++i) {
         const Item& item = band.items[i];
         const QRectF& r = item.rect;
+        Flowed& e = f.items[i];
         if (isText(item.kind)) {
-            f.top[i] = r.top() + shift[i];
-            f.bottom[i] = f.top[i] + r.height() + extra[i];
+            e.top = r.top() + shift[i];
+            e.bottom = e.top + r.height() + extra[i];
             stretch = std::max(stretch, shift[i] + extra[i]);
         } else {
-            f.top[i] = r.top() + above(r.top());
+            e.top = r.top() + above(r.top());
             const bool grows =
                 (item.kind == ItemKind::Frame || item.kind == ItemKind::Line) && r.height() > 0;
-            f.bottom[i] = grows ? r.bottom() + reaching(r.bottom()) : f.top[i] + r.height();
+            e.bottom = grows ? r.bottom() + reaching(r.bottom()) : e.top + r.height();
         }
     }
     f.height = band.height + stretch;
@@ -532,8 +542,7 @@ Layout::Flow Layout::flow(const Band& band, int section, int row) const {
 std::vector<PlacedItem> Layout::bandItems(const PlacedBand& pb) const {
     std::vector<PlacedItem> out;
     out.reserve(pb.band->items.size());
-    const Flow f = flow(*pb.band, pb.section, pb.row);
-    const DataSource* data = dataOf(pb.section);
+    Flow f = flow(*pb.band, pb.section, pb.row);
     // The part of the band on this page, and where on the page the band's top would be.
     const bool whole = !pb.continued() && pb.to < 0;
     const bool last = pb.to < 0;
@@ -547,18 +556,16 @@ std::vector<PlacedItem> Layout::bandItems(const PlacedBand& pb) const {
         PlacedItem p;
         p.item = &item;
         const double left = report_.margin + item.rect.left();
-        double top = f.top[i];
-        double bottom = f.bottom[i];
+        Flowed& e = f.items[i];
+        double top = e.top;
+        double bottom = e.bottom;
         switch (item.kind) {
         case ItemKind::Label:
         case ItemKind::Field:
         case ItemKind::Memo:
-            if (item.kind != ItemKind::Label && data && pb.row >= 0) {
-                const int col = data->column(item.text);
-                if (col >= 0) p.value = data->value(pb.row, col);
-            }
-            if (f.byLines[i]) {
-                const QStringList& lines = f.lines[i];
+            p.value = std::move(e.value);
+            if (e.byLines) {
+                const QStringList& lines = e.lines;
                 const double step = lineStep(item.font);
                 qsizetype first = 0, end = lines.size();
                 if (!whole) {
@@ -572,10 +579,12 @@ std::vector<PlacedItem> Layout::bandItems(const PlacedBand& pb) const {
                     top += double(first) * step;
                 }
                 p.byLines = true;
-                p.text = lines.mid(first, end - first).join(QLatin1Char('\n'));
+                p.text = lines.size() == 1 && first == 0 && end == 1
+                             ? lines.front()
+                             : lines.mid(first, end - first).join(QLatin1Char('\n'));
             } else {
                 if (!onPart(top)) continue;
-                p.text = f.texts[i];
+                p.text = std::move(e.text);
             }
             break;
         case ItemKind::Sum: {

@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <array>
 #include <deque>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -85,20 +86,23 @@ private:
     // How a band's items lie for one row: a text that does not fit its box (and every memo) is
     // broken into lines and grows; what lies under a text that grows moves down with it, and
     // frames and rules around it grow with it.
+    struct Flowed {
+        QVariant value;    // fields and memos: the row's value
+        QString text;      // texts
+        QStringList lines; // a text printed line by line
+        double top = 0, bottom = 0;
+        bool byLines = false;
+    };
     struct Flow {
-        std::vector<QString> texts;     // per item: its text (texts only)
-        std::vector<QStringList> lines; // per item: its lines, when it prints line by line
-        std::vector<unsigned char> byLines;
-        std::vector<double> top, bottom; // per item, in the band
-        double height = 0;               // the band's
+        std::vector<Flowed> items; // one per item of the band
+        double height = 0;         // the band's
     };
     Flow flow(const Band& band, int section, int row) const;
     // Height of a band for a row, its texts' growth included (without breaking them into lines
     // when none wraps).
     double bandHeight(const Band& band, int section, int row) const;
-    // The text of a text item for a row, and whether it may wrap (labels, memos and texts of the
-    // data; numbers and dates keep one line).
-    QString itemText(const Item& item, const DataSource* data, int row, QVariant* value, bool* wraps) const;
+    // The columns that the items of a band read (-1: none), looked up once per band.
+    const std::vector<int>& columns(const Band& band, const DataSource* data) const;
     const DataSource* dataOf(int section) const;
     const Report& report_;
     std::vector<PlacedBand> bands_;
@@ -120,6 +124,7 @@ private:
     // The text is one line that fits the width.
     bool fits(const Font& font, const QString& text, double width) const;
     mutable std::deque<Measure> metrics_;
+    mutable std::unordered_map<const Band*, std::vector<int>> columns_;
 };
 
 } // namespace kolva::report
