@@ -237,8 +237,8 @@ std::unique_ptr<PageReport> contas(contas::TipoRelatorio tipo) {
 }
 
 // n customers of one to three addresses and one to four phones (in an order that k varies), every
-// value at its longest.
-std::unique_ptr<PageReport> clientesLongos(int n, int k = 1) {
+// value at its longest; the first customer has `primeiro` addresses when given.
+std::unique_ptr<PageReport> clientesLongos(int n, int k = 1, int primeiro = 0) {
     auto page = std::make_unique<PageReport>();
     const QStringList colunas{"NOME",  "COD",    "EMAIL",  "CODDET", "END", "NUM",
                               "COMPL", "BAIRRO", "CIDADE", "UF",     "CEP"};
@@ -252,7 +252,7 @@ std::unique_ptr<PageReport> clientesLongos(int n, int k = 1) {
         QStringList fones;
         for (int f = 0; f <= (c * k + 1) % 4; ++f)
             fones << fone;
-        for (int e = 0; e <= c * k % 3; ++e) {
+        for (int e = 0; e < (c == 1 && primeiro > 0 ? primeiro : c * k % 3 + 1); ++e) {
             QVariantList row;
             for (const char* col : schema)
                 row << longest(QString::fromLatin1(col));
@@ -521,6 +521,8 @@ TEST(PageReportsFit, TheLongestValuesStayInTheirBoxesAndNoTwoTextsOfAPageTouch) 
         const auto page = c.build();
         page->report.printedAt = Late;
         const report::Layout layout(page->report);
+        if (qEnvironmentVariableIsSet("KOLVA_SCREENSHOTS"))
+            report::writePdf(layout, qEnvironmentVariable("KOLVA_SCREENSHOTS") + "/" + c.name + ".pdf");
         std::vector<std::pair<report::Font, QFontMetricsF>> metrics;
         auto metricsOf = [&](const report::Font& f) -> const QFontMetricsF& {
             for (const auto& [font, m] : metrics)
@@ -614,6 +616,37 @@ TEST(PageReportsFit, ACustomerStaysOnOnePageWithItsAddressesAndPhones) {
     }
 }
 
+// However many customers come before it, the line of the printing time goes on the last
+// customer's page.
+TEST(PageReportsFit, ThePrintingTimeIsNeverAloneOnTheLastPage) {
+    for (int n = 1; n <= 30; ++n)
+        for (int k = 1; k <= 3; ++k) {
+            SCOPED_TRACE(QStringLiteral("%1 customers, k %2").arg(n).arg(k).toStdString());
+            const auto page = clientesLongos(n, k);
+            const report::Layout layout(page->report);
+            const report::PlacedBand& fim = layout.bands().back();
+            ASSERT_EQ(fim.role, report::BandRole::Summary);
+            EXPECT_EQ(fim.page, groupPages(layout).back().back());
+        }
+}
+
+// A customer with more addresses than a page holds goes on to the next page under its name and the
+// column heads.
+TEST(PageReportsFit, ACustomerLongerThanAPageGoesOnUnderItsNameAndHeads) {
+    const auto page = clientesLongos(2, 1, 30);
+    const report::Layout layout(page->report);
+    ASSERT_GE(layout.pageCount(), 3);
+    const report::DataSource& linhas = *page->sources[0];
+    const int cod = linhas.column("COD");
+    std::map<int, int> cabecalho; // per page: the customer of the last header printed on it
+    for (const report::PlacedBand& b : layout.bands()) {
+        if (b.role == report::BandRole::GroupHeader) cabecalho[b.page] = linhas.value(b.row, cod).toInt();
+        if (b.role != report::BandRole::Detail) continue;
+        ASSERT_TRUE(cabecalho.count(b.page)) << "page " << b.page + 1;
+        EXPECT_EQ(linhas.value(b.row, cod).toInt(), cabecalho[b.page]) << "page " << b.page + 1;
+    }
+}
+
 // An account's row is as tall as its tallest text needs, and a page takes rows until the next does
 // not fit.
 TEST(PageReportsFit, AccountRowsAreAsTallAsTheirTextAndFillTheirPages) {
@@ -656,7 +689,8 @@ TEST(PageReportsFit, AccountRowsAreAsTallAsTheirTextAndFillTheirPages) {
             break;
         }
     }
-    EXPECT_LE(layout.pageCount(), 12);
+    // The description takes the width that the date and the amount leave.
+    EXPECT_LE(layout.pageCount(), 8);
 }
 
 // The values that a shop sees at once: numbers in Brazilian form, long names whole on the lines

@@ -190,13 +190,19 @@ private:
         return spans;
     }
 
-    // What of a band must go on the page it starts on: all of it when a page holds it, else the
-    // part down to its first break.
+    // A band taller than a third of a page may break between its lines, starting on the page
+    // where it comes when a few lines fit there; a shorter one goes whole to the next page when
+    // this one has no room for it.
+    static constexpr double StartRoom = 36;
+    bool breaks(double full) const { return full > freshRoom() / 3; }
+
+    // What of a band must go on the page it starts on: all of it, or the start of a band that
+    // breaks.
     double startOf(const Band& band, int row) const {
         const double full = heightOf(band, row);
-        if (band.empty() || full <= freshRoom() + Eps) return full;
+        if (band.empty() || !breaks(full)) return full;
         const double first = breakAfter(spansOf(band, section_, row), 0, -1, full);
-        return first > 0 ? first : full;
+        return std::min(full, std::max(first, StartRoom));
     }
 
     void push(const Band& band, BandRole role, int section, int row, int sums, bool repeated, double full,
@@ -208,17 +214,16 @@ private:
         y_ += to - from;
     }
 
-    // A band goes whole on this page, or whole on the next when this one has no room for it; a band
-    // taller than a page starts here and goes on over the next pages, broken between lines.
     void place(const Band& band, BandRole role, int section = -1, int row = -1, int sums = -1,
                bool repeated = false) {
         if (band.empty()) return;
         const double full = heightOf(band, section, row);
         if (repeated || y_ + full <= bottom_ + Eps)
             return push(band, role, section, row, sums, repeated, full, 0, full);
-        if (y_ > contentTop_ + Eps && full <= freshRoom() + Eps) {
+        if (y_ > contentTop_ + Eps && (!breaks(full) || bottom_ - y_ < StartRoom)) {
             newPage();
-            return push(band, role, section, row, sums, repeated, full, 0, full);
+            if (y_ + full <= bottom_ + Eps)
+                return push(band, role, section, row, sums, repeated, full, 0, full);
         }
         const std::vector<Span> spans = spansOf(band, section, row);
         double from = 0;
