@@ -130,8 +130,8 @@ report::Section subReport(const report::DataSource* data, const QString& title, 
     s.title.height = 24;
     s.title.items = {Item::label({0, 6, 400, 14}, title, {10, true})};
     s.head.height = 16;
-    s.head.items = {Item::label({0, 0, 250, 14}, h1, {9, true}),
-                    Item::label({300, 0, 120, 14}, h2, {9, true}, Qt::AlignRight), Item::hline(0, 15, 576)};
+    s.head.items = {Item::label({0, 0, 430, 14}, h1, {9, true}),
+                    Item::label({440, 0, 130, 14}, h2, {9, true}, Qt::AlignRight), Item::hline(0, 15, 576)};
     s.detail.height = detailHeight;
     s.detail.items = std::move(detail);
     return s;
@@ -193,24 +193,24 @@ std::unique_ptr<PageReport> caixaPageReport(const CaixaLabels& l, const CaixaDad
     r.sections.push_back(
         subReport(d.detCaixa.get(), QStringLiteral("Resumo Recebimento de caixa"),
                   QStringLiteral("Tipo Pagamentos"), QStringLiteral("Valor"),
-                  {Item::field({0, 0, 250, 12}, QStringLiteral("NOME")),
-                   Item::field({300, 0, 120, 12}, QStringLiteral("VALOR"), n2, {}, Qt::AlignRight)}));
+                  {Item::field({0, 0, 430, 12}, QStringLiteral("NOME")),
+                   Item::field({440, 0, 130, 12}, QStringLiteral("VALOR"), n2, {}, Qt::AlignRight)}));
     r.sections.push_back(
         subReport(d.pagamentos.get(), QStringLiteral("Resumo de Pagamentos"),
                   QStringLiteral("Tipo Pagamentos"), QStringLiteral("Valor Total"),
-                  {Item::field({0, 0, 250, 12}, QStringLiteral("FORMA")),
-                   Item::field({300, 0, 120, 12}, QStringLiteral("SomaValor"), n2, {}, Qt::AlignRight)}));
+                  {Item::field({0, 0, 430, 12}, QStringLiteral("FORMA")),
+                   Item::field({440, 0, 130, 12}, QStringLiteral("SomaValor"), n2, {}, Qt::AlignRight)}));
     r.sections.push_back(
         subReport(d.entradas.get(), QStringLiteral("Resumo de Entradas de Caixa"), QStringLiteral("Motivo"),
                   QStringLiteral("Valor Entrada"),
-                  {Item::memo({0, 2, 250, 12}, QStringLiteral("MOTIVO")),
-                   Item::field({300, 2, 120, 12}, QStringLiteral("VALOR"), n2, {}, Qt::AlignRight)},
+                  {Item::memo({0, 2, 430, 12}, QStringLiteral("MOTIVO")),
+                   Item::field({440, 2, 130, 12}, QStringLiteral("VALOR"), n2, {}, Qt::AlignRight)},
                   MotivoAltura));
     r.sections.push_back(
         subReport(d.saidas.get(), QStringLiteral("Resumo de Saída de Caixa"), QStringLiteral("Motivo"),
                   QStringLiteral("Valor Saída"),
-                  {Item::memo({0, 2, 250, 12}, QStringLiteral("MOTIVO")),
-                   Item::field({300, 2, 120, 12}, QStringLiteral("VALOR"), n2, {}, Qt::AlignRight)},
+                  {Item::memo({0, 2, 430, 12}, QStringLiteral("MOTIVO")),
+                   Item::field({440, 2, 130, 12}, QStringLiteral("VALOR"), n2, {}, Qt::AlignRight)},
                   MotivoAltura));
     return page;
 }
