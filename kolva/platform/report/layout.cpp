@@ -48,26 +48,31 @@ bool wrapsValue(const QVariant& value) {
 // A band split across pages breaks between the lines of its texts: a line lies wholly on one page.
 using Span = std::pair<double, double>;
 
-// Whether no line spans y.
-bool breaksAt(const std::vector<Span>& spans, double y) {
-    return std::none_of(spans.begin(), spans.end(),
-                        [y](const Span& s) { return s.first + Eps < y && y < s.second - Eps; });
+// The places where a band of the given height may break, in order: the edges of the stretches that
+// its lines (and pictures) cover, and its end.
+std::vector<double> breakPoints(std::vector<Span> spans, double end) {
+    std::sort(spans.begin(), spans.end());
+    std::vector<double> out;
+    for (size_t i = 0; i < spans.size();) {
+        const double start = spans[i].first;
+        double stop = spans[i].second;
+        for (++i; i < spans.size() && spans[i].first + Eps < stop - Eps; ++i)
+            stop = std::max(stop, spans[i].second);
+        out.push_back(start);
+        out.push_back(stop);
+    }
+    out.push_back(end);
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
-// The lowest place after `from` (limit < 0) or the highest up to `limit` where the band may break;
-// `from` when there is none.
-double breakAfter(const std::vector<Span>& spans, double from, double limit, double end) {
-    double best = from;
-    auto consider = [&](double y) {
-        if (y <= from + Eps || (limit >= 0 && y > limit + Eps) || !breaksAt(spans, y)) return;
-        if (limit >= 0 ? y > best : (best <= from || y < best)) best = y;
-    };
-    for (const Span& s : spans) {
-        consider(s.first);
-        consider(s.second);
-    }
-    consider(end);
-    return best;
+// The highest break up to `limit` after `from`, or (limit < 0) the lowest after `from`; `from`
+// when there is none.
+double breakAfter(const std::vector<double>& points, double from, double limit) {
+    const auto next = std::upper_bound(points.begin(), points.end(), from + Eps);
+    if (limit < 0) return next == points.end() ? from : *next;
+    const auto past = std::upper_bound(next, points.end(), limit + Eps);
+    return past == next ? from : *(past - 1);
 }
 
 } // namespace
@@ -171,7 +176,7 @@ private:
     // Height of a band for a row of the current section.
     double heightOf(const Band& band, int row) const { return heightOf(band, section_, row); }
 
-    std::vector<Span> spansOf(const Band& band, int section, int row) const {
+    std::vector<double> breaksOf(const Band& band, int section, int row, double full) const {
         const Layout::Flow f = l_.flow(band, section, row);
         std::vector<Span> spans;
         for (size_t i = 0; i < band.items.size(); ++i) {
@@ -187,7 +192,7 @@ private:
                 spans.emplace_back(e.top, e.bottom);
             }
         }
-        return spans;
+        return breakPoints(std::move(spans), full);
     }
 
     // A band taller than a third of a page may break between its lines, starting on the page
@@ -201,7 +206,7 @@ private:
     double startOf(const Band& band, int row) const {
         const double full = heightOf(band, row);
         if (band.empty() || !breaks(full)) return full;
-        const double first = breakAfter(spansOf(band, section_, row), 0, -1, full);
+        const double first = breakAfter(breaksOf(band, section_, row, full), 0, -1);
         return std::min(full, std::max(first, StartRoom));
     }
 
@@ -225,19 +230,19 @@ private:
             if (y_ + full <= bottom_ + Eps)
                 return push(band, role, section, row, sums, repeated, full, 0, full);
         }
-        const std::vector<Span> spans = spansOf(band, section, row);
+        const std::vector<double> points = breaksOf(band, section, row, full);
         double from = 0;
         for (;;) {
             if (y_ + full - from <= bottom_ + Eps)
                 return push(band, role, section, row, sums, false, full, from, full);
-            double cut = breakAfter(spans, from, from + bottom_ - y_, full);
+            double cut = breakAfter(points, from, from + bottom_ - y_);
             if (cut <= from + Eps) {
                 if (y_ > contentTop_ + Eps) {
                     newPage();
                     continue;
                 }
                 // Not even a line fits an empty page: it goes on the page as it is.
-                cut = breakAfter(spans, from, -1, full);
+                cut = breakAfter(points, from, -1);
                 if (cut <= from + Eps) cut = full;
             }
             push(band, role, section, row, sums, false, full, from, cut);
