@@ -436,14 +436,15 @@ const DataSource* Layout::dataOf(int section) const {
 }
 
 const std::vector<int>& Layout::columns(const Band& band, const DataSource* data) const {
-    auto it = columns_.find(&band);
-    if (it != columns_.end()) return it->second;
-    std::vector<int> cols;
+    auto& [source, cols] = columns_[&band];
+    if (source == data && cols.size() == band.items.size()) return cols;
+    source = data;
+    cols.clear();
     for (const Item& item : band.items)
         cols.push_back(data && (item.kind == ItemKind::Field || item.kind == ItemKind::Memo)
                            ? data->column(item.text)
                            : -1);
-    return columns_.emplace(&band, std::move(cols)).first->second;
+    return cols;
 }
 
 double Layout::bandHeight(const Band& band, int section, int row) const {
@@ -453,10 +454,11 @@ double Layout::bandHeight(const Band& band, int section, int row) const {
         const Item& item = band.items[i];
         bool grows = item.kind == ItemKind::Memo;
         if (item.kind == ItemKind::Label) {
-            grows = !fits(item.font, item.text, item.rect.width());
+            grows = !oneLine(item.font, item.text, item.rect.width());
         } else if (item.kind == ItemKind::Field && row >= 0 && cols[i] >= 0) {
             const QVariant value = data->value(row, cols[i]);
-            grows = wrapsValue(value) && !fits(item.font, formatValue(value, item.format), item.rect.width());
+            grows =
+                wrapsValue(value) && !oneLine(item.font, formatValue(value, item.format), item.rect.width());
         }
         if (grows) return flow(band, section, row).height;
     }
@@ -488,9 +490,7 @@ Layout::Flow Layout::flow(const Band& band, int section, int row) const {
         } else {
             continue;
         }
-        if (item.kind != ItemKind::Memo &&
-            (!wraps || (!e.text.contains(QLatin1Char('\n')) && !e.text.contains(QLatin1Char('\r')) &&
-                        fits(item.font, e.text, item.rect.width()))))
+        if (item.kind != ItemKind::Memo && (!wraps || oneLine(item.font, e.text, item.rect.width())))
             continue;
         e.byLines = true;
         e.lines = textLines(item, e.text);
@@ -667,7 +667,8 @@ double Layout::textWidth(const Font& f, const QString& text) const {
     return measure(f).metrics.horizontalAdvance(text);
 }
 
-bool Layout::fits(const Font& f, const QString& text, double width) const {
+bool Layout::oneLine(const Font& f, const QString& text, double width) const {
+    if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'))) return false;
     Measure& m = measure(f);
     return fitsByCharacters(m, text, width) || m.metrics.horizontalAdvance(text) <= width;
 }

@@ -26,8 +26,9 @@ enum class BandRole {
 };
 
 // A band as laid out: its page and top, the data row its fields read (-1: none) and the sums
-// its sum items show. Stored compactly; texts are made when a page is painted. A band taller than
-// the room of a page is split at a line between texts: each page holds the part [from, to) of it.
+// its sum items show. Stored compactly; texts are made when a page is painted. A tall band that
+// does not fit the room left on a page goes on over the next pages, broken between two lines of its
+// texts: each page holds the part [from, to) of it.
 struct PlacedBand {
     const Band* band = nullptr;
     BandRole role = BandRole::Detail;
@@ -122,9 +123,9 @@ private:
     // kerning (no text shaping; false when unsure).
     static bool fitsByCharacters(Measure& m, const QString& text, double width);
     // The text is one line that fits the width.
-    bool fits(const Font& font, const QString& text, double width) const;
+    bool oneLine(const Font& font, const QString& text, double width) const;
     mutable std::deque<Measure> metrics_;
-    mutable std::unordered_map<const Band*, std::vector<int>> columns_;
+    mutable std::unordered_map<const Band*, std::pair<const DataSource*, std::vector<int>>> columns_;
 };
 
 } // namespace kolva::report

@@ -100,7 +100,7 @@ private:
         Cell c{columnOf(p.rect.left()), 0, false, 0, item.kind == ItemKind::Label ? item.text : p.text};
         // A cell takes the whole text that the page breaks into lines.
         if ((item.kind == ItemKind::Field || item.kind == ItemKind::Memo) &&
-            p.value.typeId() == QMetaType::QString)
+            (p.value.typeId() == QMetaType::QString || p.value.typeId() == QMetaType::QByteArray))
             c.text = formatValue(p.value, item.format);
         bool isDate = false;
         if ((item.kind == ItemKind::Field || item.kind == ItemKind::Sum) && !p.value.isNull()) {
