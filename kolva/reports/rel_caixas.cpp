@@ -53,12 +53,13 @@ CaixaDados CaixaDados::ler(db::Connection& c, const QList<int>& caixas) {
                               pieces[i],
                               ") \n   GROUP BY detmovimento.CODPROD) v \nINNER JOIN produtos \n"
                               "ON produtos.COD = v.CODPROD \nGROUP BY \n  produtos.NOME;");
-            p.pagamentos = rows(own,
-                                "SELECT pagamentos.FORMA \n     , sum(pagamentos.VALOR) AS SomaValor \n"
-                                "     , WEIGHT_STRING(pagamentos.FORMA AS CHAR(40)) AS PESO \nFROM \n"
-                                "  pagamentos \nINNER JOIN movimento \nON pagamentos.CODMOV = movimento.COD \n"
-                                "where movimento.CODCAIXA in (",
-                                pieces[i], ") \nGROUP BY \n  pagamentos.FORMA");
+            p.pagamentos =
+                rows(own,
+                     "SELECT pagamentos.FORMA \n     , sum(pagamentos.VALOR) AS SomaValor \n"
+                     "     , WEIGHT_STRING(pagamentos.FORMA AS CHAR(40)) AS PESO \nFROM \n"
+                     "  pagamentos \nINNER JOIN movimento \nON pagamentos.CODMOV = movimento.COD \n"
+                     "where movimento.CODCAIXA in (",
+                     pieces[i], ") \nGROUP BY \n  pagamentos.FORMA");
             parts[i] = std::move(p);
         });
     reads.push_back([&](db::Connection& own) {
