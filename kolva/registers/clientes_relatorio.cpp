@@ -47,6 +47,7 @@ report::Report relatorioClientes(const report::DataSource* linhas, const QDateTi
     Group g;
     g.column = QStringLiteral("COD");
     g.keepTogether = true;
+    g.repeatHeader = true; // a customer going on to the next page goes on under its name and heads
     g.header.height = 36;
     g.header.items = {Item::label({0, 2, 40, 12}, QStringLiteral("Nome"), {9, true}),
                       Item::field({44, 2, 360, 12}, QStringLiteral("NOME")),

@@ -3,9 +3,10 @@
 namespace kolva::produtos {
 
 namespace {
-// Column edges on the 576-point line of a letter page with 18-point margins.
+// Column edges on the 576-point line of a letter page with 18-point margins: the numbers and the
+// unit as wide as their heads and longest values, the name takes the rest.
 constexpr double Largura = 576;
-constexpr double Bordas[] = {0, 220, 304, 392, 478, Largura};
+constexpr double Bordas[] = {0, 264, 346, 434, 520, Largura};
 constexpr double Linha = 14;
 
 QRectF celula(int col, double altura) {

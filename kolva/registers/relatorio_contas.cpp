@@ -10,7 +10,9 @@ const db::Sql Inicio = "select contas.COD, contas.DATA, contas.NDOCUMENTO, conta
                        " favorecidos.NOME from contas"
                        " INNER JOIN favorecidos ON (contas.CODFONTE = favorecidos.COD) ";
 constexpr double Largura = 576;
-constexpr double Bordas[] = {0, 100, 180, 310, 476, Largura};
+// Date, document and amount as wide as their heads and common values; the description takes the
+// room left.
+constexpr double Bordas[] = {0, 102, 196, 304, 492, Largura};
 
 QRectF celula(int col, double y, double altura) {
     return QRectF(Bordas[col] + 2, y, Bordas[col + 1] - Bordas[col] - 4, altura);
@@ -110,10 +112,13 @@ report::Report relatorioContas(const report::DataSource& linhas, const Rotulos& 
     r.pageFooter.items = {Item::label(QRectF(0, 4, 130, 12), QStringLiteral("Relatório impresso em: ")),
                           Item::printDate(QRectF(130, 4, 200, 12), QStringLiteral("dd/mm/yyyy hh:nn:ss"))};
     r.summary.height = 20;
-    r.summary.items = {Item::hline(0, 1, Largura),
-                       Item::label(celula(3, 4, 14), QStringLiteral("Total:"), negrito, Qt::AlignRight),
-                       Item::sum(celula(4, 4, 14), QStringLiteral("VALOR"), QStringLiteral("#,##0.00"),
-                                 negrito, Qt::AlignRight)};
+    // The total reaches into the description's column: it is wider than the amounts.
+    const QRectF total = celula(4, 4, 14).adjusted(-24, 0, 0, 0);
+    r.summary.items = {
+        Item::hline(0, 1, Largura),
+        Item::label(celula(3, 4, 14).adjusted(0, 0, -28, 0), QStringLiteral("Total:"), negrito,
+                    Qt::AlignRight),
+        Item::sum(total, QStringLiteral("VALOR"), QStringLiteral("#,##0.00"), negrito, Qt::AlignRight)};
     return r;
 }
 

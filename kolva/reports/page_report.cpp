@@ -14,9 +14,8 @@ report::Section listColumns(report::Report& r, const report::DataSource* rows,
     for (const ListColumn& c : cols) {
         r.pageHeader.items.push_back(
             Item::label({c.x, 2, c.w, 14}, QString::fromUtf8(c.head), bold, c.align));
-        s.detail.items.push_back(c.wraps ? Item::memo({c.x, 0, c.w, 12}, QString::fromUtf8(c.column))
-                                         : Item::field({c.x, 0, c.w, 12}, QString::fromUtf8(c.column),
-                                                       QString::fromUtf8(c.format), {}, c.align));
+        s.detail.items.push_back(Item::field({c.x, 0, c.w, 12}, QString::fromUtf8(c.column),
+                                             QString::fromUtf8(c.format), {}, c.align));
     }
     r.pageHeader.items.push_back(Item::hline(0, 17, 576));
     return s;

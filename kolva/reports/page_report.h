@@ -24,11 +24,10 @@ struct ListColumn {
     const char* column;
     const char* format;
     Qt::Alignment align;
-    bool wraps = false; // a long text wraps and the row grows; otherwise it is cut at the column
 };
 
 // The listing of `rows`: the heads in bold on an 18-point page header ruled under them, one field
-// (or memo) of each column in a 14-point detail band.
+// of each column in a 14-point detail band (a text longer than its column wraps and the row grows).
 report::Section listColumns(report::Report& r, const report::DataSource* rows,
                             std::initializer_list<ListColumn> cols);
 

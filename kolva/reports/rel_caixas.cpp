@@ -53,12 +53,13 @@ CaixaDados CaixaDados::ler(db::Connection& c, const QList<int>& caixas) {
                               pieces[i],
                               ") \n   GROUP BY detmovimento.CODPROD) v \nINNER JOIN produtos \n"
                               "ON produtos.COD = v.CODPROD \nGROUP BY \n  produtos.NOME;");
-            p.pagamentos = rows(own,
-                                "SELECT pagamentos.FORMA \n     , sum(pagamentos.VALOR) AS SomaValor \n"
-                                "     , WEIGHT_STRING(pagamentos.FORMA AS CHAR(40)) AS PESO \nFROM \n"
-                                "  pagamentos \nINNER JOIN movimento \nON pagamentos.CODMOV = movimento.COD \n"
-                                "where movimento.CODCAIXA in (",
-                                pieces[i], ") \nGROUP BY \n  pagamentos.FORMA");
+            p.pagamentos =
+                rows(own,
+                     "SELECT pagamentos.FORMA \n     , sum(pagamentos.VALOR) AS SomaValor \n"
+                     "     , WEIGHT_STRING(pagamentos.FORMA AS CHAR(40)) AS PESO \nFROM \n"
+                     "  pagamentos \nINNER JOIN movimento \nON pagamentos.CODMOV = movimento.COD \n"
+                     "where movimento.CODCAIXA in (",
+                     pieces[i], ") \nGROUP BY \n  pagamentos.FORMA");
             parts[i] = std::move(p);
         });
     reads.push_back([&](db::Connection& own) {
@@ -130,8 +131,8 @@ report::Section subReport(const report::DataSource* data, const QString& title, 
     s.title.height = 24;
     s.title.items = {Item::label({0, 6, 400, 14}, title, {10, true})};
     s.head.height = 16;
-    s.head.items = {Item::label({0, 0, 250, 14}, h1, {9, true}),
-                    Item::label({300, 0, 120, 14}, h2, {9, true}, Qt::AlignRight), Item::hline(0, 15, 576)};
+    s.head.items = {Item::label({0, 0, 430, 14}, h1, {9, true}),
+                    Item::label({440, 0, 130, 14}, h2, {9, true}, Qt::AlignRight), Item::hline(0, 15, 576)};
     s.detail.height = detailHeight;
     s.detail.items = std::move(detail);
     return s;
@@ -193,24 +194,24 @@ std::unique_ptr<PageReport> caixaPageReport(const CaixaLabels& l, const CaixaDad
     r.sections.push_back(
         subReport(d.detCaixa.get(), QStringLiteral("Resumo Recebimento de caixa"),
                   QStringLiteral("Tipo Pagamentos"), QStringLiteral("Valor"),
-                  {Item::field({0, 0, 250, 12}, QStringLiteral("NOME")),
-                   Item::field({300, 0, 120, 12}, QStringLiteral("VALOR"), n2, {}, Qt::AlignRight)}));
+                  {Item::field({0, 0, 430, 12}, QStringLiteral("NOME")),
+                   Item::field({440, 0, 130, 12}, QStringLiteral("VALOR"), n2, {}, Qt::AlignRight)}));
     r.sections.push_back(
         subReport(d.pagamentos.get(), QStringLiteral("Resumo de Pagamentos"),
                   QStringLiteral("Tipo Pagamentos"), QStringLiteral("Valor Total"),
-                  {Item::field({0, 0, 250, 12}, QStringLiteral("FORMA")),
-                   Item::field({300, 0, 120, 12}, QStringLiteral("SomaValor"), n2, {}, Qt::AlignRight)}));
+                  {Item::field({0, 0, 430, 12}, QStringLiteral("FORMA")),
+                   Item::field({440, 0, 130, 12}, QStringLiteral("SomaValor"), n2, {}, Qt::AlignRight)}));
     r.sections.push_back(
         subReport(d.entradas.get(), QStringLiteral("Resumo de Entradas de Caixa"), QStringLiteral("Motivo"),
                   QStringLiteral("Valor Entrada"),
-                  {Item::memo({0, 2, 250, 12}, QStringLiteral("MOTIVO")),
-                   Item::field({300, 2, 120, 12}, QStringLiteral("VALOR"), n2, {}, Qt::AlignRight)},
+                  {Item::memo({0, 2, 430, 12}, QStringLiteral("MOTIVO")),
+                   Item::field({440, 2, 130, 12}, QStringLiteral("VALOR"), n2, {}, Qt::AlignRight)},
                   MotivoAltura));
     r.sections.push_back(
         subReport(d.saidas.get(), QStringLiteral("Resumo de Saída de Caixa"), QStringLiteral("Motivo"),
                   QStringLiteral("Valor Saída"),
-                  {Item::memo({0, 2, 250, 12}, QStringLiteral("MOTIVO")),
-                   Item::field({300, 2, 120, 12}, QStringLiteral("VALOR"), n2, {}, Qt::AlignRight)},
+                  {Item::memo({0, 2, 430, 12}, QStringLiteral("MOTIVO")),
+                   Item::field({440, 2, 130, 12}, QStringLiteral("VALOR"), n2, {}, Qt::AlignRight)},
                   MotivoAltura));
     return page;
 }

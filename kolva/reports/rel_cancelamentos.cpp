@@ -81,11 +81,11 @@ std::unique_ptr<PageReport> cancelamentosPageReport(const QString& ini, const QS
     r.title.items.push_back(Item::label({290, 36, 70, 14}, QStringLiteral("Data Final:"), bold));
     r.title.items.push_back(Item::label({362, 36, 110, 14}, fim));
     r.sections.push_back(listColumns(r, itens,
-                                     {{0, 230, "Produtos", "NOME", "", Qt::AlignLeft, true},
-                                      {234, 84, "Quant.", "QUANT", "#,##0.###", Qt::AlignHCenter},
-                                      {322, 78, "Valor Total", "VALOR", "#,##0.00", Qt::AlignRight},
-                                      {404, 84, "Data/Hora", "DATA", "dd/mm/yyyy hh:nn", Qt::AlignLeft},
-                                      {492, 84, "Usuário", "USUARIO", "", Qt::AlignLeft}}));
+                                     {{0, 190, "Produtos", "NOME", "", Qt::AlignLeft},
+                                      {200, 82, "Quant.", "QUANT", "#,##0.###", Qt::AlignHCenter},
+                                      {292, 80, "Valor Total", "VALOR", "#,##0.00", Qt::AlignRight},
+                                      {386, 82, "Data/Hora", "DATA", "dd/mm/yyyy hh:nn", Qt::AlignLeft},
+                                      {478, 98, "Usuário", "USUARIO", "", Qt::AlignLeft}}));
     footerEmitido(r);
     return page;
 }

@@ -62,11 +62,12 @@ std::unique_ptr<PageReport> estoqueMinimoPageReport(const report::DataSource* ro
     if (!logo.isNull()) r.title.items.push_back(Item::image({0, 0, 90, 60}, logo));
     r.title.items.push_back(
         Item::label({100, 16, 400, 22}, QStringLiteral("Produtos Estoque Mínimo"), {16, true}));
-    r.sections.push_back(listColumns(r, rows,
-                                 {{0, 230, "Produtos", "NOME", "", Qt::AlignLeft, true},
-                                  {235, 170, "Fornecedor", "NOMEFORN", "", Qt::AlignLeft, true},
-                                  {410, 80, "Quant. Estoque", "QUANT", "#,##0.00", Qt::AlignRight},
-                                  {495, 81, "Estoque Mín.", "ESTOQUEMINIMO", "#,##0.00", Qt::AlignRight}}));
+    r.sections.push_back(
+        listColumns(r, rows,
+                    {{0, 230, "Produtos", "NOME", "", Qt::AlignLeft},
+                     {235, 170, "Fornecedor", "NOMEFORN", "", Qt::AlignLeft},
+                     {410, 80, "Quant. Estoque", "QUANT", "#,##0.00", Qt::AlignRight},
+                     {495, 81, "Estoque Mín.", "ESTOQUEMINIMO", "#,##0.00", Qt::AlignRight}}));
     footerEmitido(r);
     return page;
 }
@@ -118,12 +119,12 @@ std::unique_ptr<PageReport> entradaProdutosPageReport(const QDate& ini, const QD
     r.title.items.push_back(Item::label({290, 36, 70, 14}, QStringLiteral("Data Final:"), bold));
     r.title.items.push_back(Item::label({362, 36, 100, 14}, text::formatDate(fim)));
     r.sections.push_back(listColumns(r, rows,
-                                 {{0, 58, "Cód.", "CODPERS", "", Qt::AlignLeft},
-                                  {62, 84, "Cód. Barras", "COD_BARRAS", "", Qt::AlignLeft},
-                                  {150, 150, "Produto", "NOME", "", Qt::AlignLeft, true},
-                                  {304, 84, "Data Entrada", "DATA", "dd/mm/yyyy hh:nn", Qt::AlignLeft},
-                                  {392, 98, "Usuário", "USUARIO", "", Qt::AlignLeft},
-                                  {494, 82, "Quant.", "QUANTIDADE", "", Qt::AlignHCenter}}));
+                                     {{0, 58, "Cód.", "CODPERS", "", Qt::AlignLeft},
+                                      {62, 84, "Cód. Barras", "COD_BARRAS", "", Qt::AlignLeft},
+                                      {150, 150, "Produto", "NOME", "", Qt::AlignLeft},
+                                      {304, 84, "Data Entrada", "DATA", "dd/mm/yyyy hh:nn", Qt::AlignLeft},
+                                      {392, 98, "Usuário", "USUARIO", "", Qt::AlignLeft},
+                                      {494, 82, "Quant.", "QUANTIDADE", "", Qt::AlignHCenter}}));
     footerEmitido(r);
     return page;
 }

@@ -215,7 +215,8 @@ std::unique_ptr<PageReport> rptMovCaixa(const MovCaixaDados& d, const QDateTime&
         par(0, 168, QStringLiteral("Data Edição:"), d.dataEdicao);
         par(0, 184, QStringLiteral("Responsável:"), d.responsavelEdicao);
     }
-    r.title.items.push_back(Item::label({195.5, 80, 190, 13}, QStringLiteral("Entradas (+)"), {9, true, true}));
+    r.title.items.push_back(
+        Item::label({195.5, 80, 190, 13}, QStringLiteral("Entradas (+)"), {9, true, true}));
     par(195.5, 96, QStringLiteral("Produtos:"), reais(t.vendas));
     par(195.5, 112, QStringLiteral("Serviços:"), QString());
     par(195.5, 128, QStringLiteral("Entradas:"), reais(t.entradas));
@@ -300,6 +301,7 @@ std::unique_ptr<PageReport> rptMovCaixa(const MovCaixaDados& d, const QDateTime&
                          Item::label({0, 26, W, 16}, QStringLiteral("Exclusão de Movimentos"), {10, true})};
         report::Group g;
         g.column = QStringLiteral("COD");
+        g.repeatHeader = true;
         g.header.height = 66;
         g.header.items = {
             Item::label({4, 3, 50, 12}, QStringLiteral("Garçom:"), Negrito),
@@ -360,6 +362,7 @@ std::unique_ptr<PageReport> rptMovCaixa(const MovCaixaDados& d, const QDateTime&
             Item::hline(0, 15, W)};
         report::Group g;
         g.column = QStringLiteral("VTCATEGORIA");
+        g.repeatHeader = true;
         g.header.height = 16;
         g.header.items = {Item::field({4, 2, 300, 12}, "VTCATEGORIA", {}, Negrito)};
         g.footer.height = 18;

@@ -99,12 +99,13 @@ std::unique_ptr<PageReport> movimentoPageReport(const MovimentoLabels& l, const 
         Item::label({110, 6, 400, 22}, QStringLiteral("Relatório Movimentação"), {16, true}));
     r.pageHeader.items.push_back(Item::label(
         {110, 34, 400, 14}, text::formatDate(l.ini) + QStringLiteral("  a  ") + text::formatDate(l.fim)));
+    // The amounts right-aligned, a few blanks apart.
     const ListColumn cols[] = {{0, 60, "Código", "COD", "000000", Qt::AlignRight},
-                               {70, 130, "Data/Hora", "DATAHORA", "dd/mm/yyyy hh:nn:ss", Qt::AlignLeft},
-                               {205, 100, "Valor Total", "VALOR", "R$ #,##0.00", Qt::AlignRight},
-                               {310, 100, "Valor Descontos", "DESCONTO", "R$ #,##0.00", Qt::AlignRight},
-                               {415, 100, "Valor Pago", "VALORPAGO", "R$ #,##0.00", Qt::AlignRight},
-                               {520, 90, "Troco", "TROCO", "R$ #,##0.00", Qt::AlignRight},
+                               {70, 96, "Data/Hora", "DATAHORA", "dd/mm/yyyy hh:nn:ss", Qt::AlignLeft},
+                               {180, 96, "Valor Total", "VALOR", "R$ #,##0.00", Qt::AlignRight},
+                               {290, 96, "Valor Descontos", "DESCONTO", "R$ #,##0.00", Qt::AlignRight},
+                               {400, 96, "Valor Pago", "VALORPAGO", "R$ #,##0.00", Qt::AlignRight},
+                               {510, 96, "Troco", "TROCO", "R$ #,##0.00", Qt::AlignRight},
                                {620, 186, "Usuário", "NOME", "", Qt::AlignLeft}};
     report::Section s;
     s.data = lista;

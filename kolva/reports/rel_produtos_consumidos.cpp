@@ -103,7 +103,7 @@ std::unique_ptr<PageReport> produtosConsumidosPageReport(const QString& ini, con
     r.title.items.push_back(Item::label({372, 36, 120, 14}, fim));
     const Qt::Alignment right = Qt::AlignRight;
     r.sections.push_back(listColumns(r, page->own(d.tabela()),
-                                     {{0, 176, "Produtos", "NOME", "", Qt::AlignLeft, true},
+                                     {{0, 176, "Produtos", "NOME", "", Qt::AlignLeft},
                                       {180, 76, "Quant.", "TOTALQUANT", "#,##0.00", right},
                                       {260, 76, "Preço Compra", "PRECOCOMPRA", "#,##0.00", right},
                                       {340, 76, "Preço Venda", "PRECO", "#,##0.00", right},

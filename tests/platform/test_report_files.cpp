@@ -59,9 +59,10 @@ public:
             addRow({QStringLiteral("P%1").arg(i)});
     }
     QVariant value(int row, int column) const override {
-        if (row == 60) throw ReportError("falha simulada");
+        if (row == failAt) throw ReportError("falha simulada");
         return TableData::value(row, column);
     }
+    int failAt = -1; // the row whose reading fails (the layout measures every row first)
 };
 
 } // namespace
@@ -115,6 +116,7 @@ TEST(ReportFiles, AFailedRenderKeepsThePreviousFile) {
     s.detail.items = {Item::field({0, 0, 100, 12}, "PRODUTO")};
     r.sections.push_back(s);
     Layout l(r);
+    data.failAt = 60;
     for (const QString name : {"a.pdf", "a.xls"}) {
         const QString file = dir.filePath(name);
         QFile old(file);

@@ -1,4 +1,5 @@
 #include "kolva/platform/report/layout.h"
+#include "tests/support/qt_print.h"
 #include "tests/support/report_fixture.h"
 
 #include <gtest/gtest.h>
@@ -220,4 +221,140 @@ TEST(ReportLayout, AHeadingNeverEndsAPage) {
             EXPECT_EQ(bands[i + 1].page, b.page) << "band " << i << " of section " << b.section;
         }
     }
+}
+
+namespace {
+
+// Words of a reason, about n characters.
+QString palavras(int n) {
+    static const QString frase =
+        QStringLiteral("Retirada para pagamento do fornecedor de bebidas e troco do turno. ");
+    QString s;
+    while (s.size() < n)
+        s += frase;
+    return s.left(n).trimmed();
+}
+
+// A listing with a title, column heads and a page footer over the given rows of a value, a
+// document number (a text wider than its column) and a reason (a memo).
+struct Listing {
+    TableData rows{{"VALOR", "DOC", "MOTIVO"}};
+    Report report;
+    Listing() {
+        report.pageFooter = Band{16, {Item::printDate({0, 2, 300, 12}, "dd/mm/yyyy hh:mm", {7})}};
+        report.printedAt = QDateTime(QDate(2026, 3, 1), QTime(9, 0));
+        Section s;
+        s.data = &rows;
+        s.title = Band{24, {Item::label({0, 4, 300, 16}, "Resumo de Saída de Caixa", {12, true})}};
+        s.head = Band{16,
+                      {Item::label({0, 1, 80, 14}, "Valor", {9, true}),
+                       Item::label({90, 1, 60, 14}, "Doc.", {9, true}),
+                       Item::label({160, 1, 200, 14}, "Motivo", {9, true}), Item::hline(0, 15, 576)}};
+        s.detail = Band{16,
+                        {Item::field({0, 2, 80, 12}, "VALOR", "#,##0.00", {}, Qt::AlignRight),
+                         Item::field({90, 2, 60, 12}, "DOC"), Item::memo({160, 2, 200, 12}, "MOTIVO"),
+                         Item::vline(85, 0, 16), Item::hline(0, 16, 576)}};
+        report.sections.push_back(s);
+    }
+    double footerTop() const { return 792 - 18 - 16; }
+};
+
+} // namespace
+
+// A reason of 4,500 characters is taller than a page: its row starts where the rows above it end,
+// goes on over the next pages under the column heads printed again, broken between two lines, and
+// every line of it is printed once, above the footer.
+TEST(ReportLayout, ARowTallerThanAPageGoesOnOverTheNextPagesBrokenBetweenLines) {
+    Listing l;
+    const QString longo = palavras(4500);
+    for (int r = 0; r < 20; ++r)
+        l.rows.addRow({r + 0.5, "CONTRATO 2026/77", r == 12 ? longo : palavras(30)});
+    const Layout layout(l.report);
+    ASSERT_GE(layout.pageCount(), 3);
+    std::vector<const PlacedBand*> parts;
+    for (const PlacedBand& b : layout.bands())
+        if (b.role == BandRole::Detail && b.row == 12) parts.push_back(&b);
+    ASSERT_GE(parts.size(), 3u);
+    const PlacedBand* before = nullptr;
+    for (const PlacedBand& b : layout.bands())
+        if (b.role == BandRole::Detail && b.row == 11) before = &b;
+    EXPECT_EQ(parts[0]->page, before->page);
+    EXPECT_FLOAT_EQ(parts[0]->y, before->y + before->height());
+    QStringList lines;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const PlacedBand& part = *parts[i];
+        EXPECT_EQ(part.page, parts[0]->page + int(i));
+        EXPECT_EQ(part.continued(), i > 0);
+        if (i > 0) {
+            // The page starts with the column heads, then the row goes on.
+            const auto [first, last] = layout.pageBands(part.page);
+            EXPECT_EQ(layout.bands()[size_t(first)].role, BandRole::Head);
+            EXPECT_TRUE(layout.bands()[size_t(first)].repeated);
+            EXPECT_EQ(&layout.bands()[size_t(first) + 1], &part);
+        }
+        for (const PlacedItem& p : layout.bandItems(part))
+            if (p.item->kind == ItemKind::Memo) lines += p.text.split('\n');
+    }
+    EXPECT_EQ(lines, layout.textLines(l.report.sections[0].detail.items[2], longo));
+    EXPECT_EQ(lines.join(' '), longo);
+    // Nothing of any band but the footer comes below the footer's top.
+    for (const PlacedBand& b : layout.bands()) {
+        if (b.role == BandRole::PageFooter) continue;
+        EXPECT_LE(b.y + b.height(), l.footerTop() + 0.01);
+        for (const PlacedItem& p : layout.bandItems(b)) {
+            const double bottom =
+                p.byLines ? p.rect.top() + double(p.text.count('\n') + 1) * layout.lineStep(p.item->font)
+                          : p.rect.bottom();
+            EXPECT_LE(bottom, l.footerTop() + 0.01)
+                << p.text.left(30).toStdString() << " page " << b.page + 1;
+        }
+    }
+}
+
+// A text wider than its column wraps in it, the row grows and the rules of the row grow with it;
+// a number keeps its line.
+TEST(ReportLayout, ATextWiderThanItsColumnWrapsAndItsRowGrows) {
+    Listing l;
+    l.rows.addRow({1234.5, "CONTRATO 2026/77 DA COMPANHIA DE SANEAMENTO", "Curto"});
+    const Layout layout(l.report);
+    const PlacedBand* row = nullptr;
+    for (const PlacedBand& b : layout.bands())
+        if (b.role == BandRole::Detail) row = &b;
+    ASSERT_NE(row, nullptr);
+    const auto items = layout.bandItems(*row);
+    EXPECT_EQ(items[0].text, "1.234,50");
+    EXPECT_FALSE(items[0].byLines);
+    ASSERT_TRUE(items[1].byLines);
+    const QStringList lines = items[1].text.split('\n');
+    EXPECT_GE(lines.size(), 3);
+    EXPECT_EQ(lines.join("").remove(' '), "CONTRATO2026/77DACOMPANHIADESANEAMENTO");
+    for (const QString& line : lines)
+        EXPECT_LE(layout.textWidth({}, line), 60) << line.toStdString();
+    EXPECT_GE(row->height(), 2 + lines.size() * layout.lineStep({}));
+    EXPECT_FLOAT_EQ(items[3].rect.height(), row->height());       // the column rule
+    EXPECT_FLOAT_EQ(items[4].rect.top(), row->y + row->height()); // the rule under the row
+}
+
+// A customer whose addresses go on to the next page has its name printed again there.
+TEST(ReportLayout, AGroupThatGoesOnToTheNextPageRepeatsItsHeaderThere) {
+    TableData rows({"NOME", "END"});
+    for (int r = 0; r < 80; ++r)
+        rows.addRow({r < 70 ? "ANA" : "BRUNO", QStringLiteral("RUA %1").arg(r)});
+    Report report;
+    Section s;
+    s.data = &rows;
+    s.detail = Band{14, {Item::field({10, 0, 300, 12}, "END")}};
+    Group g;
+    g.column = "NOME";
+    g.repeatHeader = true;
+    g.header = Band{16, {Item::field({0, 2, 300, 12}, "NOME", {}, {9, true})}};
+    s.groups.push_back(g);
+    report.sections.push_back(s);
+    const Layout layout(report);
+    ASSERT_EQ(layout.pageCount(), 2);
+    QStringList headers;
+    for (const PlacedBand& b : layout.bands())
+        if (b.role == BandRole::GroupHeader)
+            headers << QStringLiteral("%1:%2:%3").arg(texts(layout, b).join("")).arg(b.page).arg(b.repeated);
+    EXPECT_EQ(headers, QStringList({"ANA:0:0", "ANA:1:1", "BRUNO:1:0"}));
 }

@@ -1,5 +1,6 @@
 // Every page report laid out with the longest values its columns allow: each text lands inside
-// its own box and no two texts of a band overlap, measured with the fonts the PDF painter uses.
+// its own box, no two texts of a band overlap, every text is printed whole and nothing comes below
+// the bottom margin or over the page footer, measured with the fonts the PDF painter uses.
 #include "kolva/platform/report/layout.h"
 #include "kolva/platform/report/paint.h"
 #include "kolva/platform/text/format.h"
@@ -15,6 +16,7 @@
 #include "kolva/reports/rel_produtos_consumidos.h"
 #include "kolva/reports/report_export.h"
 #include "kolva/reports/report_rows.h"
+#include "tests/support/qt_print.h"
 #include <QBuffer>
 #include <QFile>
 #include <QFontInfo>
@@ -23,8 +25,9 @@
 #include <QPdfWriter>
 #include <QRegularExpression>
 #include <functional>
-#include <set>
 #include <gtest/gtest.h>
+#include <map>
+#include <set>
 
 using namespace kolva;
 using reports::PageReport;
@@ -38,7 +41,8 @@ const QHash<QString, QString>& schemaTypes() {
         QFile f(QStringLiteral(KOLVA_SOURCE_DIR "/kolva/schema/pdv.sql"));
         if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("pdv.sql not readable");
         static const QRegularExpression table(QStringLiteral("^CREATE TABLE (\\w+) \\("));
-        static const QRegularExpression column(QStringLiteral("^\\s+`?(\\w+)`?\\s+([A-Z]+(?:\\([0-9,]+\\))?)"));
+        static const QRegularExpression column(
+            QStringLiteral("^\\s+`?(\\w+)`?\\s+([A-Z]+(?:\\([0-9,]+\\))?)"));
         QString current;
         for (const QString& line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
             if (const auto m = table.match(line); m.hasMatch()) {
@@ -74,7 +78,8 @@ QVariant longest(const QString& column) {
     if (const auto m = chars.match(type); m.hasMatch()) return wideText(m.captured(1).toInt());
     if (type == QLatin1String("INT")) return QVariant(int(2147483647));
     if (type == QLatin1String("DECIMAL(15,4)")) return Largest;
-    if (type == QLatin1String("DATETIME") || type == QLatin1String("DATE") || type == QLatin1String("TIMESTAMP"))
+    if (type == QLatin1String("DATETIME") || type == QLatin1String("DATE") ||
+        type == QLatin1String("TIMESTAMP"))
         return QDateTime(QDate(2026, 12, 28), QTime(23, 59, 59));
     if (type.endsWith(QLatin1String("TEXT"))) return wideText(400);
     throw std::runtime_error(("no longest value for " + type).toStdString());
@@ -128,11 +133,13 @@ std::unique_ptr<report::TableData> operacoes(const QStringList& motivos) {
     return t;
 }
 
-// Reasons of ordinary Portuguese from 120 to 680 characters, and of wide capitals.
+// Reasons of ordinary Portuguese from 120 to 680 characters, one longer than a page, and of wide
+// capitals.
 QStringList motivosVariados() {
     QStringList out;
     for (int n = 120; n <= 680; n += 80)
         out << motivoComum(n);
+    out << motivoComum(4500);
     for (int n : {150, 260, 400})
         out << wideText(n);
     return out;
@@ -141,10 +148,10 @@ QStringList motivosVariados() {
 std::unique_ptr<PageReport> movCaixa(bool editado, int conferencias = 1) {
     static reports::MovCaixaDados d = [] {
         reports::MovCaixaDados d;
-        for (text::Currency* c : {&d.totais.valorA, &d.totais.vendas, &d.totais.descontos, &d.totais.dinheiro,
-                                  &d.totais.cartao, &d.totais.outros, &d.totais.cheque, &d.totais.saidas,
-                                  &d.totais.entradas, &d.totais.pagamentosConta, &d.totais.deixadoConta,
-                                  &d.totais.liquido, &d.totais.caixa})
+        for (text::Currency* c :
+             {&d.totais.valorA, &d.totais.vendas, &d.totais.descontos, &d.totais.dinheiro, &d.totais.cartao,
+              &d.totais.outros, &d.totais.cheque, &d.totais.saidas, &d.totais.entradas,
+              &d.totais.pagamentosConta, &d.totais.deixadoConta, &d.totais.liquido, &d.totais.caixa})
             *c = Max;
         d.totais.descontos = text::Currency(); // the gross sales are sales less discounts
         d.login = Login;
@@ -158,8 +165,9 @@ std::unique_ptr<PageReport> movCaixa(bool editado, int conferencias = 1) {
                            {"VTCATEGORIA", "categprod.NOME"},
                            {"VTQUANTREAL", "detmovimento.QUANT"}});
         d.pagamentos = rows({{"FORMA", "pagamentos.FORMA"}, {"SomaValor", "pagamentos.VALOR"}});
-        d.pagamentosConta = rows(
-            {{"NOME", "clientes.NOME"}, {"FORMA", "pagamentoconta.FORMA"}, {"VALOR", "pagamentoconta.VALOR"}});
+        d.pagamentosConta = rows({{"NOME", "clientes.NOME"},
+                                  {"FORMA", "pagamentoconta.FORMA"},
+                                  {"VALOR", "pagamentoconta.VALOR"}});
         d.entradas = operacoes(motivosVariados());
         d.saidas = operacoes(motivosVariados());
         d.saidasPag = operacoes(motivosVariados());
@@ -197,9 +205,11 @@ std::unique_ptr<PageReport> movCaixa(bool editado, int conferencias = 1) {
 std::unique_ptr<PageReport> caixas() {
     static reports::CaixaDados d = [] {
         reports::CaixaDados d;
-        d.produtos =
-            rows({{"NOME", "produtos.NOME"}, {"SomaQuant", "detmovimento.QUANT"}, {"SomaPreco", "detmovimento.PRECOPROD"}});
-        d.detCaixa = rows({{"COD", "detcaixa.COD"}, {"NOME", "tipospagamento.NOME"}, {"VALOR", "detcaixa.VALOR"}});
+        d.produtos = rows({{"NOME", "produtos.NOME"},
+                           {"SomaQuant", "detmovimento.QUANT"},
+                           {"SomaPreco", "detmovimento.PRECOPROD"}});
+        d.detCaixa =
+            rows({{"COD", "detcaixa.COD"}, {"NOME", "tipospagamento.NOME"}, {"VALOR", "detcaixa.VALOR"}});
         d.entradas = operacoes(motivosVariados());
         d.saidas = operacoes(motivosVariados());
         d.pagamentos = rows({{"FORMA", "pagamentos.FORMA"}, {"SomaValor", "pagamentos.VALOR"}});
@@ -208,7 +218,8 @@ std::unique_ptr<PageReport> caixas() {
     reports::CaixaLabels l;
     l.respAbertura = l.respFechamento = Login;
     l.abertura = l.fechamento = text::formatDateTime(QStringLiteral("dd/mm/yyyy - hh:nn"), Late);
-    for (text::Currency* c : {&l.totais.abertura, &l.totais.produtos, &l.totais.pagamentos, &l.totais.entradas})
+    for (text::Currency* c :
+         {&l.totais.abertura, &l.totais.produtos, &l.totais.pagamentos, &l.totais.entradas})
         *c = Max;
     return reports::caixaPageReport(l, d, Logo);
 }
@@ -226,20 +237,22 @@ std::unique_ptr<PageReport> contas(contas::TipoRelatorio tipo) {
 }
 
 // n customers of one to three addresses and one to four phones (in an order that k varies), every
-// value at its longest.
-std::unique_ptr<PageReport> clientesLongos(int n, int k = 1) {
+// value at its longest; the first customer has `primeiro` addresses when given.
+std::unique_ptr<PageReport> clientesLongos(int n, int k = 1, int primeiro = 0) {
     auto page = std::make_unique<PageReport>();
-    const QStringList colunas{"NOME", "COD", "EMAIL", "CODDET", "END", "NUM", "COMPL", "BAIRRO", "CIDADE", "UF", "CEP"};
-    const char* schema[] = {"clientes.NOME",  "clientes.COD",   "clientes.EMAIL",  "detclientes.COD",
-                            "detclientes.END", "detclientes.NUM", "detclientes.COMPL", "detclientes.BAIRRO",
-                            "detclientes.CIDADE", "detclientes.UF", "detclientes.CEP"};
+    const QStringList colunas{"NOME",  "COD",    "EMAIL",  "CODDET", "END", "NUM",
+                              "COMPL", "BAIRRO", "CIDADE", "UF",     "CEP"};
+    const char* schema[] = {"clientes.NOME",     "clientes.COD",       "clientes.EMAIL",
+                            "detclientes.COD",   "detclientes.END",    "detclientes.NUM",
+                            "detclientes.COMPL", "detclientes.BAIRRO", "detclientes.CIDADE",
+                            "detclientes.UF",    "detclientes.CEP"};
     auto t = std::make_unique<report::TableData>(colunas + QStringList{"FONES"});
     const QString fone = longest("telefones.FONE").toString();
     for (int c = 1; c <= n; ++c) {
         QStringList fones;
         for (int f = 0; f <= (c * k + 1) % 4; ++f)
             fones << fone;
-        for (int e = 0; e <= c * k % 3; ++e) {
+        for (int e = 0; e < (c == 1 && primeiro > 0 ? primeiro : c * k % 3 + 1); ++e) {
             QVariantList row;
             for (const char* col : schema)
                 row << longest(QString::fromLatin1(col));
@@ -253,17 +266,22 @@ std::unique_ptr<PageReport> clientesLongos(int n, int k = 1) {
 }
 
 // n accounts whose descriptions run from a few words to several lines (amounts that still add up
-// to a total its column holds).
-std::unique_ptr<PageReport> contasLongas(int n) {
+// to a total its column holds), and one of `extensa` characters when given.
+std::unique_ptr<PageReport> contasLongas(int n, int extensa = 0) {
     auto page = std::make_unique<PageReport>();
-    auto t = std::make_unique<report::TableData>(QStringList{"COD", "DATA", "NDOCUMENTO", "VALOR", "DESCRICAO", "NOME"});
+    auto t = std::make_unique<report::TableData>(
+        QStringList{"COD", "DATA", "NDOCUMENTO", "VALOR", "DESCRICAO", "NOME"});
     const int tamanhos[] = {20, 60, 120, 250, 400};
     for (int c = 0; c < n; ++c)
         t->addRow({c + 1, Late, longest("contas.NDOCUMENTO"), -9999999.9949,
-                   c % 6 == 5 ? wideText(150) : motivoComum(tamanhos[c % 5]), longest("favorecidos.NOME")});
+                   c % 6 == 5                  ? wideText(150)
+                   : c == n / 2 && extensa > 0 ? motivoComum(extensa)
+                                               : motivoComum(tamanhos[c % 5]),
+                   longest("favorecidos.NOME")});
     const auto* r = page->own(std::move(t));
-    return wrap(std::move(page), contas::relatorioContas(*r, contas::rotulosRelatorio(contas::TipoRelatorio::APagar),
-                                                         Late.date(), Late.date(), Late));
+    return wrap(std::move(page),
+                contas::relatorioContas(*r, contas::rotulosRelatorio(contas::TipoRelatorio::APagar),
+                                        Late.date(), Late.date(), Late));
 }
 
 struct Case {
@@ -323,8 +341,8 @@ const Case Cases[] = {
                                          {"TROCO", "movimento.TROCO"},
                                          {"NOME", "senhas.NOME"},
                                          {"NOMECLI", "clientes.NOME"}}));
-         reports::MovimentoLabels l{Late.date(), Late.date(), reports::reais(Max), reports::reais(Max),
-                                    reports::reais(Max), reports::reais(Max)};
+         reports::MovimentoLabels l{Late.date(),         Late.date(),         reports::reais(Max),
+                                    reports::reais(Max), reports::reais(Max), reports::reais(Max)};
          auto built = reports::movimentoPageReport(l, r, Logo);
          built->sources = std::move(page->sources);
          return built;
@@ -334,9 +352,8 @@ const Case Cases[] = {
          reports::ProdutosConsumidos d;
          d.linhas.push_back({longest("produtos.NOME").toString(), Max, Max, Max, Max, Max});
          const QString quando = reports::fileDate(Late.date()) + QStringLiteral(" - 23:59");
-         return reports::produtosConsumidosPageReport(quando, quando,
-                                                      text::formatFloat(QStringLiteral("R$ ##,###,##0.00"), Max),
-                                                      d, Logo);
+         return reports::produtosConsumidosPageReport(
+             quando, quando, text::formatFloat(QStringLiteral("R$ ##,###,##0.00"), Max), d, Logo);
      }},
     {"mais vendidos",
      [] {
@@ -362,8 +379,9 @@ const Case Cases[] = {
                         {"UF", "detclientes.UF"},
                         {"CEP", "detclientes.CEP"}});
          // The customer's phones, one a line.
-         auto withPhones = std::make_unique<report::TableData>(QStringList{
-             "NOME", "COD", "EMAIL", "CODDET", "END", "NUM", "COMPL", "BAIRRO", "CIDADE", "UF", "CEP", "FONES"});
+         auto withPhones = std::make_unique<report::TableData>(QStringList{"NOME", "COD", "EMAIL", "CODDET",
+                                                                           "END", "NUM", "COMPL", "BAIRRO",
+                                                                           "CIDADE", "UF", "CEP", "FONES"});
          QVariantList row;
          for (int c = 0; c < 11; ++c)
              row << t->value(0, c);
@@ -389,6 +407,7 @@ const Case Cases[] = {
     {"contas a receber", [] { return contas(contas::TipoRelatorio::AReceber); }},
     {"clientes, lista longa", [] { return clientesLongos(40); }},
     {"contas, lista longa", [] { return contasLongas(60); }},
+    {"contas, uma descrição de 4.500 caracteres", [] { return contasLongas(3, 4500); }},
 };
 
 bool isText(report::ItemKind k) {
@@ -418,8 +437,8 @@ QStringList headingsAlone(const report::Layout& l) {
     const auto& bands = l.bands();
     for (size_t i = 0; i < bands.size(); ++i) {
         const report::PlacedBand& b = bands[i];
-        if (b.repeated || (b.role != BandRole::SectionTitle && b.role != BandRole::Head &&
-                           b.role != BandRole::GroupHeader))
+        if (b.repeated ||
+            (b.role != BandRole::SectionTitle && b.role != BandRole::Head && b.role != BandRole::GroupHeader))
             continue;
         for (size_t j = i + 1; j < bands.size(); ++j) {
             const report::PlacedBand& next = bands[j];
@@ -436,6 +455,44 @@ QStringList headingsAlone(const report::Layout& l) {
             break;
         }
     }
+    return out;
+}
+
+// The texts (labels, fields, memos) not printed whole: the lines printed of a text, on whatever
+// pages its band goes on, must make its value (blanks where a line breaks aside).
+QStringList textsNotWhole(const report::Layout& l) {
+    using report::ItemKind;
+    struct Printed {
+        QString value, printed;
+    };
+    std::vector<std::pair<const report::PlacedBand*, std::map<const report::Item*, Printed>>> bands;
+    for (const report::PlacedBand& b : l.bands()) {
+        if (!b.continued()) {
+            std::map<const report::Item*, Printed> texts;
+            report::PlacedBand whole = b;
+            whole.to = -1;
+            for (const report::PlacedItem& p : l.bandItems(whole))
+                if (p.item->kind == ItemKind::Label || p.item->kind == ItemKind::Field ||
+                    p.item->kind == ItemKind::Memo)
+                    texts[p.item].value = p.item->kind == ItemKind::Label
+                                              ? p.item->text
+                                              : report::formatValue(p.value, p.item->format);
+            bands.emplace_back(&b, std::move(texts));
+        }
+        auto it = std::find_if(bands.rbegin(), bands.rend(), [&](const auto& e) {
+            return e.first->band == b.band && e.first->row == b.row && e.first->section == b.section;
+        });
+        for (const report::PlacedItem& p : l.bandItems(b))
+            if (it->second.count(p.item)) it->second[p.item].printed += p.text;
+    }
+    static const QRegularExpression blanks(QStringLiteral("\\s"));
+    QStringList out;
+    for (const auto& [band, texts] : bands)
+        for (const auto& [item, t] : texts)
+            if (QString(t.printed).remove(blanks) != QString(t.value).remove(blanks))
+                out << QStringLiteral("page %1: \"%2\" printed as \"%3\"")
+                           .arg(band->page + 1)
+                           .arg(t.value.left(60), QString(t.printed).replace('\n', ' ').left(60));
     return out;
 }
 
@@ -464,6 +521,8 @@ TEST(PageReportsFit, TheLongestValuesStayInTheirBoxesAndNoTwoTextsOfAPageTouch) 
         const auto page = c.build();
         page->report.printedAt = Late;
         const report::Layout layout(page->report);
+        if (qEnvironmentVariableIsSet("KOLVA_SCREENSHOTS"))
+            report::writePdf(layout, qEnvironmentVariable("KOLVA_SCREENSHOTS") + "/" + c.name + ".pdf");
         std::vector<std::pair<report::Font, QFontMetricsF>> metrics;
         auto metricsOf = [&](const report::Font& f) -> const QFontMetricsF& {
             for (const auto& [font, m] : metrics)
@@ -474,7 +533,27 @@ TEST(PageReportsFit, TheLongestValuesStayInTheirBoxesAndNoTwoTextsOfAPageTouch) 
             return metrics.back().second;
         };
         int texts = 0;
+        const double pageBottom = page->report.pageSize().height() - page->report.margin;
         for (int n = 0; n < layout.pageCount(); ++n) {
+            // Nothing below the bottom margin; nothing but the footer below the footer's top.
+            const auto [first, last] = layout.pageBands(n);
+            double footerTop = pageBottom;
+            for (int b = first; b < last; ++b)
+                if (layout.bands()[size_t(b)].role == report::BandRole::PageFooter)
+                    footerTop = layout.bands()[size_t(b)].y;
+            for (int b = first; b < last; ++b) {
+                const report::PlacedBand& band = layout.bands()[size_t(b)];
+                const double limit = band.role == report::BandRole::PageFooter ? pageBottom : footerTop;
+                for (const report::PlacedItem& p : layout.bandItems(band)) {
+                    const double bottom = isText(p.item->kind) && !p.text.isEmpty()
+                                              ? report::textBox(layout, p, metricsOf(p.item->font)).bottom()
+                                              : p.rect.bottom();
+                    EXPECT_LE(bottom, limit + 0.01)
+                        << "page " << n + 1 << " of " << layout.pageCount() << ": below "
+                        << (limit == footerTop ? "the footer's top: " : "the margin: ")
+                        << p.text.left(40).toStdString() << " kind " << int(p.item->kind);
+                }
+            }
             // Every text of the page, in every band: rows, sub-reports and headings one under another.
             struct Placed {
                 report::PlacedItem item;
@@ -482,7 +561,6 @@ TEST(PageReportsFit, TheLongestValuesStayInTheirBoxesAndNoTwoTextsOfAPageTouch) 
                 double blank;
             };
             std::vector<Placed> placed;
-            const auto [first, last] = layout.pageBands(n);
             for (int b = first; b < last; ++b)
                 for (report::PlacedItem& p : layout.bandItems(layout.bands()[size_t(b)])) {
                     if (!isText(p.item->kind) || p.text.isEmpty()) continue;
@@ -507,6 +585,7 @@ TEST(PageReportsFit, TheLongestValuesStayInTheirBoxesAndNoTwoTextsOfAPageTouch) 
         }
         EXPECT_GT(texts, 5);
         EXPECT_EQ(headingsAlone(layout), QStringList());
+        EXPECT_EQ(textsNotWhole(layout), QStringList());
     }
 }
 
@@ -537,7 +616,38 @@ TEST(PageReportsFit, ACustomerStaysOnOnePageWithItsAddressesAndPhones) {
     }
 }
 
-// An account's row is as tall as its description needs, and a page takes rows until the next does
+// However many customers come before it, the line of the printing time goes on the last
+// customer's page.
+TEST(PageReportsFit, ThePrintingTimeIsNeverAloneOnTheLastPage) {
+    for (int n = 1; n <= 30; ++n)
+        for (int k = 1; k <= 3; ++k) {
+            SCOPED_TRACE(QStringLiteral("%1 customers, k %2").arg(n).arg(k).toStdString());
+            const auto page = clientesLongos(n, k);
+            const report::Layout layout(page->report);
+            const report::PlacedBand& fim = layout.bands().back();
+            ASSERT_EQ(fim.role, report::BandRole::Summary);
+            EXPECT_EQ(fim.page, groupPages(layout).back().back());
+        }
+}
+
+// A customer with more addresses than a page holds goes on to the next page under its name and the
+// column heads.
+TEST(PageReportsFit, ACustomerLongerThanAPageGoesOnUnderItsNameAndHeads) {
+    const auto page = clientesLongos(2, 1, 30);
+    const report::Layout layout(page->report);
+    ASSERT_GE(layout.pageCount(), 3);
+    const report::DataSource& linhas = *page->sources[0];
+    const int cod = linhas.column("COD");
+    std::map<int, int> cabecalho; // per page: the customer of the last header printed on it
+    for (const report::PlacedBand& b : layout.bands()) {
+        if (b.role == report::BandRole::GroupHeader) cabecalho[b.page] = linhas.value(b.row, cod).toInt();
+        if (b.role != report::BandRole::Detail) continue;
+        ASSERT_TRUE(cabecalho.count(b.page)) << "page " << b.page + 1;
+        EXPECT_EQ(linhas.value(b.row, cod).toInt(), cabecalho[b.page]) << "page " << b.page + 1;
+    }
+}
+
+// An account's row is as tall as its tallest text needs, and a page takes rows until the next does
 // not fit.
 TEST(PageReportsFit, AccountRowsAreAsTallAsTheirTextAndFillTheirPages) {
     QBuffer sink;
@@ -548,16 +658,19 @@ TEST(PageReportsFit, AccountRowsAreAsTallAsTheirTextAndFillTheirPages) {
     const report::Layout layout(page->report);
     const report::Band& detail = page->report.sections[0].detail;
     const double padding = detail.height - QFontMetricsF(layout.font({}, pdf.logicalDpiY()), &pdf).height();
-    const double bottom = page->report.pageSize().height() - page->report.margin - page->report.pageFooter.height;
+    const double bottom =
+        page->report.pageSize().height() - page->report.margin - page->report.pageFooter.height;
     int rows = 0;
     for (const report::PlacedBand& b : layout.bands()) {
         if (b.role != report::BandRole::Detail) continue;
         ++rows;
         double text = 0;
         for (const report::PlacedItem& p : layout.bandItems(b))
-            if (p.item->kind == report::ItemKind::Memo)
-                text = report::textBox(layout, p, QFontMetricsF(layout.font(p.item->font, pdf.logicalDpiY()), &pdf))
-                           .height();
+            if (p.byLines)
+                text = std::max(
+                    text, report::textBox(layout, p,
+                                          QFontMetricsF(layout.font(p.item->font, pdf.logicalDpiY()), &pdf))
+                              .height());
         EXPECT_LE(b.height(), std::max(detail.height, text + padding + 0.5)) << "row " << rows;
     }
     EXPECT_EQ(rows, 60);
@@ -566,7 +679,8 @@ TEST(PageReportsFit, AccountRowsAreAsTallAsTheirTextAndFillTheirPages) {
         const auto [first, last] = layout.pageBands(n);
         const report::PlacedBand* lowest = nullptr;
         for (int i = first; i < last; ++i)
-            if (layout.bands()[size_t(i)].role != report::BandRole::PageFooter) lowest = &layout.bands()[size_t(i)];
+            if (layout.bands()[size_t(i)].role != report::BandRole::PageFooter)
+                lowest = &layout.bands()[size_t(i)];
         const auto [next, end] = layout.pageBands(n + 1);
         for (int i = next; i < end; ++i) {
             const report::PlacedBand& b = layout.bands()[size_t(i)];
@@ -575,27 +689,32 @@ TEST(PageReportsFit, AccountRowsAreAsTallAsTheirTextAndFillTheirPages) {
             break;
         }
     }
-    EXPECT_LE(layout.pageCount(), 12);
+    // The description takes the width that the date and the amount leave.
+    EXPECT_LE(layout.pageCount(), 8);
 }
 
-// The values that a shop sees at once: numbers in Brazilian form, long names cut to their column.
-TEST(PageReportsFit, NumbersWithoutAFormatPrintWithACommaAndLongNamesAreCut) {
+// The values that a shop sees at once: numbers in Brazilian form, long names whole on the lines
+// of their column.
+TEST(PageReportsFit, NumbersWithoutAFormatPrintWithACommaAndLongNamesWrap) {
+    const QString nome = QStringLiteral("Refrigerante Cola Zero Açúcar 2 L Garrafa Pet");
     report::TableData t({"NOME", "QUANT", "COD"});
-    t.addRow({QStringLiteral("Refrigerante Cola Zero Açúcar 2 L Garrafa Pet"), 10.5, 7});
+    t.addRow({nome, 10.5, 7});
     report::Report r;
     report::Section s;
     s.data = &t;
     s.detail.height = 14;
-    s.detail.items = {report::Item::field({0, 0, 100, 12}, "NOME"), report::Item::field({110, 0, 40, 12}, "QUANT"),
+    s.detail.items = {report::Item::field({0, 0, 100, 12}, "NOME"),
+                      report::Item::field({110, 0, 40, 12}, "QUANT"),
                       report::Item::field({160, 0, 40, 12}, "COD")};
     r.sections.push_back(s);
     const report::Layout layout(r);
     const auto items = layout.bandItems(layout.bands().front());
     ASSERT_EQ(items.size(), 3u);
-    EXPECT_TRUE(QStringLiteral("Refrigerante Cola Zero Açúcar 2 L Garrafa Pet").startsWith(items[0].text));
-    EXPECT_LT(items[0].text.size(), 30);
-    EXPECT_LE(layout.textWidth({}, items[0].text), 100);
-    EXPECT_GT(layout.textWidth({}, items[0].text + QStringLiteral("W")), 100);
+    const QStringList lines = items[0].text.split('\n');
+    EXPECT_GE(lines.size(), 2);
+    EXPECT_EQ(lines.join(' '), nome);
+    for (const QString& line : lines)
+        EXPECT_LE(layout.textWidth({}, line), 100) << line.toStdString();
     EXPECT_EQ(items[1].text, QStringLiteral("10,5"));
     EXPECT_EQ(items[2].text, QStringLiteral("7"));
 }

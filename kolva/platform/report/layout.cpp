@@ -33,6 +33,48 @@ text::Currency amount(const QVariant& value) {
     return ok ? text::Currency(d) : text::Currency();
 }
 
+constexpr double Eps = 0.01;
+
+bool isText(ItemKind k) {
+    return k == ItemKind::Label || k == ItemKind::Field || k == ItemKind::Memo || k == ItemKind::Sum ||
+           k == ItemKind::PrintDate;
+}
+
+// A text that may wrap: a label's, a memo's or a field's of a text value.
+bool wrapsValue(const QVariant& value) {
+    return value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray;
+}
+
+// A band split across pages breaks between the lines of its texts: a line lies wholly on one page.
+using Span = std::pair<double, double>;
+
+// The places where a band of the given height may break, in order: the edges of the stretches that
+// its lines (and pictures) cover, and its end.
+std::vector<double> breakPoints(std::vector<Span> spans, double end) {
+    std::sort(spans.begin(), spans.end());
+    std::vector<double> out;
+    for (size_t i = 0; i < spans.size();) {
+        const double start = spans[i].first;
+        double stop = spans[i].second;
+        for (++i; i < spans.size() && spans[i].first + Eps < stop - Eps; ++i)
+            stop = std::max(stop, spans[i].second);
+        out.push_back(start);
+        out.push_back(stop);
+    }
+    out.push_back(end);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The highest break up to `limit` after `from`, or (limit < 0) the lowest after `from`; `from`
+// when there is none.
+double breakAfter(const std::vector<double>& points, double from, double limit) {
+    const auto next = std::upper_bound(points.begin(), points.end(), from + Eps);
+    if (limit < 0) return next == points.end() ? from : *next;
+    const auto past = std::upper_bound(next, points.end(), limit + Eps);
+    return past == next ? from : *(past - 1);
+}
+
 } // namespace
 
 // Places the bands of a report on pages, top to bottom.
@@ -40,7 +82,8 @@ class Paginator {
 public:
     explicit Paginator(Layout& layout) : l_(layout), r_(layout.report_) {
         const QSizeF size = r_.pageSize();
-        bottom_ = size.height() - r_.margin - r_.pageFooter.height;
+        footerHeight_ = heightOf(r_.pageFooter, -1, -1);
+        bottom_ = size.height() - r_.margin - footerHeight_;
         pageTop_ = r_.margin;
         contentTop_ = pageTop_;
     }
@@ -80,6 +123,7 @@ private:
     void openPage() {
         l_.pageStarts_.push_back(int(l_.bands_.size()));
         y_ = pageTop_;
+        contentTop_ = pageTop_;
     }
 
     void closePage() {
@@ -91,41 +135,121 @@ private:
                       -1,
                       -1,
                       page_,
-                      float(r_.pageSize().height() - r_.margin - r_.pageFooter.height),
-                      0};
+                      float(r_.pageSize().height() - r_.margin - footerHeight_),
+                      float(footerHeight_ - r_.pageFooter.height)};
         l_.bands_.push_back(pb);
     }
 
+    // The page header, the column heads and the headers of the groups that go on, at the top of a
+    // new page.
     void newPage() {
         closePage();
         ++page_;
         openPage();
         place(r_.pageHeader, BandRole::PageHeader, -1, -1, -1, true);
-        if (section_ >= 0) place(r_.sections[size_t(section_)].head, BandRole::Head, section_, -1, -1, true);
+        if (section_ >= 0) {
+            const Section& s = r_.sections[size_t(section_)];
+            place(s.head, BandRole::Head, section_, -1, -1, true);
+            for (size_t k = 0; k < s.groups.size(); ++k)
+                if (s.groups[k].repeatHeader && openRows_[k] >= 0)
+                    place(s.groups[k].header, BandRole::GroupHeader, section_, openRows_[k], -1, true);
+        }
         contentTop_ = y_;
     }
 
-    float stretchOf(const Band& band, int section, int row) const {
-        float extra = 0;
-        for (const Item& item : band.items) {
-            if (item.kind != ItemKind::Memo || section < 0 || row < 0) continue;
-            const DataSource* data = r_.sections[size_t(section)].data;
-            const int col = data ? data->column(item.text) : -1;
-            if (col < 0) continue;
-            const QString text = data->value(row, col).toString();
-            extra = std::max(extra, float(l_.textHeight(item, text) - item.rect.height()));
+    // Where the content of a new page would start.
+    double freshTop() const {
+        double top = pageTop_ + heightOf(r_.pageHeader, -1, -1);
+        if (section_ < 0) return top;
+        const Section& s = r_.sections[size_t(section_)];
+        top += heightOf(s.head, section_, -1);
+        for (size_t k = 0; k < s.groups.size(); ++k)
+            if (s.groups[k].repeatHeader && openRows_[k] >= 0)
+                top += heightOf(s.groups[k].header, section_, openRows_[k]);
+        return top;
+    }
+    double freshRoom() const { return bottom_ - freshTop(); }
+
+    double heightOf(const Band& band, int section, int row) const {
+        return band.empty() ? 0 : l_.bandHeight(band, section, row);
+    }
+    // Height of a band for a row of the current section.
+    double heightOf(const Band& band, int row) const { return heightOf(band, section_, row); }
+
+    std::vector<double> breaksOf(const Band& band, int section, int row, double full) const {
+        const Layout::Flow f = l_.flow(band, section, row);
+        std::vector<Span> spans;
+        for (size_t i = 0; i < band.items.size(); ++i) {
+            const Item& item = band.items[i];
+            const Layout::Flowed& e = f.items[i];
+            if (e.byLines) {
+                const double step = l_.lineStep(item.font);
+                for (qsizetype k = 0; k < e.lines.size(); ++k)
+                    spans.emplace_back(e.top + double(k) * step, e.top + double(k + 1) * step);
+            } else if (item.kind == ItemKind::Picture ||
+                       (isText(item.kind) && (item.kind == ItemKind::Sum ||
+                                              item.kind == ItemKind::PrintDate || !e.text.isEmpty()))) {
+                spans.emplace_back(e.top, e.bottom);
+            }
         }
-        return extra;
+        return breakPoints(std::move(spans), full);
+    }
+
+    // A band taller than a third of a page may break between its lines, starting on the page
+    // where it comes when a few lines fit there; a shorter one goes whole to the next page when
+    // this one has no room for it.
+    static constexpr double StartRoom = 36;
+    bool breaks(double full) const { return full > freshRoom() / 3; }
+
+    // What of a band must go on the page it starts on: all of it, or the start of a band that
+    // breaks.
+    double startOf(const Band& band, int row) const {
+        const double full = heightOf(band, row);
+        if (band.empty() || !breaks(full)) return full;
+        const double first = breakAfter(breaksOf(band, section_, row, full), 0, -1);
+        return std::min(full, std::max(first, StartRoom));
+    }
+
+    void push(const Band& band, BandRole role, int section, int row, int sums, bool repeated, double full,
+              double from, double to) {
+        PlacedBand pb{&band, role, repeated, section, row, sums, page_, float(y_), float(full - band.height)};
+        pb.from = float(from);
+        if (to < full - Eps) pb.to = float(to);
+        l_.bands_.push_back(pb);
+        y_ += to - from;
     }
 
     void place(const Band& band, BandRole role, int section = -1, int row = -1, int sums = -1,
                bool repeated = false) {
         if (band.empty()) return;
-        const float stretch = stretchOf(band, section, row);
-        const double h = band.height + stretch;
-        if (y_ + h > bottom_ && y_ > contentTop_ + 0.01) newPage();
-        l_.bands_.push_back(PlacedBand{&band, role, repeated, section, row, sums, page_, float(y_), stretch});
-        y_ += h;
+        const double full = heightOf(band, section, row);
+        if (repeated || y_ + full <= bottom_ + Eps)
+            return push(band, role, section, row, sums, repeated, full, 0, full);
+        if (y_ > contentTop_ + Eps && (!breaks(full) || bottom_ - y_ < StartRoom)) {
+            newPage();
+            if (y_ + full <= bottom_ + Eps)
+                return push(band, role, section, row, sums, repeated, full, 0, full);
+        }
+        const std::vector<double> points = breaksOf(band, section, row, full);
+        double from = 0;
+        for (;;) {
+            if (y_ + full - from <= bottom_ + Eps)
+                return push(band, role, section, row, sums, false, full, from, full);
+            double cut = breakAfter(points, from, from + bottom_ - y_);
+            if (cut <= from + Eps) {
+                if (y_ > contentTop_ + Eps) {
+                    newPage();
+                    continue;
+                }
+                // Not even a line fits an empty page: it goes on the page as it is.
+                cut = breakAfter(points, from, -1);
+                if (cut <= from + Eps) cut = full;
+            }
+            push(band, role, section, row, sums, false, full, from, cut);
+            if (cut >= full - Eps) return;
+            newPage();
+            from = cut;
+        }
     }
 
     // Whether row r begins a new run of group level `level` (or of one outside it).
@@ -138,15 +262,12 @@ private:
     }
     bool endsAt(int r, int level) const { return r + 1 >= rows_ || breaksAt(r + 1, level); }
 
-    // Height of a band as placed for a row of the current section, its memos' stretch included.
-    double heightOf(const Band& band, int row) const {
-        return band.empty() ? 0 : band.height + stretchOf(band, section_, row);
-    }
-
-    double runHeight(int level, int first) const {
+    // Height of the run of group `level` from row `first`, and its last row.
+    std::pair<double, int> run(int level, int first) const {
         const Section& s = r_.sections[size_t(section_)];
         double h = 0;
-        for (int r = first; r < rows_; ++r) {
+        int r = first;
+        for (; r < rows_; ++r) {
             for (int k = level; k < int(s.groups.size()); ++k)
                 if (r == first || breaksAt(r, k)) h += heightOf(s.groups[size_t(k)].header, r);
             h += heightOf(s.detail, r);
@@ -154,26 +275,40 @@ private:
                 if (endsAt(r, k)) h += heightOf(s.groups[size_t(k)].footer, r);
             if (endsAt(r, level)) break;
         }
-        return h;
+        return {h, r};
     }
 
     // What must follow the group headers from `level` on at row r on their page: the whole run
-    // of a group kept together (when a page holds it), else the headers and the row.
-    double blockHeight(int level, int r, double room) const {
+    // of a group kept together (when a page holds it), else the headers and the row (its first
+    // lines when no page holds it). The last row takes what closes the sub-report along.
+    double blockHeight(int level, int r) const {
         const Section& s = r_.sections[size_t(section_)];
+        const double room = freshRoom() + Eps;
         if (level < int(s.groups.size()) && s.groups[size_t(level)].keepTogether) {
-            const double run = runHeight(level, r);
-            if (run <= room) return run;
+            const auto [h, last] = run(level, r);
+            if (h <= room) return last + 1 == rows_ && h + tail() <= room ? h + tail() : h;
         }
-        double h = heightOf(s.detail, r);
+        double h = startOf(s.detail, r);
         for (int k = level; k < int(s.groups.size()); ++k)
             h += heightOf(s.groups[size_t(k)].header, r);
+        if (r + 1 < rows_) return h;
+        double closed = h + tail();
+        for (const Group& g : s.groups)
+            closed += heightOf(g.footer, r);
+        return closed <= room ? closed : h;
+    }
+
+    // What closes the current sub-report after its last row: its summary, and the report's when it
+    // is the last sub-report.
+    double tail() const {
+        double h = heightOf(r_.sections[size_t(section_)].summary, rows_ - 1);
+        if (section_ + 1 == int(r_.sections.size())) h += heightOf(r_.summary, -1, -1);
         return h;
     }
 
     // Starts a new page unless the next `need` points fit on this one (or the page is still empty).
     void keepRoomFor(double need) {
-        if (y_ + need > bottom_ && y_ > contentTop_ + 0.01) newPage();
+        if (y_ + need > bottom_ + Eps && y_ > contentTop_ + Eps) newPage();
     }
 
     void addSums(int row) {
@@ -195,10 +330,10 @@ private:
         groupCols_.clear();
         for (const Group& g : sec.groups)
             groupCols_.push_back(resolve(g.column));
+        openRows_.assign(sec.groups.size(), -1);
         // The title and the column heads go on the page of the first row (of the summary, without rows).
-        const double heads = (sec.title.empty() ? 0 : sec.title.height) + (sec.head.empty() ? 0 : sec.head.height);
-        const double room = bottom_ - pageTop_ - (r_.pageHeader.empty() ? 0 : r_.pageHeader.height);
-        const double first = rows_ > 0 ? blockHeight(0, 0, room - heads) : heightOf(sec.summary, -1);
+        const double heads = heightOf(sec.title, -1) + heightOf(sec.head, rows_ > 0 ? 0 : -1);
+        const double first = rows_ > 0 ? blockHeight(0, 0) : heightOf(sec.summary, -1);
         section_ = -1; // a page broken before the first row repeats no heads
         if (heads > 0 && first > 0) keepRoomFor(heads + first);
         place(sec.title, BandRole::SectionTitle, s, -1);
@@ -211,22 +346,28 @@ private:
         groupSums_.assign(sec.groups.size(), sectionSums_);
         const int levels = int(sec.groups.size());
         for (int r = 0; r < rows_; ++r) {
-            for (int level = 0; level < levels; ++level) {
-                if (!breaksAt(r, level)) continue;
+            int level = 0;
+            while (level < levels && !breaksAt(r, level))
+                ++level;
+            if (level < levels) {
                 // A group kept together starts a page when it does not fit; a header never ends one.
-                keepRoomFor(blockHeight(level, r, bottom_ - contentTop_));
+                keepRoomFor(blockHeight(level, r));
                 for (int k = level; k < levels; ++k) {
                     groupSums_[size_t(k)].assign(l_.sumColumns_.size(), {});
                     place(sec.groups[size_t(k)].header, BandRole::GroupHeader, s, r);
+                    openRows_[size_t(k)] = r;
                 }
-                break;
+            } else if (r + 1 == rows_) {
+                keepRoomFor(blockHeight(levels, r));
             }
             place(sec.detail, BandRole::Detail, s, r);
             addSums(r);
             for (int k = levels - 1; k >= 0; --k)
-                if (endsAt(r, k))
+                if (endsAt(r, k)) {
                     place(sec.groups[size_t(k)].footer, BandRole::GroupFooter, s, r,
                           snapshot(groupSums_[size_t(k)]));
+                    openRows_[size_t(k)] = -1;
+                }
         }
         place(sec.summary, BandRole::SectionSummary, s, rows_ > 0 ? rows_ - 1 : -1, snapshot(sectionSums_));
         section_ = -1;
@@ -240,6 +381,7 @@ private:
 
     Layout& l_;
     const Report& r_;
+    double footerHeight_ = 0;
     double bottom_ = 0;
     double pageTop_ = 0;
     double contentTop_ = 0;
@@ -249,6 +391,7 @@ private:
     const DataSource* data_ = nullptr;
     int rows_ = 0;
     std::vector<int> groupCols_;
+    std::vector<int> openRows_; // per group level: the row of its header while it runs, else -1
     std::vector<int> sumCols_;
     std::vector<text::Currency> reportSums_;
     std::vector<text::Currency> sectionSums_;
@@ -288,56 +431,202 @@ std::vector<PlacedItem> Layout::items(int page) const {
     return out;
 }
 
+const DataSource* Layout::dataOf(int section) const {
+    return section >= 0 ? report_.sections[size_t(section)].data : nullptr;
+}
+
+const std::vector<int>& Layout::columns(const Band& band, const DataSource* data) const {
+    auto& [source, cols] = columns_[&band];
+    if (source == data && cols.size() == band.items.size()) return cols;
+    source = data;
+    cols.clear();
+    for (const Item& item : band.items)
+        cols.push_back(data && (item.kind == ItemKind::Field || item.kind == ItemKind::Memo)
+                           ? data->column(item.text)
+                           : -1);
+    return cols;
+}
+
+double Layout::bandHeight(const Band& band, int section, int row) const {
+    const DataSource* data = dataOf(section);
+    const std::vector<int>& cols = columns(band, data);
+    for (size_t i = 0; i < band.items.size(); ++i) {
+        const Item& item = band.items[i];
+        bool grows = item.kind == ItemKind::Memo;
+        if (item.kind == ItemKind::Label) {
+            grows = !oneLine(item.font, item.text, item.rect.width());
+        } else if (item.kind == ItemKind::Field && row >= 0 && cols[i] >= 0) {
+            const QVariant value = data->value(row, cols[i]);
+            grows =
+                wrapsValue(value) && !oneLine(item.font, formatValue(value, item.format), item.rect.width());
+        }
+        if (grows) return flow(band, section, row).height;
+    }
+    return band.height;
+}
+
+Layout::Flow Layout::flow(const Band& band, int section, int row) const {
+    const DataSource* data = dataOf(section);
+    const std::vector<int>& cols = columns(band, data);
+    const size_t n = band.items.size();
+    Flow f;
+    f.items.resize(n);
+    std::vector<double> extra;
+    for (size_t i = 0; i < n; ++i) {
+        const Item& item = band.items[i];
+        Flowed& e = f.items[i];
+        e.top = item.rect.top();
+        e.bottom = item.rect.bottom();
+        // Labels, memos and texts of the data wrap; numbers and dates keep one line.
+        bool wraps = true;
+        if (item.kind == ItemKind::Label) {
+            e.text = item.text;
+        } else if (item.kind == ItemKind::Field || item.kind == ItemKind::Memo) {
+            if (row >= 0 && cols[i] >= 0) {
+                e.value = data->value(row, cols[i]);
+                e.text = formatValue(e.value, item.format);
+            }
+            wraps = item.kind == ItemKind::Memo || wrapsValue(e.value);
+        } else {
+            continue;
+        }
+        if (item.kind != ItemKind::Memo && (!wraps || oneLine(item.font, e.text, item.rect.width())))
+            continue;
+        e.byLines = true;
+        e.lines = textLines(item, e.text);
+        const double grown = double(e.lines.size()) * lineStep(item.font) - item.rect.height();
+        if (grown > 0) {
+            extra.resize(n, 0);
+            extra[i] = grown;
+        }
+    }
+    f.height = band.height;
+    if (extra.empty()) return f;
+    // Each text moves down with the growth of the texts wholly above it, in order of their tops.
+    std::vector<size_t> texts;
+    for (size_t i = 0; i < n; ++i)
+        if (isText(band.items[i].kind)) texts.push_back(i);
+    std::stable_sort(texts.begin(), texts.end(),
+                     [&](size_t a, size_t b) { return band.items[a].rect.top() < band.items[b].rect.top(); });
+    std::vector<double> shift(n, 0);
+    for (size_t a = 0; a < texts.size(); ++a)
+        for (size_t b = 0; b < a; ++b) {
+            const size_t i = texts[a], j = texts[b];
+            if (band.items[j].rect.bottom() <= band.items[i].rect.top() + Eps)
+                shift[i] = std::max(shift[i], shift[j] + extra[j]);
+        }
+    // How far what lies at y moves: by the texts above it; how far its lower edge moves: by the
+    // texts that start above it.
+    auto above = [&](double y) {
+        double d = 0;
+        for (size_t j : texts)
+            if (band.items[j].rect.bottom() <= y + Eps) d = std::max(d, shift[j] + extra[j]);
+        return d;
+    };
+    auto reaching = [&](double y) {
+        double d = 0;
+        for (size_t j : texts)
+            if (band.items[j].rect.top() < y - Eps) d = std::max(d, shift[j] + extra[j]);
+        return d;
+    };
+    double stretch = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const Item& item = band.items[i];
+        const QRectF& r = item.rect;
+        Flowed& e = f.items[i];
+        if (isText(item.kind)) {
+            e.top = r.top() + shift[i];
+            e.bottom = e.top + r.height() + extra[i];
+            stretch = std::max(stretch, shift[i] + extra[i]);
+        } else {
+            e.top = r.top() + above(r.top());
+            const bool grows =
+                (item.kind == ItemKind::Frame || item.kind == ItemKind::Line) && r.height() > 0;
+            e.bottom = grows ? r.bottom() + reaching(r.bottom()) : e.top + r.height();
+        }
+    }
+    f.height = band.height + stretch;
+    return f;
+}
+
 std::vector<PlacedItem> Layout::bandItems(const PlacedBand& pb) const {
     std::vector<PlacedItem> out;
     out.reserve(pb.band->items.size());
-    const DataSource* data = pb.section >= 0 ? report_.sections[size_t(pb.section)].data : nullptr;
-    // Items below a stretching memo move down with its extra height.
-    double memoBottom = 1e9;
-    for (const Item& item : pb.band->items)
-        if (item.kind == ItemKind::Memo) memoBottom = std::min(memoBottom, item.rect.bottom());
-    for (const Item& item : pb.band->items) {
+    Flow f = flow(*pb.band, pb.section, pb.row);
+    // The part of the band on this page, and where on the page the band's top would be.
+    const bool whole = !pb.continued() && pb.to < 0;
+    const bool last = pb.to < 0;
+    const double from = pb.from;
+    const double to = last ? f.height : double(pb.to);
+    const double offset = double(pb.y) - from;
+    // A text, line or picture is on the part where its top is.
+    auto onPart = [&](double top) { return whole || (top >= from - Eps && (top < to - Eps || last)); };
+    for (size_t i = 0; i < pb.band->items.size(); ++i) {
+        const Item& item = pb.band->items[i];
         PlacedItem p;
         p.item = &item;
-        p.rect = item.rect.translated(report_.margin, pb.y);
-        if (item.rect.top() >= memoBottom - 0.01) p.rect.translate(0, pb.stretch);
+        const double left = report_.margin + item.rect.left();
+        Flowed& e = f.items[i];
+        double top = e.top;
+        double bottom = e.bottom;
         switch (item.kind) {
         case ItemKind::Label:
-            p.text = item.text;
-            break;
         case ItemKind::Field:
         case ItemKind::Memo:
-            if (data && pb.row >= 0) {
-                const int col = data->column(item.text);
-                if (col >= 0) p.value = data->value(pb.row, col);
-                p.text = formatValue(p.value, item.format);
+            p.value = std::move(e.value);
+            if (e.byLines) {
+                const QStringList& lines = e.lines;
+                const double step = lineStep(item.font);
+                qsizetype first = 0, end = lines.size();
+                if (!whole) {
+                    while (first < end && !onPart(top + double(first) * step))
+                        ++first;
+                    end = first;
+                    while (end < lines.size() && onPart(top + double(end) * step))
+                        ++end;
+                    if (first == end && !(lines.isEmpty() && onPart(top))) continue;
+                    bottom = top + double(end) * step;
+                    top += double(first) * step;
+                }
+                p.byLines = true;
+                p.text = lines.size() == 1 && first == 0 && end == 1
+                             ? lines.front()
+                             : lines.mid(first, end - first).join(QLatin1Char('\n'));
+            } else {
+                if (!onPart(top)) continue;
+                p.text = std::move(e.text);
             }
-            if (item.kind == ItemKind::Memo) {
-                p.rect.setHeight(item.rect.height() + pb.stretch);
-                p.text = memoLines(item, p.text).join(QLatin1Char('\n'));
-            }
-            else if (item.format.isEmpty() && p.value.typeId() == QMetaType::QString &&
-                     !p.text.contains(QLatin1Char('\n')))
-                p.text = cutToWidth(item.font, p.text, item.rect.width());
             break;
         case ItemKind::Sum: {
-            const qsizetype i = sumColumns_.indexOf(item.text);
-            const text::Currency v = pb.sums >= 0 ? sums_[size_t(pb.sums)][size_t(i)] : text::Currency();
+            if (!onPart(top)) continue;
+            const qsizetype s = sumColumns_.indexOf(item.text);
+            const text::Currency v = pb.sums >= 0 ? sums_[size_t(pb.sums)][size_t(s)] : text::Currency();
             p.value = v.toDouble();
             p.text = text::formatFloat(item.format.isEmpty() ? QStringLiteral("0.00") : item.format, v);
             break;
         }
         case ItemKind::PrintDate:
+            if (!onPart(top)) continue;
             p.text = text::formatDateTime(item.format, report_.printedAt);
             break;
-        case ItemKind::Line:
-            // A rule from the band's top to its bottom grows with the band's memos.
-            if (item.rect.top() <= 0.01 && item.rect.bottom() >= pb.band->height - 0.01)
-                p.rect.setBottom(p.rect.bottom() + pb.stretch);
+        case ItemKind::Picture:
+            if (!onPart(top)) continue;
             break;
-        default:
+        case ItemKind::Frame:
+        case ItemKind::Line:
+            // Frames and rules are cut to the part of the band on the page.
+            if (!whole) {
+                if (bottom - top <= Eps) {
+                    if (!onPart(top)) continue;
+                } else {
+                    top = std::max(top, from);
+                    bottom = std::min(bottom, to);
+                    if (bottom - top <= Eps) continue;
+                }
+            }
             break;
         }
+        p.rect = QRectF(left, offset + top, item.rect.width(), bottom - top);
         out.push_back(std::move(p));
     }
     return out;
@@ -378,21 +667,13 @@ double Layout::textWidth(const Font& f, const QString& text) const {
     return measure(f).metrics.horizontalAdvance(text);
 }
 
-QString Layout::cutToWidth(const Font& f, const QString& text, double width) const {
+bool Layout::oneLine(const Font& f, const QString& text, double width) const {
+    if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'))) return false;
     Measure& m = measure(f);
-    if (fitsByCharacters(m, text, width)) return text;
-    const QFontMetricsF& fm = m.metrics;
-    if (fm.horizontalAdvance(text) <= width) return text;
-    qsizetype lo = 0, hi = text.size(); // the longest fitting start is in [lo, hi)
-    while (hi - lo > 1) {
-        const qsizetype mid = (lo + hi) / 2;
-        (fm.horizontalAdvance(text.left(mid)) <= width ? lo : hi) = mid;
-    }
-    if (lo > 0 && text.at(lo - 1).isHighSurrogate()) --lo;
-    return text.left(lo);
+    return fitsByCharacters(m, text, width) || m.metrics.horizontalAdvance(text) <= width;
 }
 
-QStringList Layout::memoLines(const Item& item, const QString& text) const {
+QStringList Layout::textLines(const Item& item, const QString& text) const {
     if (text.isEmpty()) return {};
     Measure& m = measure(item.font);
     const double width = item.rect.width();
@@ -430,10 +711,6 @@ double Layout::lineStep(const Font& f) const {
         m.lineStep = QFontMetricsF(font(f, 72), &device).lineSpacing() * 72.0 / device.logicalDpiY();
     }
     return m.lineStep;
-}
-
-double Layout::textHeight(const Item& item, const QString& text) const {
-    return double(memoLines(item, text).size()) * lineStep(item.font);
 }
 
 } // namespace kolva::report

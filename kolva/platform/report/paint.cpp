@@ -34,14 +34,6 @@ private:
     std::deque<std::pair<Font, std::pair<QFont, QFontMetricsF>>> entries_; // stable references
 };
 
-bool wraps(const PlacedItem& p) {
-    return p.item->kind != ItemKind::Memo && p.text.contains(QLatin1Char('\n'));
-}
-
-int wrapFlags(const Item& item) {
-    return int(item.align) | Qt::TextDontClip | Qt::TextWordWrap | Qt::AlignTop;
-}
-
 // Where one line of text aligned in its box starts, without a text layout (the common case, and
 // the fast one): the text is measured only when it is not left-aligned.
 QPointF lineTopLeft(const PlacedItem& p, const QFontMetricsF& fm) {
@@ -62,9 +54,9 @@ QPointF lineTopLeft(const PlacedItem& p, const QFontMetricsF& fm) {
     return {x, top};
 }
 
-// A memo's lines (broken by the layout) one under another, a line step apart.
+// A text's lines (broken by the layout) one under another, a line step apart.
 template <typename Visit>
-void memoLines(const Layout& layout, const PlacedItem& p, const QFontMetricsF& fm, Visit visit) {
+void textLines(const Layout& layout, const PlacedItem& p, const QFontMetricsF& fm, Visit visit) {
     const double step = layout.lineStep(p.item->font);
     const Qt::Alignment align = p.item->align;
     double top = p.rect.top();
@@ -83,12 +75,12 @@ void memoLines(const Layout& layout, const PlacedItem& p, const QFontMetricsF& f
 } // namespace
 
 QRectF textBox(const Layout& layout, const PlacedItem& p, const QFontMetricsF& fm) {
-    if (p.item->kind == ItemKind::Memo) {
+    if (p.byLines) {
         QRectF box;
-        memoLines(layout, p, fm, [&](const QString&, const QRectF& r) { box = box.isNull() ? r : box.united(r); });
+        textLines(layout, p, fm,
+                  [&](const QString&, const QRectF& r) { box = box.isNull() ? r : box.united(r); });
         return box;
     }
-    if (wraps(p)) return fm.boundingRect(p.rect, wrapFlags(*p.item), p.text);
     return QRectF(lineTopLeft(p, fm), QSizeF(fm.horizontalAdvance(p.text), fm.ascent() + fm.descent()));
 }
 
@@ -125,12 +117,10 @@ void paintPage(QPainter& painter, const Layout& layout, int page) {
                 painter.setFont(font);
                 current = &font;
             }
-            if (item.kind == ItemKind::Memo)
-                memoLines(layout, p, metrics, [&](const QString& line, const QRectF& r) {
+            if (p.byLines)
+                textLines(layout, p, metrics, [&](const QString& line, const QRectF& r) {
                     painter.drawText(r.topLeft() + QPointF(0, metrics.ascent()), line);
                 });
-            else if (wraps(p))
-                painter.drawText(p.rect, wrapFlags(item), p.text);
             else
                 painter.drawText(lineTopLeft(p, metrics) + QPointF(0, metrics.ascent()), p.text);
         }

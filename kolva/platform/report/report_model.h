@@ -70,10 +70,12 @@ struct Font {
     bool underline = false;
 };
 
+// A label's text, a memo's and a field's of a text value that do not fit their box's width wrap
+// in it, and the band grows with them.
 enum class ItemKind {
     Label,     // text: the label's text
     Field,     // text: the column; format: the display format
-    Memo,      // text: the column; wraps within its width and stretches its band
+    Memo,      // text: the column; always printed as lines from the top of its box
     Sum,       // text: the column summed over the band's scope (group, section or report)
     PrintDate, // format: the date pattern of the print date-time
     Picture,
@@ -117,6 +119,7 @@ struct Group {
     Band header;
     Band footer;
     bool keepTogether = true;
+    bool repeatHeader = false; // the header again at the top of each page the group goes on to
 };
 
 // One chained sub-report: printed after the previous one, with its own rows.

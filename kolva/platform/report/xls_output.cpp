@@ -48,8 +48,12 @@ public:
             if (bands[size_t(i)].role == BandRole::PageFooter) lastFooter = i;
         for (int i = 0; i < int(bands.size()); ++i) {
             const PlacedBand& pb = bands[size_t(i)];
-            if (pb.repeated || (pb.role == BandRole::PageFooter && i != lastFooter)) continue;
-            band(pb);
+            if (pb.repeated || pb.continued() || (pb.role == BandRole::PageFooter && i != lastFooter))
+                continue;
+            // A band split across pages is one band of the sheet.
+            PlacedBand whole = pb;
+            whole.to = -1;
+            band(whole);
         }
         return biff8::ole2Workbook(book_.stream());
     }
@@ -93,9 +97,10 @@ private:
 
     Cell cell(const PlacedItem& p) {
         const Item& item = *p.item;
-        Cell c{columnOf(p.rect.left()), 0, false, 0, p.text};
-        // A cell takes the whole text that the page cuts or breaks to its box.
-        if ((item.kind == ItemKind::Field || item.kind == ItemKind::Memo) && p.value.typeId() == QMetaType::QString)
+        Cell c{columnOf(p.rect.left()), 0, false, 0, item.kind == ItemKind::Label ? item.text : p.text};
+        // A cell takes the whole text that the page breaks into lines.
+        if ((item.kind == ItemKind::Field || item.kind == ItemKind::Memo) &&
+            (p.value.typeId() == QMetaType::QString || p.value.typeId() == QMetaType::QByteArray))
             c.text = formatValue(p.value, item.format);
         bool isDate = false;
         if ((item.kind == ItemKind::Field || item.kind == ItemKind::Sum) && !p.value.isNull()) {
