@@ -26,7 +26,8 @@ protected:
             "insert into caixa (CODUSUA,STATUS,DATAA,VALORA,NOMEMAQUINA) values (1,'A',NOW(),0,'CAIXA01');"
             "insert into categprod (NOME) values ('MERCEARIA');"
             "insert into produtos (CODPERS,COD_BARRAS,NOME,PRECO,PRECOCOMPRA,QUANT,UNIDADE,CODCATEG) values "
-            "(1,'7891000100103','ARROZ 5KG',7.5,5,10,'UN',1),(2,'7891000100110','FEIJAO 1KG',8,6,0,'UN',1);"));
+            "(1,'7891000100103','ARROZ 5KG',7.5,5,10,'UN',1),(2,'7891000100110','FEIJAO "
+            "1KG',8,6,0,'UN',1);"));
     }
     void TearDown() override { program_.reset(); }
 
@@ -118,6 +119,18 @@ protected:
     bool waitFocusOther(const QString& title, const QString& notThis) const {
         return waitUntil([&] { return focused() == title && display().focusedWindow() != notThis; });
     }
+    // Logged in, F2, and ARROZ typed in "Localizar:": its pending line is there. `entrada` is
+    // the stock entry's window.
+    void abreEntradaComArroz(QString& entrada) {
+        start();
+        ASSERT_NO_FATAL_FAILURE(logIn());
+        display().keys({QStringLiteral("F2")});
+        ASSERT_TRUE(waitFocus(QStringLiteral("Entrada de Produtos"))) << focusedDescription();
+        entrada = display().focusedWindow();
+        display().type(QStringLiteral("ARROZ\r"));
+        ASSERT_TRUE(
+            waitUntil([&] { return valuePdv(QStringLiteral("select count(*) from entradaprod")) == "1"; }));
+    }
     int itemCount() const { return valuePdv(QStringLiteral("select count(*) from detmovimento")).toInt(); }
 
     std::unique_ptr<test::RunningProgram> program_;
@@ -168,14 +181,16 @@ TEST_F(RealDisplay, APriceTypedAfterTheEnterChainReplacesTheZero) {
     display().keys({QStringLiteral("Down"), QStringLiteral("Return")}); // the category
     display().type(QStringLiteral("MACARRAO\r\r\r\r77\r12,90\r\r15\r\r\r5\r"));
     display().click(produtos, 588, 309); // "Confirmar Inclusão"
-    ASSERT_TRUE(waitUntil([&] { return focused() == QStringLiteral("Confirmação"); })) << focused().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return focused() == QStringLiteral("Confirmação"); }))
+        << focused().toStdString();
     answerBoxesUntil(QStringLiteral("Cadastro de Produtos"));
     EXPECT_TRUE(waitUntil([&] {
         return valuePdv(QStringLiteral("select PRECOCOMPRA from produtos where CODPERS=77")) ==
                QLatin1String("12.9000");
     })) << queryPdv(QStringLiteral("select NOME, PRECOCOMPRA, PRECO from produtos")).join('|').toStdString()
         << " focused: " << focused().toStdString();
-    EXPECT_EQ(valuePdv(QStringLiteral("select PRECO from produtos where CODPERS=77")), QStringLiteral("15.0000"));
+    EXPECT_EQ(valuePdv(QStringLiteral("select PRECO from produtos where CODPERS=77")),
+              QStringLiteral("15.0000"));
 }
 
 TEST_F(RealDisplay, WindowsOpenedFromTheStayOnTopCashBookComeInFrontOfIt) {
@@ -195,7 +210,8 @@ TEST_F(RealDisplay, WindowsOpenedFromTheStayOnTopCashBookComeInFrontOfIt) {
     display().keys({QStringLiteral("Return")});
     ASSERT_TRUE(waitFocus(QStringLiteral("Movimentação Caixa"))) << focused().toStdString();
     const QStringList stack = display().stackedTitles();
-    EXPECT_GT(stack.lastIndexOf(QStringLiteral("Movimentação Caixa")), stack.lastIndexOf(QStringLiteral("Livro Caixa")))
+    EXPECT_GT(stack.lastIndexOf(QStringLiteral("Movimentação Caixa")),
+              stack.lastIndexOf(QStringLiteral("Livro Caixa")))
         << stack.join('|').toStdString();
     EXPECT_EQ(valuePdv(QStringLiteral("select STATUS from caixa")), QStringLiteral("F"));
 }
@@ -293,14 +309,8 @@ TEST_F(RealDisplay, ASecondStartSaysSoInFrontOfTheFirstCopysLoginForm) {
 // Localizar, the two lists and the buttons by Tab; Enter and Space press the focused button, whose
 // keys never reach the window's barcode buffer.
 TEST_F(RealDisplay, AStockEntryIsTypedAndConfirmedWithTheKeyboardOnly) {
-    start();
-    ASSERT_NO_FATAL_FAILURE(logIn());
-    display().keys({QStringLiteral("F2")});
-    ASSERT_TRUE(waitFocus(QStringLiteral("Entrada de Produtos"))) << focusedDescription();
-    const QString entrada = display().focusedWindow();
-    display().type(QStringLiteral("ARROZ\r"));
-    ASSERT_TRUE(
-        waitUntil([&] { return valuePdv(QStringLiteral("select count(*) from entradaprod")) == "1"; }));
+    QString entrada;
+    ASSERT_NO_FATAL_FAILURE(abreEntradaComArroz(entrada));
     // Into the pending list, on to "Quant." of its line.
     display().keys(
         {QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Right"), QStringLiteral("Right")});
@@ -328,14 +338,8 @@ TEST_F(RealDisplay, AStockEntryIsTypedAndConfirmedWithTheKeyboardOnly) {
 // A value too big for its column is refused in a box; answered, the cell is edited again and the
 // value typed next is the cell's: in the stock entry's pending list and in the re-marking list.
 TEST_F(RealDisplay, AfterARefusedCellTheNextValueTypedGoesIntoThatCell) {
-    start();
-    ASSERT_NO_FATAL_FAILURE(logIn());
-    display().keys({QStringLiteral("F2")});
-    ASSERT_TRUE(waitFocus(QStringLiteral("Entrada de Produtos"))) << focusedDescription();
-    const QString entrada = display().focusedWindow();
-    display().type(QStringLiteral("ARROZ\r"));
-    ASSERT_TRUE(
-        waitUntil([&] { return valuePdv(QStringLiteral("select count(*) from entradaprod")) == "1"; }));
+    QString entrada;
+    ASSERT_NO_FATAL_FAILURE(abreEntradaComArroz(entrada));
     display().click(entrada, 447, 73); // the line's "Cód.", then "Quant."
     display().keys({QStringLiteral("Right"), QStringLiteral("Right")});
     display().type(QStringLiteral("99999999999999\r"));

@@ -61,6 +61,16 @@ protected:
         shell.reset();
     }
     int count(const db::Sql& sql) { return scalar(testDb(), sql).toInt(); }
+    // A new open register, shown in the book (the previous one was closed).
+    void abreProximoCaixa() {
+        db::Query q(
+            testDb(),
+            "insert into caixa (CODUSUA, STATUS, DATAA, VALORA) values (1, 'A', '2026-03-10 12:00', 0)");
+        q.exec();
+        cod = int(q.lastInsertId());
+        caixa->showForm();
+        caixa->LerCaixa(cod);
+    }
     // One operation through the panel, confirmed.
     void opera(QRadioButton* kind, QRadioButton* forma, const QString& valor, const QString& obs,
                bool pergunta = true) {
@@ -272,14 +282,7 @@ TEST_F(CaixaTela, TheClosingReportIsMailed) {
         }
         dialogs.expectAllUsed();
         EXPECT_TRUE(QFile::exists(doUsuario));
-        // the next register
-        db::Query q(
-            testDb(),
-            "insert into caixa (CODUSUA, STATUS, DATAA, VALORA) values (1, 'A', '2026-03-10 12:00', 0)");
-        q.exec();
-        cod = int(q.lastInsertId());
-        caixa->showForm();
-        caixa->LerCaixa(cod);
+        abreProximoCaixa();
     }
 }
 
@@ -328,14 +331,7 @@ TEST_F(CaixaTela, ARefusedRecipientDoesNotStopTheClosingMail) {
         EXPECT_EQ(caixaRecipients(testDb()), QStringList({"ana@x.test", "bia@x.test", "caio@x.test"}))
             << c.nome;
         dialogs.expectAllUsed();
-        // the next register
-        db::Query q(
-            testDb(),
-            "insert into caixa (CODUSUA, STATUS, DATAA, VALORA) values (1, 'A', '2026-03-10 12:00', 0)");
-        q.exec();
-        cod = int(q.lastInsertId());
-        caixa->showForm();
-        caixa->LerCaixa(cod);
+        abreProximoCaixa();
     }
 }
 
