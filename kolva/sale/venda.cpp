@@ -203,11 +203,10 @@ void Venda::RecuperaUltimaVenda(const QString& origem) {
     // (a pre-sale imported at the till keeps its pre-seller as USUARIO).
     std::optional<db::Query> fechado;
     if (aberta.isEmpty()) {
-        fechado.emplace(banco_,
-                        "select movimento.* from movimento inner join caixa on "
-                        "caixa.COD=movimento.CODCAIXA where (movimento.ABERTO='S') and "
-                        "(movimento.MAQUINA=:Maquina) and (movimento.TIPO=:Tipo) and "
-                        "(caixa.CODUSUA=:Usuario) and (caixa.STATUS<>'A') order by movimento.COD;");
+        fechado.emplace(banco_, "select movimento.* from movimento inner join caixa on "
+                                "caixa.COD=movimento.CODCAIXA where (movimento.ABERTO='S') and "
+                                "(movimento.MAQUINA=:Maquina) and (movimento.TIPO=:Tipo) and "
+                                "(caixa.CODUSUA=:Usuario) and (caixa.STATUS<>'A') order by movimento.COD;");
         fechado->bind("Maquina", sessao_.MaquinaAtual)
             .bind("Tipo", tipo)
             .bind("Usuario", sessao_.cod())
