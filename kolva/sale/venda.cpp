@@ -99,6 +99,7 @@ void Venda::limpaCaptions() {
 }
 
 void Venda::cabecalho(const std::optional<QString>& cliente) {
+    nomeCliente_ = cliente.value_or(QString());
     painel_.operador = QStringLiteral("Kolva - Operador: ") + sessao_.login() +
                        (cliente ? QStringLiteral(" - VENDA AO CLIENTE: ") + *cliente
                                 : QStringLiteral(" - VENDA AO CONSUMIDOR"));
@@ -198,14 +199,14 @@ void Venda::RecuperaUltimaVenda(const QString& origem) {
     const QString tipo = ModoPDV == QLatin1String("P") ? QStringLiteral("P") : QStringLiteral("V");
     aberta.bind("CodCaixa", codCaixa()).bind("Maquina", sessao_.MaquinaAtual).bind("Tipo", tipo).exec();
     // A sale left open in a register that was closed since can only be cancelled; it is resumed
-    // for that, so that it does not stay open for good, and only for the user who left it open.
+    // for that, so that it does not stay open for good, and only for the owner of that register
+    // (a pre-sale imported at the till keeps its pre-seller as USUARIO).
     std::optional<db::Query> fechado;
     if (aberta.isEmpty()) {
-        fechado.emplace(banco_,
-                        "select movimento.* from movimento inner join caixa on "
-                        "caixa.COD=movimento.CODCAIXA where (movimento.ABERTO='S') and "
-                        "(movimento.MAQUINA=:Maquina) and (movimento.TIPO=:Tipo) and "
-                        "(movimento.USUARIO=:Usuario) and (caixa.STATUS<>'A') order by movimento.COD;");
+        fechado.emplace(banco_, "select movimento.* from movimento inner join caixa on "
+                                "caixa.COD=movimento.CODCAIXA where (movimento.ABERTO='S') and "
+                                "(movimento.MAQUINA=:Maquina) and (movimento.TIPO=:Tipo) and "
+                                "(caixa.CODUSUA=:Usuario) and (caixa.STATUS<>'A') order by movimento.COD;");
         fechado->bind("Maquina", sessao_.MaquinaAtual)
             .bind("Tipo", tipo)
             .bind("Usuario", sessao_.cod())
@@ -521,9 +522,11 @@ bool Venda::insere(const Produto& p, const QString& codigo, Currency quant,
             cli.bind("C", ClienteAtual).exec();
             if (cli.isEmpty() || cli.str("DEL") != QLatin1String("N")) {
                 t.commit();
-                const QString nome = cli.isEmpty() ? QString::number(ClienteAtual) : cli.str("NOME");
+                // A row deleted outright is named as the header showed it.
+                const QString nome = cli.isEmpty() ? nomeCliente_ : cli.str("NOME");
                 ClienteAtual = sessao_.CodConsumidorFinal;
                 cabecalho(std::nullopt);
+                limpaCaptions(); // nothing was added: no item is shown
                 avisos_.aviso(
                     VendaAvisos::Tipo::Aviso, QStringLiteral("Cadastro de Cliente"),
                     QStringLiteral("O cliente %1 foi excluído em outra sessão.\rO item %2 não foi "

@@ -125,8 +125,8 @@ public:
     // scale unusable; the open sale is resumed all the same.
     void abreTela(settings::StationSettings& settings);
     void PreparaPDV();
-    // Resumes this register's open sale; failing that, a sale this user left open on this station
-    // in a register closed since, which can only be cancelled (told so).
+    // Resumes this register's open sale; failing that, a sale left open on this station in a
+    // register of this user closed since, which can only be cancelled (told so).
     void RecuperaUltimaVenda(const QString& origem);
     // Reads the open sale's items and total again (another session changed them).
     void recarregaItens();
@@ -226,6 +226,7 @@ private:
     text::Currency antesEtiqueta_;                // QuantidadeAtual before the code was decoded
     bool balancaOk_ = true;
     bool produtoExcluido_ = false;
+    QString nomeCliente_; // the customer's name as the header shows it; empty for the consumer
 };
 
 // The first 22 characters of the name, with " - (" + ATALHOREAL + ")" when there is one; the

@@ -344,28 +344,87 @@ TEST_F(Travas, ASaleOpenInAClosedRegisterReturnsOnlyToItsUser) {
             .arg(caixaJoao)));
 }
 
-// A customer chosen before the first item and deleted elsewhere meanwhile is not written into the
-// sale: the item is refused, the screen goes back to the consumer, and the next item sells to it.
-TEST_F(Travas, ACustomerChosenBeforeTheFirstItemAndDeletedElsewhereIsNotWritten) {
-    db::Query(testDb(), "insert into clientes (NOME, DEL) values ('MARIA', 'N')").exec();
-    const int maria = scalar(testDb(), "select COD from clientes where NOME='MARIA'").toInt();
-    ASSERT_TRUE(a->venda->confirmaCliente(maria, "MARIA"));
-    EXPECT_EQ(a->venda->painel().operador,
-              QStringLiteral("Kolva - Operador: ADMIN - VENDA AO CLIENTE: MARIA"));
-    db::Query(*outra, "update clientes set DEL='S' where COD=:C").bind("C", maria).exec();
+// A pre-sale imported at the till and left open in the till's register, closed since, returns to
+// the owner of that register to be cancelled, never to the pre-seller who took it.
+TEST_F(Travas, APreSaleImportedAndLeftOpenInAClosedRegisterReturnsToTheTillsUser) {
+    db::Query(testDb(), "insert into senhas (NOME, LOGIN, SENHA, NIVEL, DEL) values ('JOAO', 'JOAO', '1', "
+                        "'CAIXA', 'N')")
+        .exec();
+    const int joao = scalar(testDb(), "select COD from senhas where LOGIN='JOAO'").toInt();
+    abreCaixa(*outra, joao);
+    int pre = 0;
+    {
+        Tela j(*outra, dir, joao);
+        j.sessao.MaquinaAtual = QStringLiteral("PREVENDA01");
+        j.venda->ModoPDV = QStringLiteral("P");
+        j.venda->abreTela(j.settings);
+        ASSERT_TRUE(j.item(feijao));
+        pre = j.venda->fechaPreVenda();
+        ASSERT_NE(pre, 0);
+    }
+    ASSERT_TRUE(a->venda->importaPreVenda(pre));
+    ASSERT_EQ(a->venda->VendaAtual, pre);
+    EXPECT_EQ(valor("select USUARIO from movimento where COD=:C", pre).toInt(), joao);
+    db::Query(*outra, "update caixa set STATUS='F' where COD=:C").bind("C", caixa).exec();
 
-    for (QChar c : QStringLiteral("7890000000017\r"))
-        a->venda->FormKeyPress(c);
-    EXPECT_EQ(a->ultimoAviso(),
-              QStringLiteral("O cliente MARIA foi excluído em outra sessão.\rO item ARROZ não "
-                             "foi adicionado; o cliente da venda voltou a ser o consumidor "
-                             "final."));
-    EXPECT_EQ(scalar(testDb(), "select count(*) from movimento").toInt(), 0);
-    EXPECT_EQ(scalar(testDb(), "select count(*) from detmovimento").toInt(), 0);
-    EXPECT_EQ(scalar(testDb(), "select QUANT from produtos where COD=:C", {{"C", arroz}}).toDouble(), 100.0);
-    EXPECT_EQ(a->venda->VendaAtual, 0);
-    EXPECT_EQ(a->venda->ClienteAtual, a->sessao.CodConsumidorFinal);
-    EXPECT_EQ(a->venda->painel().operador, QStringLiteral("Kolva - Operador: ADMIN - VENDA AO CONSUMIDOR"));
+    // The pre-seller, on the till's station with a register of his own, starts afresh.
+    {
+        Tela j(*outra, dir, joao);
+        j.venda->abreTela(j.settings);
+        EXPECT_EQ(j.venda->VendaAtual, 0);
+        EXPECT_TRUE(j.avisos.avisos.empty()) << j.avisos.textos().join('|').toStdString();
+    }
+
+    // The till's user, back with a new register, finds it and cancels it: nothing stays open.
+    abreCaixa(*outra);
+    Tela nova(testDb(), dir);
+    nova.venda->abreTela(nova.settings);
+    EXPECT_EQ(nova.venda->VendaAtual, pre);
+    EXPECT_EQ(nova.venda->itens().size(), 1);
+    EXPECT_TRUE(nova.ultimoAviso().startsWith(
+        QStringLiteral("A venda %1 ficou aberta no caixa %2, que já foi fechado.\r").arg(pre).arg(caixa)));
+    EXPECT_TRUE(nova.venda->CancelarVenda());
+    EXPECT_EQ(scalar(testDb(), "select count(*) from movimento where ABERTO='S'").toInt(), 0);
+}
+
+// A customer chosen before the first item and deleted elsewhere meanwhile (marked deleted or its
+// row gone) is not written into the sale: the item is refused and not shown, the message names the
+// customer as the screen showed it, the screen goes back to the consumer, and the next item sells
+// to it.
+TEST_F(Travas, ACustomerChosenBeforeTheFirstItemAndDeletedElsewhereIsNotWritten) {
+    const struct {
+        const char* nome;
+        db::Sql exclusao;
+    } casos[] = {{"MARIA", "update clientes set DEL='S' where COD=:C"},
+                 {"JOSE", "delete from clientes where COD=:C"}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const QString nome = QString::fromUtf8(caso.nome);
+        db::Query(testDb(), "insert into clientes (NOME, DEL) values (:N, 'N')").bind("N", nome).exec();
+        const int cliente = scalar(testDb(), "select COD from clientes where NOME=:N", {{"N", nome}}).toInt();
+        ASSERT_TRUE(a->venda->confirmaCliente(cliente, nome));
+        EXPECT_EQ(a->venda->painel().operador,
+                  QStringLiteral("Kolva - Operador: ADMIN - VENDA AO CLIENTE: ") + nome);
+        db::Query(*outra, caso.exclusao).bind("C", cliente).exec();
+
+        for (QChar c : QStringLiteral("7890000000017\r"))
+            a->venda->FormKeyPress(c);
+        EXPECT_EQ(a->ultimoAviso(),
+                  QStringLiteral("O cliente %1 foi excluído em outra sessão.\rO item ARROZ não "
+                                 "foi adicionado; o cliente da venda voltou a ser o consumidor "
+                                 "final.")
+                      .arg(nome));
+        EXPECT_EQ(scalar(testDb(), "select count(*) from movimento").toInt(), 0);
+        EXPECT_EQ(scalar(testDb(), "select count(*) from detmovimento").toInt(), 0);
+        EXPECT_EQ(scalar(testDb(), "select QUANT from produtos where COD=:C", {{"C", arroz}}).toDouble(),
+                  100.0);
+        EXPECT_EQ(a->venda->VendaAtual, 0);
+        EXPECT_EQ(a->venda->ClienteAtual, a->sessao.CodConsumidorFinal);
+        EXPECT_EQ(a->venda->painel().operador,
+                  QStringLiteral("Kolva - Operador: ADMIN - VENDA AO CONSUMIDOR"));
+        EXPECT_EQ(a->venda->painel().codigo, QString());
+        EXPECT_EQ(a->venda->painel().descricao, QString());
+    }
 
     ASSERT_TRUE(a->item(arroz));
     EXPECT_EQ(valor("select CODCLI from movimento where COD=:C", a->venda->VendaAtual).toInt(),
