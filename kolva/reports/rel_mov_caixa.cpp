@@ -153,6 +153,7 @@ const report::Font Negrito{9, true};
 const report::Font Titulo{12, true, true};
 const QString N2 = QStringLiteral("#,##0.00");
 const QString RS = QStringLiteral("\"R$ \"#,##0.00");
+const QString DataHora = QStringLiteral("dd/mm/yyyy - hh:nn");
 
 struct Coluna {
     QString cabecalho, campo, formato;
@@ -302,23 +303,38 @@ std::unique_ptr<PageReport> rptMovCaixa(const MovCaixaDados& d, const QDateTime&
         report::Group g;
         g.column = QStringLiteral("COD");
         g.repeatHeader = true;
+        const auto cabecalhoVenda = [](double y) {
+            return std::vector<Item>{
+                Item::label({4, y, 46, 12}, QStringLiteral("Garçom:"), Negrito),
+                Item::field({52, y, 126, 12}, "GARCOM"),
+                Item::label({184, y, 66, 12}, QStringLiteral("Autorização:"), Negrito),
+                Item::field({252, y, 120, 12}, "AUTORIZA"),
+                Item::label({376, y, 104, 12}, QStringLiteral("Data/Hora Pedido:"), Negrito),
+                Item::field({482, y, 88, 12}, "DATAHORA", DataHora)};
+        };
+        const auto colunas = [](double y, const QString& produtos) {
+            return std::vector<Item>{
+                Item::label({4, y, 300, 12}, produtos, Negrito),
+                Item::label({310, y, 120, 12}, QStringLiteral("Quant"), Negrito, Qt::AlignRight),
+                Item::label({440, y, 130, 12}, QStringLiteral("Valor Total"), Negrito, Qt::AlignRight)};
+        };
         g.header.height = 66;
-        g.header.items = {
-            Item::label({4, 3, 50, 12}, QStringLiteral("Garçom:"), Negrito),
-            Item::field({54, 3, 130, 12}, "GARCOM"),
-            Item::label({190, 3, 70, 12}, QStringLiteral("Autorização:"), Negrito),
-            Item::field({260, 3, 119, 12}, "AUTORIZA"),
-            Item::label({382.5, 3, 103, 12}, QStringLiteral("Data/Hora Pedido:"), Negrito),
-            Item::field({488.5, 3, 87, 12}, "DATAHORA", QStringLiteral("dd/mm/yyyy - hh:nn")),
-            Item::label({4, 18, 50, 12}, QStringLiteral("Produto:"), Negrito),
-            Item::field({54, 18, 325, 12}, "NOME"),
-            Item::label({382.5, 18, 103, 12}, QStringLiteral("Data/Hora Exclusão:"), Negrito),
-            Item::field({488.5, 18, 87, 12}, "DATACANCEL", QStringLiteral("dd/mm/yyyy - hh:nn")),
-            Item::label({4, 33, 50, 12}, QStringLiteral("Motivo:"), Negrito),
-            Item::field({54, 33, 518, 12}, "MOTIVO"),
-            Item::label({4, 50, 300, 12}, QStringLiteral("Produtos"), Negrito),
-            Item::label({310, 50, 120, 12}, QStringLiteral("Quant"), Negrito, Qt::AlignRight),
-            Item::label({440, 50, 130, 12}, QStringLiteral("Valor Total"), Negrito, Qt::AlignRight)};
+        g.header.items = cabecalhoVenda(3);
+        g.header.items.insert(
+            g.header.items.end(),
+            {Item::label({4, 18, 46, 12}, QStringLiteral("Produto:"), Negrito),
+             Item::field({52, 18, 320, 12}, "NOME"),
+             Item::label({376, 18, 104, 12}, QStringLiteral("Data/Hora Exclusão:"), Negrito),
+             Item::field({482, 18, 88, 12}, "DATACANCEL", DataHora),
+             Item::label({4, 33, 46, 12}, QStringLiteral("Motivo:"), Negrito),
+             Item::field({52, 33, 518, 12}, "MOTIVO")});
+        const std::vector<Item> heads = colunas(50, QStringLiteral("Produtos"));
+        g.header.items.insert(g.header.items.end(), heads.begin(), heads.end());
+        // On the pages the sale goes on to: who and when, and the column heads.
+        g.continuation.height = 34;
+        g.continuation.items = cabecalhoVenda(3);
+        const std::vector<Item> more = colunas(19, QStringLiteral("Produtos (continuação)"));
+        g.continuation.items.insert(g.continuation.items.end(), more.begin(), more.end());
         g.footer.height = 6;
         g.footer.items = {Item::hline(0, 3, W)};
         s.groups.push_back(g);
