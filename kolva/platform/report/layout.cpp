@@ -663,7 +663,36 @@ std::vector<PlacedItem> Layout::bandItems(const PlacedBand& pb) const {
         p.rect = QRectF(left, offset + top, item.rect.width(), bottom - top);
         out.push_back(std::move(p));
     }
+    if (!whole) closeCutBox(pb, f, from, to, out);
     return out;
+}
+
+void Layout::closeCutBox(const PlacedBand& pb, const Flow& f, double from, double to,
+                         std::vector<PlacedItem>& out) const {
+    struct Edge {
+        const Item* rule = nullptr;
+        double left = 0, right = 0;
+        void add(const Item& item) {
+            left = rule ? std::min(left, item.rect.left()) : item.rect.left();
+            right = rule ? std::max(right, item.rect.left()) : item.rect.left();
+            if (!rule || item.penWidth > rule->penWidth) rule = &item;
+        }
+    } foot, head;
+    for (size_t i = 0; i < pb.band->items.size(); ++i) {
+        const Item& item = pb.band->items[i];
+        if (item.kind != ItemKind::Line || item.rect.width() != 0 || item.rect.height() <= 0) continue;
+        const Flowed& e = f.items[i];
+        if (pb.to >= 0 && e.top < to - Eps && e.bottom > to + Eps) foot.add(item);
+        if (pb.continued() && e.top < from - Eps && e.bottom > from + Eps) head.add(item);
+    }
+    const double offset = double(pb.y) - from;
+    for (const auto& [edge, y] : {std::pair{&foot, to}, std::pair{&head, from}})
+        if (edge->rule && edge->right - edge->left > Eps) {
+            PlacedItem p;
+            p.item = edge->rule;
+            p.rect = QRectF(report_.margin + edge->left, offset + y, edge->right - edge->left, 0);
+            out.push_back(std::move(p));
+        }
 }
 
 QFont Layout::font(const Font& f, double deviceDpi) const {
