@@ -269,25 +269,26 @@ std::unique_ptr<PageReport> rptMovCaixa(const MovCaixaDados& d, const QDateTime&
         s.title.height = 44;
         s.title.items = {Item::label({0, 6, W, 18}, QStringLiteral("Operações de Auditoria"), Titulo),
                          Item::label({0, 26, W, 16}, QStringLiteral("Exclusão de Produtos"), {10, true})};
-        s.detail.height = 52;
-        s.detail.items = {
-            Item::frame({0, 0, W, 50}),
-            Item::label({4, 3, 50, 12}, QStringLiteral("Garçom:"), Negrito),
-            Item::field({54, 3, 130, 12}, "GARCOM"),
-            Item::label({190, 3, 70, 12}, QStringLiteral("Autorização:"), Negrito),
-            Item::field({260, 3, 119, 12}, "AUTORIZA"),
-            Item::label({382.5, 3, 103, 12}, QStringLiteral("Data/Hora Pedido:"), Negrito),
-            Item::field({488.5, 3, 87, 12}, "DATAHORAPEDIDO", QStringLiteral("dd/mm/yyyy - hh:nn")),
-            Item::label({4, 18, 45, 12}, QStringLiteral("Produto:"), Negrito),
-            Item::field({52, 18, 80, 12}, "NOME"),
-            Item::label({136, 18, 38, 12}, QStringLiteral("Quant.:"), Negrito),
-            Item::field({177.5, 18, 75, 12}, "QUANT", N2),
-            Item::label({256, 18, 30, 12}, QStringLiteral("Valor:"), Negrito),
-            Item::field({289.5, 18, 90, 12}, "VALOR", RS),
-            Item::label({382.5, 18, 103, 12}, QStringLiteral("Data/Hora Exclusão:"), Negrito),
-            Item::field({488.5, 18, 87, 12}, "DATACANCEL", QStringLiteral("dd/mm/yyyy - hh:nn")),
-            Item::label({4, 33, 50, 12}, QStringLiteral("Motivo:"), Negrito),
-            Item::field({54, 33, 518, 12}, "MOTIVO")};
+        // The product takes the width the dates leave (a name of 50 letters on one line or two);
+        // the dates end a few points inside the box.
+        s.detail.height = 67;
+        s.detail.items = {Item::frame({0, 0, W, 65}),
+                          Item::label({4, 3, 46, 12}, QStringLiteral("Garçom:"), Negrito),
+                          Item::field({52, 3, 126, 12}, "GARCOM"),
+                          Item::label({184, 3, 66, 12}, QStringLiteral("Autorização:"), Negrito),
+                          Item::field({252, 3, 120, 12}, "AUTORIZA"),
+                          Item::label({376, 3, 104, 12}, QStringLiteral("Data/Hora Pedido:"), Negrito),
+                          Item::field({482, 3, 88, 12}, "DATAHORAPEDIDO", DataHora),
+                          Item::label({4, 18, 46, 12}, QStringLiteral("Produto:"), Negrito),
+                          Item::field({52, 18, 320, 12}, "NOME"),
+                          Item::label({376, 18, 104, 12}, QStringLiteral("Data/Hora Exclusão:"), Negrito),
+                          Item::field({482, 18, 88, 12}, "DATACANCEL", DataHora),
+                          Item::label({4, 33, 46, 12}, QStringLiteral("Quant.:"), Negrito),
+                          Item::field({52, 33, 126, 12}, "QUANT", N2),
+                          Item::label({184, 33, 66, 12}, QStringLiteral("Valor:"), Negrito),
+                          Item::field({252, 33, 120, 12}, "VALOR", RS),
+                          Item::label({4, 48, 46, 12}, QStringLiteral("Motivo:"), Negrito),
+                          Item::field({52, 48, 518, 12}, "MOTIVO")};
         s.summary.height = 18;
         s.summary.items = {Item::label({190, 3, 70, 12}, QStringLiteral("Total Geral:"), Negrito),
                            Item::sum({262, 3, 88, 12}, "QUANT", N2, Negrito),

@@ -842,3 +842,72 @@ TEST(PageReportsFit, ACancelledSaleWithALongReasonPrintsEveryItemOnceAboveTheFoo
         EXPECT_EQ(int(printed.size()), itens + 3);
     }
 }
+
+// Codes and dates as a shop writes them keep one line in their columns, and the dates of a boxed
+// row end clear of the box's right rule: a postal code written "01.001-001" and a number of ten
+// characters in the customers report; an excluded product's dates, and its name of 50 letters on
+// one line (two at the widest capitals).
+TEST(PageReportsFit, CodesKeepOneLineAndDatesClearTheirBox) {
+    using report::ItemKind;
+    // The placed items of the first row of the detail band of section s that reads `column`.
+    const auto rowItems = [](const report::Layout& l, const QString& column) {
+        for (const report::PlacedBand& b : l.bands()) {
+            if (b.role != report::BandRole::Detail) continue;
+            auto items = l.bandItems(b);
+            for (const report::PlacedItem& p : items)
+                if (p.item->kind == ItemKind::Field && p.item->text == column) return items;
+        }
+        return std::vector<report::PlacedItem>{};
+    };
+    const auto field = [](const std::vector<report::PlacedItem>& items, const QString& column) {
+        for (const report::PlacedItem& p : items)
+            if (p.item->kind == ItemKind::Field && p.item->text == column) return p;
+        return report::PlacedItem{};
+    };
+
+    for (const char* num : {"1234567890", "S/N KM 100", "1500 BL 2A"}) {
+        SCOPED_TRACE(num);
+        report::TableData t({"NOME", "COD", "EMAIL", "CODDET", "END", "NUM", "COMPL", "BAIRRO", "CIDADE",
+                             "UF", "CEP", "FONES"});
+        t.addRow({"Maria da Conceição", 1, "maria@exemplo.com.br", 1, "Avenida Brigadeiro Faria Lima",
+                  QString::fromLatin1(num), "Apto 1203 Bloco B", "Jardim Paulistano", "São Paulo", "SP",
+                  "01.001-001", "(11) 3333-4444"});
+        const report::Report r = clientes::relatorioClientes(&t, Late);
+        const report::Layout layout(r);
+        const auto items = rowItems(layout, "CEP");
+        for (const char* column : {"NUM", "CEP", "UF"}) {
+            const report::PlacedItem p = field(items, column);
+            ASSERT_NE(p.item, nullptr) << column;
+            EXPECT_FALSE(p.text.contains('\n')) << column << ": " << p.text.toStdString();
+            EXPECT_EQ(p.text, p.value.toString()) << column;
+        }
+    }
+
+    const QString produto = QStringLiteral("Refrigerante Cola Zero Açúcar Garrafa Pet 2 Litros");
+    ASSERT_EQ(produto.size(), 50);
+    for (const QString& nome : {produto, wideText(50)}) {
+        SCOPED_TRACE(nome.toStdString());
+        reports::MovCaixaDados d = caixaLongo();
+        d.conferencia = std::make_unique<report::TableData>(
+            QStringList{"VTFORMA", "VTVALORSISTEMA", "VTVALORINFORMADO", "VTDIFERENCA"});
+        d.exclusao = std::make_unique<report::TableData>(QStringList{
+            "GARCOM", "AUTORIZA", "DATACANCEL", "VALOR", "QUANT", "MOTIVO", "NOME", "DATAHORAPEDIDO"});
+        d.exclusao->addRow({"JOANA", "GERENTE", Late, 12.5, 1.0, "Pedido em dobro", nome, Late});
+        const auto page = reports::rptMovCaixa(d, Late);
+        const report::Layout layout(page->report);
+        const auto items = rowItems(layout, "DATAHORAPEDIDO");
+        double boxRight = 0;
+        for (const report::PlacedItem& p : items)
+            if (p.item->kind == ItemKind::Frame) boxRight = p.rect.right();
+        ASSERT_GT(boxRight, 0);
+        for (const char* column : {"DATAHORAPEDIDO", "DATACANCEL"}) {
+            const report::PlacedItem p = field(items, column);
+            ASSERT_NE(p.item, nullptr) << column;
+            EXPECT_EQ(p.text, QStringLiteral("28/12/2026 - 23:59"));
+            EXPECT_GE(boxRight - (p.rect.left() + layout.textWidth(p.item->font, p.text)), 3) << column;
+        }
+        const report::PlacedItem p = field(items, "NOME");
+        ASSERT_NE(p.item, nullptr);
+        EXPECT_LE(p.text.count('\n') + 1, nome == produto ? 1 : 2) << p.text.toStdString();
+    }
+}
