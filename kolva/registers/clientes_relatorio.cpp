@@ -29,8 +29,9 @@ report::Report relatorioClientes(const report::DataSource* linhas, const QDateTi
                        Item::label({70, 10, w - 140, 22}, QStringLiteral("Relatório de Clientes"), {16, true},
                                    Qt::AlignHCenter)};
 
-    // Column positions of the address lines.
-    const double x[] = {0, 260, 320, 440, 580, 720, 750, w};
+    // Column positions of the address lines: the number holds ten digits and the postal code its
+    // written form ("01.001-001") on one line; the texts share the rest.
+    const double x[] = {0, 250, 318, 434, 570, 706, 740, w};
     const char* campos[] = {"END", "NUM", "COMPL", "BAIRRO", "CIDADE", "UF", "CEP"};
     const char* rotulos[] = {"Endereço", "Núm.", "Compl.", "Bairro", "Cidade", "UF", "CEP"};
 

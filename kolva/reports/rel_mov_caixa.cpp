@@ -153,6 +153,7 @@ const report::Font Negrito{9, true};
 const report::Font Titulo{12, true, true};
 const QString N2 = QStringLiteral("#,##0.00");
 const QString RS = QStringLiteral("\"R$ \"#,##0.00");
+const QString DataHora = QStringLiteral("dd/mm/yyyy - hh:nn");
 
 struct Coluna {
     QString cabecalho, campo, formato;
@@ -268,25 +269,26 @@ std::unique_ptr<PageReport> rptMovCaixa(const MovCaixaDados& d, const QDateTime&
         s.title.height = 44;
         s.title.items = {Item::label({0, 6, W, 18}, QStringLiteral("Operações de Auditoria"), Titulo),
                          Item::label({0, 26, W, 16}, QStringLiteral("Exclusão de Produtos"), {10, true})};
-        s.detail.height = 52;
-        s.detail.items = {
-            Item::frame({0, 0, W, 50}),
-            Item::label({4, 3, 50, 12}, QStringLiteral("Garçom:"), Negrito),
-            Item::field({54, 3, 130, 12}, "GARCOM"),
-            Item::label({190, 3, 70, 12}, QStringLiteral("Autorização:"), Negrito),
-            Item::field({260, 3, 119, 12}, "AUTORIZA"),
-            Item::label({382.5, 3, 103, 12}, QStringLiteral("Data/Hora Pedido:"), Negrito),
-            Item::field({488.5, 3, 87, 12}, "DATAHORAPEDIDO", QStringLiteral("dd/mm/yyyy - hh:nn")),
-            Item::label({4, 18, 45, 12}, QStringLiteral("Produto:"), Negrito),
-            Item::field({52, 18, 80, 12}, "NOME"),
-            Item::label({136, 18, 38, 12}, QStringLiteral("Quant.:"), Negrito),
-            Item::field({177.5, 18, 75, 12}, "QUANT", N2),
-            Item::label({256, 18, 30, 12}, QStringLiteral("Valor:"), Negrito),
-            Item::field({289.5, 18, 90, 12}, "VALOR", RS),
-            Item::label({382.5, 18, 103, 12}, QStringLiteral("Data/Hora Exclusão:"), Negrito),
-            Item::field({488.5, 18, 87, 12}, "DATACANCEL", QStringLiteral("dd/mm/yyyy - hh:nn")),
-            Item::label({4, 33, 50, 12}, QStringLiteral("Motivo:"), Negrito),
-            Item::field({54, 33, 518, 12}, "MOTIVO")};
+        // The product takes the width the dates leave (a name of 50 letters on one line or two);
+        // the dates end a few points inside the box.
+        s.detail.height = 67;
+        s.detail.items = {Item::frame({0, 0, W, 65}),
+                          Item::label({4, 3, 46, 12}, QStringLiteral("Garçom:"), Negrito),
+                          Item::field({52, 3, 126, 12}, "GARCOM"),
+                          Item::label({184, 3, 66, 12}, QStringLiteral("Autorização:"), Negrito),
+                          Item::field({252, 3, 120, 12}, "AUTORIZA"),
+                          Item::label({376, 3, 104, 12}, QStringLiteral("Data/Hora Pedido:"), Negrito),
+                          Item::field({482, 3, 88, 12}, "DATAHORAPEDIDO", DataHora),
+                          Item::label({4, 18, 46, 12}, QStringLiteral("Produto:"), Negrito),
+                          Item::field({52, 18, 320, 12}, "NOME"),
+                          Item::label({376, 18, 104, 12}, QStringLiteral("Data/Hora Exclusão:"), Negrito),
+                          Item::field({482, 18, 88, 12}, "DATACANCEL", DataHora),
+                          Item::label({4, 33, 46, 12}, QStringLiteral("Quant.:"), Negrito),
+                          Item::field({52, 33, 126, 12}, "QUANT", N2),
+                          Item::label({184, 33, 66, 12}, QStringLiteral("Valor:"), Negrito),
+                          Item::field({252, 33, 120, 12}, "VALOR", RS),
+                          Item::label({4, 48, 46, 12}, QStringLiteral("Motivo:"), Negrito),
+                          Item::field({52, 48, 518, 12}, "MOTIVO")};
         s.summary.height = 18;
         s.summary.items = {Item::label({190, 3, 70, 12}, QStringLiteral("Total Geral:"), Negrito),
                            Item::sum({262, 3, 88, 12}, "QUANT", N2, Negrito),
@@ -302,23 +304,38 @@ std::unique_ptr<PageReport> rptMovCaixa(const MovCaixaDados& d, const QDateTime&
         report::Group g;
         g.column = QStringLiteral("COD");
         g.repeatHeader = true;
+        const auto cabecalhoVenda = [](double y) {
+            return std::vector<Item>{
+                Item::label({4, y, 46, 12}, QStringLiteral("Garçom:"), Negrito),
+                Item::field({52, y, 126, 12}, "GARCOM"),
+                Item::label({184, y, 66, 12}, QStringLiteral("Autorização:"), Negrito),
+                Item::field({252, y, 120, 12}, "AUTORIZA"),
+                Item::label({376, y, 104, 12}, QStringLiteral("Data/Hora Pedido:"), Negrito),
+                Item::field({482, y, 88, 12}, "DATAHORA", DataHora)};
+        };
+        const auto colunas = [](double y, const QString& produtos) {
+            return std::vector<Item>{
+                Item::label({4, y, 300, 12}, produtos, Negrito),
+                Item::label({310, y, 120, 12}, QStringLiteral("Quant"), Negrito, Qt::AlignRight),
+                Item::label({440, y, 130, 12}, QStringLiteral("Valor Total"), Negrito, Qt::AlignRight)};
+        };
         g.header.height = 66;
-        g.header.items = {
-            Item::label({4, 3, 50, 12}, QStringLiteral("Garçom:"), Negrito),
-            Item::field({54, 3, 130, 12}, "GARCOM"),
-            Item::label({190, 3, 70, 12}, QStringLiteral("Autorização:"), Negrito),
-            Item::field({260, 3, 119, 12}, "AUTORIZA"),
-            Item::label({382.5, 3, 103, 12}, QStringLiteral("Data/Hora Pedido:"), Negrito),
-            Item::field({488.5, 3, 87, 12}, "DATAHORA", QStringLiteral("dd/mm/yyyy - hh:nn")),
-            Item::label({4, 18, 50, 12}, QStringLiteral("Produto:"), Negrito),
-            Item::field({54, 18, 325, 12}, "NOME"),
-            Item::label({382.5, 18, 103, 12}, QStringLiteral("Data/Hora Exclusão:"), Negrito),
-            Item::field({488.5, 18, 87, 12}, "DATACANCEL", QStringLiteral("dd/mm/yyyy - hh:nn")),
-            Item::label({4, 33, 50, 12}, QStringLiteral("Motivo:"), Negrito),
-            Item::field({54, 33, 518, 12}, "MOTIVO"),
-            Item::label({4, 50, 300, 12}, QStringLiteral("Produtos"), Negrito),
-            Item::label({310, 50, 120, 12}, QStringLiteral("Quant"), Negrito, Qt::AlignRight),
-            Item::label({440, 50, 130, 12}, QStringLiteral("Valor Total"), Negrito, Qt::AlignRight)};
+        g.header.items = cabecalhoVenda(3);
+        g.header.items.insert(
+            g.header.items.end(),
+            {Item::label({4, 18, 46, 12}, QStringLiteral("Produto:"), Negrito),
+             Item::field({52, 18, 320, 12}, "NOME"),
+             Item::label({376, 18, 104, 12}, QStringLiteral("Data/Hora Exclusão:"), Negrito),
+             Item::field({482, 18, 88, 12}, "DATACANCEL", DataHora),
+             Item::label({4, 33, 46, 12}, QStringLiteral("Motivo:"), Negrito),
+             Item::field({52, 33, 518, 12}, "MOTIVO")});
+        const std::vector<Item> heads = colunas(50, QStringLiteral("Produtos"));
+        g.header.items.insert(g.header.items.end(), heads.begin(), heads.end());
+        // On the pages the sale goes on to: who and when, and the column heads.
+        g.continuation.height = 34;
+        g.continuation.items = cabecalhoVenda(3);
+        const std::vector<Item> more = colunas(19, QStringLiteral("Produtos (continuação)"));
+        g.continuation.items.insert(g.continuation.items.end(), more.begin(), more.end());
         g.footer.height = 6;
         g.footer.items = {Item::hline(0, 3, W)};
         s.groups.push_back(g);

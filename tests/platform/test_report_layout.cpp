@@ -311,6 +311,51 @@ TEST(ReportLayout, ARowTallerThanAPageGoesOnOverTheNextPagesBrokenBetweenLines) 
     }
 }
 
+// A boxed row broken across pages is closed by a rule at the foot of each page it leaves, and
+// opened again by one at the top of each page it goes on to, under the repeated heads; a row
+// ruled only between its columns gets no such rule.
+TEST(ReportLayout, ABoxedRowBrokenAcrossPagesIsClosedAtTheFootAndOpenedAgainUnderTheHeads) {
+    for (const bool boxed : {true, false}) {
+        SCOPED_TRACE(boxed);
+        Listing l;
+        if (boxed) {
+            auto& items = l.report.sections[0].detail.items;
+            items.push_back(Item::vline(0, 0, 16));
+            items.push_back(Item::vline(576, 0, 16));
+        }
+        for (int r = 0; r < 20; ++r)
+            l.rows.addRow({r + 0.5, "CONTRATO", r == 12 ? palavras(6000) : palavras(30)});
+        const Layout layout(l.report);
+        std::vector<const PlacedBand*> parts;
+        for (const PlacedBand& b : layout.bands())
+            if (b.role == BandRole::Detail && b.row == 12) parts.push_back(&b);
+        ASSERT_GE(parts.size(), 3u);
+        for (size_t i = 0; i < parts.size(); ++i) {
+            const PlacedBand& part = *parts[i];
+            const double top = part.y, foot = part.y + part.height();
+            bool closed = false, opened = false;
+            for (const PlacedItem& p : layout.bandItems(part)) {
+                if (p.item->kind != ItemKind::Line) continue;
+                if (p.rect.height() > 0) {
+                    // The column rules stay within the part.
+                    EXPECT_GE(p.rect.top(), top - 0.01);
+                    EXPECT_LE(p.rect.bottom(), foot + 0.01);
+                    continue;
+                }
+                const bool across = p.rect.left() <= 18.01 && p.rect.right() >= 18 + 576 - 0.01;
+                closed |= across && std::abs(p.rect.top() - foot) < 0.01;
+                opened |= across && std::abs(p.rect.top() - top) < 0.01;
+            }
+            EXPECT_EQ(closed, boxed || i + 1 == parts.size()) << "part " << i; // the last: the row's own rule
+            EXPECT_EQ(opened, boxed && i > 0) << "part " << i;
+            if (i > 0) {
+                const auto [first, last] = layout.pageBands(part.page);
+                EXPECT_EQ(layout.bands()[size_t(first)].role, BandRole::Head);
+            }
+        }
+    }
+}
+
 // A text wider than its column wraps in it, the row grows and the rules of the row grow with it;
 // a number keeps its line.
 TEST(ReportLayout, ATextWiderThanItsColumnWrapsAndItsRowGrows) {

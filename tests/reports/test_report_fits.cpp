@@ -23,7 +23,9 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPdfWriter>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
@@ -145,9 +147,10 @@ QStringList motivosVariados() {
     return out;
 }
 
-std::unique_ptr<PageReport> movCaixa(bool editado, int conferencias = 1) {
-    static reports::MovCaixaDados d = [] {
-        reports::MovCaixaDados d;
+// A register whose every value is at its longest.
+reports::MovCaixaDados caixaLongo() {
+    reports::MovCaixaDados d;
+    {
         for (text::Currency* c :
              {&d.totais.valorA, &d.totais.vendas, &d.totais.descontos, &d.totais.dinheiro, &d.totais.cartao,
               &d.totais.outros, &d.totais.cheque, &d.totais.saidas, &d.totais.entradas,
@@ -192,14 +195,47 @@ std::unique_ptr<PageReport> movCaixa(bool editado, int conferencias = 1) {
                               {"COD", "movcancelados.CODMOVANTIGO"}});
         d.dataEdicao = text::formatDateTime(QStringLiteral("dd/mm/yyyy - hh:nn"), Late);
         d.responsavelEdicao = Login;
-        return d;
-    }();
+    }
+    return d;
+}
+
+std::unique_ptr<PageReport> movCaixa(bool editado, int conferencias = 1) {
+    static reports::MovCaixaDados d = caixaLongo();
     d.editado = editado;
     d.conferencia = std::make_unique<report::TableData>(
         QStringList{"VTFORMA", "VTVALORSISTEMA", "VTVALORINFORMADO", "VTDIFERENCA"});
     for (int i = 0; i < conferencias; ++i)
         d.conferencia->addRow({longest("tipospagamento.NOME"), Largest, Largest, Largest});
     return reports::rptMovCaixa(d, Late);
+}
+
+// The product of a cancelled sale's item: "Item-NN" and words.
+QString itemCancelado(int n) {
+    return QStringLiteral("Item-%1 Refrigerante Cola Zero Garrafa 2 L").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+// A register with a cancelled sale of `itens` items whose reason has `motivo` characters, then one
+// of three items; every other value at its longest. The report owns its data.
+std::unique_ptr<PageReport> cancelamentoLongo(int motivo, int itens) {
+    reports::MovCaixaDados d = caixaLongo();
+    d.conferencia = std::make_unique<report::TableData>(
+        QStringList{"VTFORMA", "VTVALORSISTEMA", "VTVALORINFORMADO", "VTDIFERENCA"});
+    d.conferencia->addRow({longest("tipospagamento.NOME"), Largest, Largest, Largest});
+    d.exclusaoMov = std::make_unique<report::TableData>(QStringList{"PRODUTO", "QUANT", "PRECOPROD", "NOME",
+                                                                    "NUMERO", "DATAHORA", "DATACANCEL",
+                                                                    "MOTIVO", "AUTORIZA", "GARCOM", "COD"});
+    for (int i = 1; i <= itens + 3; ++i) {
+        const bool primeira = i <= itens;
+        d.exclusaoMov->addRow({itemCancelado(i), 1.0, 9.9, longest("clientes.NOME"),
+                               longest("clientes.NUMERO"), Late, Late,
+                               primeira ? motivoComum(motivo) : QStringLiteral("Cliente desistiu"),
+                               longest("movcancelados.USUARIO"), Login, primeira ? 1001 : 1002});
+    }
+    auto page = reports::rptMovCaixa(d, Late);
+    for (auto* t : {&d.produtos, &d.conferencia, &d.pagamentos, &d.pagamentosConta, &d.entradas, &d.saidas,
+                    &d.saidasPag, &d.exclusao, &d.exclusaoMov})
+        page->own(std::move(*t));
+    return page;
 }
 
 std::unique_ptr<PageReport> caixas() {
@@ -316,6 +352,8 @@ const Case Cases[] = {
      }},
     {"fechamento de caixa", [] { return movCaixa(false); }},
     {"fechamento de caixa editado", [] { return movCaixa(true); }},
+    {"fechamento de caixa, venda cancelada de 68 itens e motivo de 9.970 caracteres",
+     [] { return cancelamentoLongo(9970, 68); }},
     {"caixas", caixas},
     {"cancelamentos",
      [] {
@@ -443,6 +481,7 @@ QStringList headingsAlone(const report::Layout& l) {
         for (size_t j = i + 1; j < bands.size(); ++j) {
             const report::PlacedBand& next = bands[j];
             if (next.role == BandRole::PageFooter || next.repeated) continue;
+            if (next.band == b.band && next.row == b.row && next.continued()) break; // goes on
             if (next.section == b.section && next.page != b.page) {
                 QString first;
                 for (const report::PlacedItem& p : l.bandItems(b))
@@ -717,4 +756,158 @@ TEST(PageReportsFit, NumbersWithoutAFormatPrintWithACommaAndLongNamesWrap) {
         EXPECT_LE(layout.textWidth({}, line), 100) << line.toStdString();
     EXPECT_EQ(items[1].text, QStringLiteral("10,5"));
     EXPECT_EQ(items[2].text, QStringLiteral("7"));
+}
+
+namespace {
+
+// A word that pdftotext read from a page, with its box in points.
+struct Word {
+    int page;
+    QRectF box;
+    QString text;
+};
+
+std::vector<Word> wordsOf(const QString& pdf) {
+    QProcess p;
+    p.start("pdftotext", {"-bbox", pdf, "-"});
+    EXPECT_TRUE(p.waitForFinished(60000));
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    static const QRegularExpression tag(
+        QStringLiteral("<page |<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" "
+                       "yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    std::vector<Word> out;
+    int page = -1;
+    for (auto it = tag.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(0) == QLatin1String("<page ")) {
+            ++page;
+            continue;
+        }
+        out.push_back({page,
+                       QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                              QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())),
+                       m.captured(5)});
+    }
+    return out;
+}
+
+} // namespace
+
+// A cancelled sale of 68 items with a reason that takes pages: the reason prints once, every item
+// prints once (read back from the PDF), nothing but the footer comes below the footer's top, and
+// the pages the sale goes on to repeat only a short header, without the reason.
+TEST(PageReportsFit, ACancelledSaleWithALongReasonPrintsEveryItemOnceAboveTheFooter) {
+    for (const int motivo : {9970, 4500, 600}) {
+        SCOPED_TRACE(motivo);
+        const int itens = 68;
+        const auto page = cancelamentoLongo(motivo, itens);
+        page->report.printedAt = Late;
+        const report::Layout layout(page->report);
+        const double footerTop = 792 - 18 - page->report.pageFooter.height;
+        EXPECT_LE(layout.pageCount(), 16);
+
+        int repetidos = 0;
+        for (const report::PlacedBand& b : layout.bands()) {
+            if (b.role != report::BandRole::GroupHeader || !b.repeated) continue;
+            ++repetidos;
+            EXPECT_LE(b.height(), 60) << "page " << b.page + 1;
+            for (const report::PlacedItem& p : layout.bandItems(b))
+                EXPECT_NE(p.item->text, QStringLiteral("MOTIVO")) << "page " << b.page + 1;
+        }
+        if (motivo > 4000) {
+            EXPECT_GE(repetidos, 1);
+        }
+
+        QTemporaryDir dir;
+        const QString file = dir.filePath("CAIXA.PDF");
+        report::writePdf(layout, file);
+        const std::vector<Word> words = wordsOf(file);
+        std::map<QString, int> printed;
+        const QString dia = text::formatDateTime(QStringLiteral("dd/mm/yyyy"), Late);
+        const QStringList rodape{"Relatório", "emitido", "em:", dia, "23:59:59"};
+        int motivos = 0;
+        for (const Word& w : words) {
+            if (w.text.startsWith(QLatin1String("Item-"))) ++printed[w.text];
+            if (w.text == QLatin1String("Motivo:")) ++motivos;
+            EXPECT_LE(w.box.bottom(), 792 - 18 + 0.5)
+                << "page " << w.page + 1 << ": " << w.text.toStdString();
+            if (w.box.bottom() > footerTop + 0.5) {
+                EXPECT_TRUE(w.box.top() >= footerTop - 0.5 && rodape.contains(w.text))
+                    << "under the footer's top on page " << w.page + 1 << ": " << w.text.toStdString();
+            }
+        }
+        EXPECT_EQ(motivos, 3) << "the two sales' reasons and the excluded product's";
+        for (int i = 1; i <= itens + 3; ++i)
+            EXPECT_EQ(printed[itemCancelado(i).section(' ', 0, 0)], 1) << itemCancelado(i).toStdString();
+        EXPECT_EQ(int(printed.size()), itens + 3);
+    }
+}
+
+// Codes and dates as a shop writes them keep one line in their columns, and the dates of a boxed
+// row end clear of the box's right rule: a postal code written "01.001-001" and a number of ten
+// characters in the customers report; an excluded product's dates, and its name of 50 letters on
+// one line (two at the widest capitals).
+TEST(PageReportsFit, CodesKeepOneLineAndDatesClearTheirBox) {
+    using report::ItemKind;
+    // The placed items of the first row of the detail band of section s that reads `column`.
+    const auto rowItems = [](const report::Layout& l, const QString& column) {
+        for (const report::PlacedBand& b : l.bands()) {
+            if (b.role != report::BandRole::Detail) continue;
+            auto items = l.bandItems(b);
+            for (const report::PlacedItem& p : items)
+                if (p.item->kind == ItemKind::Field && p.item->text == column) return items;
+        }
+        return std::vector<report::PlacedItem>{};
+    };
+    const auto field = [](const std::vector<report::PlacedItem>& items, const QString& column) {
+        for (const report::PlacedItem& p : items)
+            if (p.item->kind == ItemKind::Field && p.item->text == column) return p;
+        return report::PlacedItem{};
+    };
+
+    for (const char* num : {"1234567890", "S/N KM 100", "1500 BL 2A"}) {
+        SCOPED_TRACE(num);
+        report::TableData t({"NOME", "COD", "EMAIL", "CODDET", "END", "NUM", "COMPL", "BAIRRO", "CIDADE",
+                             "UF", "CEP", "FONES"});
+        t.addRow({"Maria da Conceição", 1, "maria@exemplo.com.br", 1, "Avenida Brigadeiro Faria Lima",
+                  QString::fromLatin1(num), "Apto 1203 Bloco B", "Jardim Paulistano", "São Paulo", "SP",
+                  "01.001-001", "(11) 3333-4444"});
+        const report::Report r = clientes::relatorioClientes(&t, Late);
+        const report::Layout layout(r);
+        const auto items = rowItems(layout, "CEP");
+        for (const char* column : {"NUM", "CEP", "UF"}) {
+            const report::PlacedItem p = field(items, column);
+            ASSERT_NE(p.item, nullptr) << column;
+            EXPECT_FALSE(p.text.contains('\n')) << column << ": " << p.text.toStdString();
+            EXPECT_EQ(p.text, p.value.toString()) << column;
+        }
+    }
+
+    const QString produto = QStringLiteral("Refrigerante Cola Zero Açúcar Garrafa Pet 2 Litros");
+    ASSERT_EQ(produto.size(), 50);
+    for (const QString& nome : {produto, wideText(50)}) {
+        SCOPED_TRACE(nome.toStdString());
+        reports::MovCaixaDados d = caixaLongo();
+        d.conferencia = std::make_unique<report::TableData>(
+            QStringList{"VTFORMA", "VTVALORSISTEMA", "VTVALORINFORMADO", "VTDIFERENCA"});
+        d.exclusao = std::make_unique<report::TableData>(QStringList{
+            "GARCOM", "AUTORIZA", "DATACANCEL", "VALOR", "QUANT", "MOTIVO", "NOME", "DATAHORAPEDIDO"});
+        d.exclusao->addRow({"JOANA", "GERENTE", Late, 12.5, 1.0, "Pedido em dobro", nome, Late});
+        const auto page = reports::rptMovCaixa(d, Late);
+        const report::Layout layout(page->report);
+        const auto items = rowItems(layout, "DATAHORAPEDIDO");
+        double boxRight = 0;
+        for (const report::PlacedItem& p : items)
+            if (p.item->kind == ItemKind::Frame) boxRight = p.rect.right();
+        ASSERT_GT(boxRight, 0);
+        for (const char* column : {"DATAHORAPEDIDO", "DATACANCEL"}) {
+            const report::PlacedItem p = field(items, column);
+            ASSERT_NE(p.item, nullptr) << column;
+            EXPECT_EQ(p.text, QStringLiteral("28/12/2026 - 23:59"));
+            EXPECT_GE(boxRight - (p.rect.left() + layout.textWidth(p.item->font, p.text)), 3) << column;
+        }
+        const report::PlacedItem p = field(items, "NOME");
+        ASSERT_NE(p.item, nullptr);
+        EXPECT_LE(p.text.count('\n') + 1, nome == produto ? 1 : 2) << p.text.toStdString();
+    }
 }

@@ -109,6 +109,7 @@ private:
                 out.push_back(b);
             for (const Group& g : s.groups) {
                 out.push_back(&g.header);
+                out.push_back(&g.continuation);
                 out.push_back(&g.footer);
             }
         }
@@ -151,10 +152,35 @@ private:
             const Section& s = r_.sections[size_t(section_)];
             place(s.head, BandRole::Head, section_, -1, -1, true);
             for (size_t k = 0; k < s.groups.size(); ++k)
-                if (s.groups[k].repeatHeader && openRows_[k] >= 0)
-                    place(s.groups[k].header, BandRole::GroupHeader, section_, openRows_[k], -1, true);
+                if (repeats(k)) {
+                    const Band& b = repeatedHeader(s.groups[k]);
+                    push(b, BandRole::GroupHeader, section_, openRows_[k], -1, true,
+                         heightOf(b, openRows_[k]), 0, repeatHeights_[k]);
+                }
         }
         contentTop_ = y_;
+    }
+
+    static const Band& repeatedHeader(const Group& g) {
+        return g.continuation.empty() ? g.header : g.continuation;
+    }
+    bool repeats(size_t level) const { return openRows_[level] >= 0 && repeatHeights_[level] > Eps; }
+
+    // Opens the run of group `level` at row r: how much of its short header goes on the pages it
+    // goes on to (its first lines within a fifth of a page's room; none when not even one fits).
+    void openGroup(size_t level, int r) {
+        openRows_[level] = r;
+        repeatHeights_[level] = 0;
+        const Section& s = r_.sections[size_t(section_)];
+        const Group& g = s.groups[level];
+        if (!g.repeatHeader) return;
+        const Band& b = repeatedHeader(g);
+        if (b.empty()) return;
+        const double full = heightOf(b, r);
+        const double limit =
+            (bottom_ - pageTop_ - heightOf(r_.pageHeader, -1, -1) - heightOf(s.head, section_, -1)) / 5;
+        repeatHeights_[level] =
+            full <= limit + Eps ? full : breakAfter(breaksOf(b, section_, r, full), 0, limit);
     }
 
     // Where the content of a new page would start.
@@ -164,8 +190,7 @@ private:
         const Section& s = r_.sections[size_t(section_)];
         top += heightOf(s.head, section_, -1);
         for (size_t k = 0; k < s.groups.size(); ++k)
-            if (s.groups[k].repeatHeader && openRows_[k] >= 0)
-                top += heightOf(s.groups[k].header, section_, openRows_[k]);
+            if (repeats(k)) top += repeatHeights_[k];
         return top;
     }
     double freshRoom() const { return bottom_ - freshTop(); }
@@ -235,7 +260,7 @@ private:
         for (;;) {
             if (y_ + full - from <= bottom_ + Eps)
                 return push(band, role, section, row, sums, false, full, from, full);
-            double cut = breakAfter(points, from, from + bottom_ - y_);
+            double cut = breakAfter(points, from, from + std::max(0.0, bottom_ - y_));
             if (cut <= from + Eps) {
                 if (y_ > contentTop_ + Eps) {
                     newPage();
@@ -280,7 +305,8 @@ private:
 
     // What must follow the group headers from `level` on at row r on their page: the whole run
     // of a group kept together (when a page holds it), else the headers and the row (its first
-    // lines when no page holds it). The last row takes what closes the sub-report along.
+    // lines when no page holds it), or only the first lines of a header that breaks. The last row
+    // takes what closes the sub-report along.
     double blockHeight(int level, int r) const {
         const Section& s = r_.sections[size_t(section_)];
         const double room = freshRoom() + Eps;
@@ -288,9 +314,14 @@ private:
             const auto [h, last] = run(level, r);
             if (h <= room) return last + 1 == rows_ && h + tail() <= room ? h + tail() : h;
         }
-        double h = startOf(s.detail, r);
-        for (int k = level; k < int(s.groups.size()); ++k)
-            h += heightOf(s.groups[size_t(k)].header, r);
+        double h = 0;
+        for (int k = level; k < int(s.groups.size()); ++k) {
+            const Band& header = s.groups[size_t(k)].header;
+            const double full = heightOf(header, r);
+            if (!header.empty() && breaks(full)) return h + startOf(header, r);
+            h += full;
+        }
+        h += startOf(s.detail, r);
         if (r + 1 < rows_) return h;
         double closed = h + tail();
         for (const Group& g : s.groups)
@@ -331,6 +362,7 @@ private:
         for (const Group& g : sec.groups)
             groupCols_.push_back(resolve(g.column));
         openRows_.assign(sec.groups.size(), -1);
+        repeatHeights_.assign(sec.groups.size(), 0);
         // The title and the column heads go on the page of the first row (of the summary, without rows).
         const double heads = heightOf(sec.title, -1) + heightOf(sec.head, rows_ > 0 ? 0 : -1);
         const double first = rows_ > 0 ? blockHeight(0, 0) : heightOf(sec.summary, -1);
@@ -355,7 +387,7 @@ private:
                 for (int k = level; k < levels; ++k) {
                     groupSums_[size_t(k)].assign(l_.sumColumns_.size(), {});
                     place(sec.groups[size_t(k)].header, BandRole::GroupHeader, s, r);
-                    openRows_[size_t(k)] = r;
+                    openGroup(size_t(k), r);
                 }
             } else if (r + 1 == rows_) {
                 keepRoomFor(blockHeight(levels, r));
@@ -391,7 +423,8 @@ private:
     const DataSource* data_ = nullptr;
     int rows_ = 0;
     std::vector<int> groupCols_;
-    std::vector<int> openRows_; // per group level: the row of its header while it runs, else -1
+    std::vector<int> openRows_;         // per group level: the row of its header while it runs, else -1
+    std::vector<double> repeatHeights_; // per group level: how much of its short header repeats
     std::vector<int> sumCols_;
     std::vector<text::Currency> reportSums_;
     std::vector<text::Currency> sectionSums_;
@@ -404,6 +437,7 @@ Layout::Layout(const Report& report) : report_(report) {
         std::vector<const Band*> bands{&s.title, &s.head, &s.detail, &s.summary};
         for (const Group& g : s.groups) {
             bands.push_back(&g.header);
+            bands.push_back(&g.continuation);
             bands.push_back(&g.footer);
         }
         for (const Band* b : bands)
@@ -629,7 +663,36 @@ std::vector<PlacedItem> Layout::bandItems(const PlacedBand& pb) const {
         p.rect = QRectF(left, offset + top, item.rect.width(), bottom - top);
         out.push_back(std::move(p));
     }
+    if (!whole) closeCutBox(pb, f, from, to, out);
     return out;
+}
+
+void Layout::closeCutBox(const PlacedBand& pb, const Flow& f, double from, double to,
+                         std::vector<PlacedItem>& out) const {
+    struct Edge {
+        const Item* rule = nullptr;
+        double left = 0, right = 0;
+        void add(const Item& item) {
+            left = rule ? std::min(left, item.rect.left()) : item.rect.left();
+            right = rule ? std::max(right, item.rect.left()) : item.rect.left();
+            if (!rule || item.penWidth > rule->penWidth) rule = &item;
+        }
+    } foot, head;
+    for (size_t i = 0; i < pb.band->items.size(); ++i) {
+        const Item& item = pb.band->items[i];
+        if (item.kind != ItemKind::Line || item.rect.width() != 0 || item.rect.height() <= 0) continue;
+        const Flowed& e = f.items[i];
+        if (pb.to >= 0 && e.top < to - Eps && e.bottom > to + Eps) foot.add(item);
+        if (pb.continued() && e.top < from - Eps && e.bottom > from + Eps) head.add(item);
+    }
+    const double offset = double(pb.y) - from;
+    for (const auto& [edge, y] : {std::pair{&foot, to}, std::pair{&head, from}})
+        if (edge->rule && edge->right - edge->left > Eps) {
+            PlacedItem p;
+            p.item = edge->rule;
+            p.rect = QRectF(report_.margin + edge->left, offset + y, edge->right - edge->left, 0);
+            out.push_back(std::move(p));
+        }
 }
 
 QFont Layout::font(const Font& f, double deviceDpi) const {

@@ -99,6 +99,10 @@ private:
         double height = 0;         // the band's
     };
     Flow flow(const Band& band, int section, int row) const;
+    // A part of a band cut by a page: the column rules cut at its foot are closed by a rule across
+    // them there, and those cut at its top are opened again by one.
+    void closeCutBox(const PlacedBand& band, const Flow& f, double from, double to,
+                     std::vector<PlacedItem>& out) const;
     // Height of a band for a row, its texts' growth included (without breaking them into lines
     // when none wraps).
     double bandHeight(const Band& band, int section, int row) const;

@@ -114,12 +114,16 @@ struct Band {
 
 // A break on a column's value: the header before the first row of each run, the footer after
 // its last row. A group kept together starts a new page when it does not fit on the current one.
+// A group that repeats its header prints a short form of it at the top of each page it goes on
+// to: the continuation band when there is one, else the header; either only as far as its first
+// lines fit a fifth of the page, so that the page keeps room for the group's rows.
 struct Group {
     QString column;
     Band header;
     Band footer;
     bool keepTogether = true;
-    bool repeatHeader = false; // the header again at the top of each page the group goes on to
+    bool repeatHeader = false;
+    Band continuation;
 };
 
 // One chained sub-report: printed after the previous one, with its own rows.
