@@ -202,7 +202,8 @@ TEST(FileDialogs, ListTypesAndDatesInPortuguese) {
     });
     EXPECT_TRUE(ui::QtDialogs().openFileName(nullptr, "Abrir Foto", "Todos (*)").isEmpty());
     QDir::setCurrent(antes);
-    ASSERT_TRUE(linhas.contains("fotos") && linhas.contains("cliente.png")) << linhas.keys().join('|').toStdString();
+    ASSERT_TRUE(linhas.contains("fotos") && linhas.contains("cliente.png"))
+        << linhas.keys().join('|').toStdString();
     EXPECT_EQ(linhas["fotos"][1], "Pasta");
     EXPECT_EQ(linhas["cliente.png"][1], "Arquivo PNG");
     EXPECT_EQ(linhas["cliente.png"][2], "03/08/2017 14:05");

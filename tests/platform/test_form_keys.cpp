@@ -225,7 +225,8 @@ TEST(FormKeys, TypingAfterAClickInAMaskedEditIsKept) {
         QTest::keyClicks(w.second, QString::fromLatin1(c.before));
         int x = rightEnd;
         if (c.clickAt >= 0)
-            for (x = 0; w.second->cursorPositionAt(QPoint(x, w.second->height() / 2)) < c.clickAt; ++x) {}
+            for (x = 0; w.second->cursorPositionAt(QPoint(x, w.second->height() / 2)) < c.clickAt; ++x) {
+            }
         QTest::mouseClick(w.second, Qt::LeftButton, {}, QPoint(x, w.second->height() / 2));
         QTest::keyClicks(w.second, QString::fromLatin1(c.typed));
         EXPECT_EQ(w.second->text(), QString::fromLatin1(c.text));

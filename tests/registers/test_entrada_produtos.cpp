@@ -272,10 +272,13 @@ TEST_F(EntradaProdutos, ANumberTooBigForItsColumnIsRefusedInPortugueseAndNothing
 TEST_F(EntradaProdutos, TextInANumberCellIsRefusedAndEnterOnAnEmptyQuantityIsZero) {
     form->grdServicosDblClickCell(form->produtos().rowOfKey(arroz));
     const QVariant cod = scalar(testDb(), "select max(COD) from entradaprod");
-    const auto quant = [&] { return scalar(testDb(), "select QUANT from entradaprod where COD=:COD", {{"COD", cod}}); };
+    const auto quant = [&] {
+        return scalar(testDb(), "select QUANT from entradaprod where COD=:COD", {{"COD", cod}});
+    };
     for (const int col : {TfrmEntradaProdutos::colQuant, TfrmEntradaProdutos::colPrecoVenda}) {
         const QString header = form->pendentes().headerData(col, Qt::Horizontal).toString();
-        const QString texto = QStringLiteral("\"abc\" não é um número. Digite um número em \"%1\".").arg(header);
+        const QString texto =
+            QStringLiteral("\"abc\" não é um número. Digite um número em \"%1\".").arg(header);
         dialogs.expectBox(DialogKind::Warning, texto);
         digitaNaCelula(form->grdConfimaEntrada, 0, col, "abc");
         EXPECT_EQ(dialogs.last().caption, "Entrada de Produtos");
@@ -283,7 +286,8 @@ TEST_F(EntradaProdutos, TextInANumberCellIsRefusedAndEnterOnAnEmptyQuantityIsZer
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     }
     EXPECT_TRUE(quant().isNull());
-    EXPECT_TRUE(scalar(testDb(), "select PRECOVENDA from entradaprod where COD=:COD", {{"COD", cod}}).isNull());
+    EXPECT_TRUE(
+        scalar(testDb(), "select PRECOVENDA from entradaprod where COD=:COD", {{"COD", cod}}).isNull());
 
     // F2 opens the empty quantity; Enter, nothing typed.
     form->grdConfimaEntrada->setFocus();
@@ -303,7 +307,8 @@ TEST_F(EntradaProdutos, TextInANumberCellIsRefusedAndEnterOnAnEmptyQuantityIsZer
     QTest::keyClick(form->grdConfimaEntrada, Qt::Key_Return);
     EXPECT_EQ(scalar(testDb(), "select QUANT from entradaprod where COD=:COD", {{"COD", segunda}}).toDouble(),
               0.0);
-    EXPECT_FALSE(scalar(testDb(), "select QUANT from entradaprod where COD=:COD", {{"COD", segunda}}).isNull());
+    EXPECT_FALSE(
+        scalar(testDb(), "select QUANT from entradaprod where COD=:COD", {{"COD", segunda}}).isNull());
     dialogs.answer(false);
     form->btConfirmar->click();
     EXPECT_EQ(dialogs.last().text, "Confirma entrada de produtos?");

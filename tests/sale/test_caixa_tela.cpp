@@ -13,11 +13,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QImage>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTableView>
 #include <QTest>
-#include <QImage>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -215,7 +215,8 @@ TEST_F(CaixaTela, TextInACountedAmountIsRefusedWithAMessageAndTheCellTakesTheNex
     };
     grade->setFocus();
     grade->setCurrentIndex(dinheiro);
-    dialogs.expectBox(ui::DialogKind::Warning, QString::fromUtf8("\"abc\" não é um número. Digite um número em \"Valor\"."));
+    dialogs.expectBox(ui::DialogKind::Warning,
+                      QString::fromUtf8("\"abc\" não é um número. Digite um número em \"Valor\"."));
     digita("abc");
     EXPECT_EQ(dialogs.last().caption, "Livro Caixa");
     EXPECT_TRUE(QTest::qWaitFor([&] {

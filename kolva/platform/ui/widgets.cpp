@@ -16,10 +16,9 @@ namespace kolva::ui {
 namespace {
 // A cell's editor hands over what was typed in it; one left without typing writes nothing, except
 // Enter on an empty number cell whose column stores 0 for it. Text that is not a number, in a
-// number column, is refused with a message before the model sees it. A value refused here or by the model (which
-// has told the user why, often in a box) is edited again in the same cell once the editor is
-// closed: the next typing goes there, not to whatever the window would focus when it gets the
-// keyboard back.
+// number column, is refused with a message before the model sees it. A value refused here or by the model
+// (which has told the user why, often in a box) is edited again in the same cell once the editor is closed:
+// the next typing goes there, not to whatever the window would focus when it gets the keyboard back.
 class CellDelegate : public QStyledItemDelegate {
 public:
     explicit CellDelegate(QAbstractItemView* view) : QStyledItemDelegate(view), view_(view) {}
