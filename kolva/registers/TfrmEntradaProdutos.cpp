@@ -75,7 +75,8 @@ std::vector<ui::GridColumn> colunasPendentes() {
             ui::GridColumn::text(QStringLiteral("NOME"), QStringLiteral("Produto")),
             ui::GridColumn::number(QStringLiteral("QUANT"), QStringLiteral("Quant."), fmt)
                 .editable(gravaPendente(
-                    "update entradaprod set QUANT=:VALOR where (COD=:COD) and (CONFIRMADO='N')")),
+                    "update entradaprod set QUANT=:VALOR where (COD=:COD) and (CONFIRMADO='N')"))
+                .emptyStoresZero(),
             ui::GridColumn::number(QStringLiteral("PRECOCOMPRA"), QStringLiteral("Preço Compra"), fmt)
                 .editable(gravaPendente(
                     "update entradaprod set PRECOCOMPRA=:VALOR where (COD=:COD) and (CONFIRMADO='N')")),
@@ -281,14 +282,26 @@ void TfrmEntradaProdutos::barrasDigitado() {
 // Enter. Edits, lists and buttons keep their keys (Tab moves on, Space and Enter press a button).
 bool TfrmEntradaProdutos::FormKeyDown(QKeyEvent* event) {
     QWidget* foco = focusWidget();
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (foco == txtLocalizar) return txtLocalizarKeyDown(event->key());
+    if (foco == grdConfimaEntrada && enter) return quantidadeVaziaZera();
     if (foco && foco != this) return false;
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    if (enter) {
         barrasDigitado();
         return true;
     }
     if (event->text().isEmpty()) return false;
     buffer_ += event->text();
+    return true;
+}
+
+// Enter on a pending line's empty quantity (its cell not being edited) is that cell's edit done:
+// the quantity becomes 0.
+bool TfrmEntradaProdutos::quantidadeVaziaZera() {
+    const QModelIndex celula = grdConfimaEntrada->currentIndex();
+    if (!celula.isValid() || celula.column() != colQuant || !celula.data(Qt::EditRole).toString().isEmpty())
+        return false;
+    pendentes_->setData(celula, QStringLiteral("0"), Qt::EditRole);
     return true;
 }
 

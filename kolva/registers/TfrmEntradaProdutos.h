@@ -58,6 +58,7 @@ private:
     void adiciona(int row);
     void abrePendentes();
     void barrasDigitado();
+    bool quantidadeVaziaZera();
 
     ui::RowTableModel produtos_;
     ui::RowTableModel* pendentes_;

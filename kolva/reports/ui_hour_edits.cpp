@@ -29,6 +29,10 @@ void addHourEdits(ReportFrame& frame, QLineEdit*& ini, QLineEdit*& fim, const QS
         period->insertWidget(period->indexOf(frame.cboDataIni) + 1, ini);
         period->insertWidget(period->indexOf(frame.cboDataFim) + 1, fim);
     }
+    // Tab as they stand: date, hour, date, hour.
+    QWidget::setTabOrder(frame.cboDataIni, ini);
+    QWidget::setTabOrder(ini, frame.cboDataFim);
+    QWidget::setTabOrder(frame.cboDataFim, fim);
 }
 
 std::optional<std::pair<QString, QString>> periodOf(const ReportFrame& frame, const QLineEdit* ini,

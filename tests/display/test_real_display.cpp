@@ -370,6 +370,31 @@ TEST_F(RealDisplay, AfterARefusedCellTheNextValueTypedGoesIntoThatCell) {
     })) << focusedDescription();
 }
 
+// A payable's description: Ctrl+Tab leaves it without changing the page, Tab leaves it without a tab
+// character and reaches "Confirmar Inclusão", whose Enter stores what was typed.
+TEST_F(RealDisplay, TabLeavesAPayablesDescriptionForItsConfirmButton) {
+    test::execPdv(
+        QStringLiteral("insert into favorecidos (NOME,PESSOA,TIPO,DEL) values ('SANEAGO','PJ','F','N');"));
+    start();
+    ASSERT_NO_FATAL_FAILURE(logIn());
+    display().click(display().findWindow(Principal), 336, 7);           // the menu "Financeiro"
+    display().keys({QStringLiteral("Down"), QStringLiteral("Return")}); // "Contas a Pagar e Receber"
+    ASSERT_TRUE(waitFocus(QStringLiteral("Conta a pagar e receber"))) << focusedDescription();
+    const QString contas = display().focusedWindow();
+    display().click(contas, 191, 25); // the page "Contas a Pagar"
+    display().click(contas, 61, 57);  // "Nova Conta"
+    // Document, due date, payee, value and description by the Enter chain.
+    display().type(QStringLiteral("123\r"));
+    display().keys({QStringLiteral("Return"), QStringLiteral("Down"), QStringLiteral("Return")});
+    display().type(QStringLiteral("50,00\rAGUA"));
+    display().keys({QStringLiteral("ctrl+Tab"), QStringLiteral("shift+Tab"), QStringLiteral("Tab"),
+                    QStringLiteral("Return")});
+    EXPECT_TRUE(waitUntil([&] { return valuePdv(QStringLiteral("select count(*) from contas")) == "1"; }))
+        << focusedDescription();
+    EXPECT_EQ(queryPdv(QStringLiteral("select hex(DESCRICAO), NDOCUMENTO, VALOR from contas")),
+              QStringList{QStringLiteral("41475541\t123\t50.0000")});
+}
+
 // An open sale of ARROZ, FEIJAO and VINHO: FEIJAO clicked in "Cupom Fiscal", then F5 and Enter,
 // removes FEIJAO and no other item.
 TEST_F(RealDisplay, F5RemovesTheItemPickedWithTheMouse) {

@@ -5,9 +5,15 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <future>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -157,4 +163,49 @@ TEST(MessageBoxes, StayInFrontOfEveryWindowWhileTheyWait) {
     // Even with no window of the program up (a second copy's box in front of the first one's
     // login form, which stays on top).
     EXPECT_TRUE(showBox({DialogKind::Warning, "Sistema Kolva", "Já está aberto"}).staysOnTop);
+}
+
+// The file dialog's list names types and writes dates in Portuguese (a folder is "Pasta", a date
+// dd/mm/yyyy), whatever the machine's locale; the program's own locale is left as it was.
+TEST(FileDialogs, ListTypesAndDatesInPortuguese) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir("fotos"));
+    QFile foto(dir.filePath("cliente.png"));
+    ASSERT_TRUE(foto.open(QIODevice::WriteOnly));
+    foto.write("png");
+    foto.flush();
+    const QDateTime quando(QDate(2017, 8, 3), QTime(14, 5));
+    ASSERT_TRUE(foto.setFileTime(quando, QFileDevice::FileModificationTime));
+    foto.close();
+    const QString antes = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    const QLocale localeAntes;
+
+    QMap<QString, QStringList> linhas;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto* lista = dialog->findChild<QTreeView*>();
+        ASSERT_NE(lista, nullptr);
+        QAbstractItemModel* m = lista->model();
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            linhas.clear();
+            for (int r = 0; r < m->rowCount(lista->rootIndex()); ++r) {
+                QStringList colunas;
+                for (int c = 0; c < 4; ++c)
+                    colunas << m->index(r, c, lista->rootIndex()).data().toString();
+                linhas[colunas.takeFirst()] = colunas;
+            }
+            return linhas.size() == 2;
+        }));
+        dialog->reject();
+    });
+    EXPECT_TRUE(ui::QtDialogs().openFileName(nullptr, "Abrir Foto", "Todos (*)").isEmpty());
+    QDir::setCurrent(antes);
+    ASSERT_TRUE(linhas.contains("fotos") && linhas.contains("cliente.png"))
+        << linhas.keys().join('|').toStdString();
+    EXPECT_EQ(linhas["fotos"][1], "Pasta");
+    EXPECT_EQ(linhas["cliente.png"][1], "Arquivo PNG");
+    EXPECT_EQ(linhas["cliente.png"][2], "03/08/2017 14:05");
+    EXPECT_EQ(QLocale(), localeAntes);
 }

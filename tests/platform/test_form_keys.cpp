@@ -1,7 +1,8 @@
 // What every window does with the keyboard (offscreen, real widgets and real message boxes): an
 // edit retyped after a box or reached by an Enter chain takes the new text, a masked edit moves
-// on with Enter whatever it holds, a grid gives Tab back, and a window's key preview sees each of
-// its own keys once and none of another window's.
+// on with Enter whatever it holds and keeps what is typed after a click, a grid and a multi-line
+// box give Tab back, a button focused by code shows its focus frame, and a window's key preview
+// sees each of its own keys once and none of another window's.
 #include "kolva/platform/ui/dialogs.h"
 #include "kolva/platform/ui/form.h"
 #include "kolva/platform/ui/widgets.h"
@@ -9,8 +10,11 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QStyleOptionButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -163,6 +167,92 @@ TEST(FormKeys, TabLeavesAGrid) {
         QTest::keyClick(w.grid, Qt::Key_Backtab, modifiers | Qt::ShiftModifier);
         EXPECT_TRUE(w.second->hasFocus()) << modifiers;
     }
+}
+
+// A multi-line box on a page: Tab and Ctrl+Tab move on to the button, the page stays and the box
+// keeps its text, without a tab character.
+TEST(FormKeys, TabAndCtrlTabLeaveAMultiLineBox) {
+    Window w;
+    auto* pages = new QTabWidget(&w);
+    auto* page = new QWidget;
+    auto* memo = new QPlainTextEdit(page);
+    auto* confirmar = new QPushButton(QStringLiteral("Confirmar Inclusão"), page);
+    auto* pageLayout = new QHBoxLayout(page);
+    pageLayout->addWidget(memo);
+    pageLayout->addWidget(confirmar);
+    pages->addTab(new QWidget, QStringLiteral("Próximas Contas"));
+    pages->addTab(page, QStringLiteral("Contas a Pagar"));
+    pages->addTab(new QWidget, QStringLiteral("Contas a Receber"));
+    w.layout()->addWidget(pages);
+    pages->setCurrentIndex(1);
+    QApplication::processEvents();
+    for (const Qt::KeyboardModifiers modifiers : {Qt::NoModifier, Qt::ControlModifier}) {
+        memo->setPlainText(QStringLiteral("AGU"));
+        memo->setFocus();
+        memo->moveCursor(QTextCursor::End);
+        QTest::keyClicks(memo, QStringLiteral("A"));
+        QTest::keyClick(memo, Qt::Key_Tab, modifiers);
+        EXPECT_TRUE(confirmar->hasFocus()) << modifiers;
+        EXPECT_EQ(pages->currentIndex(), 1) << modifiers;
+        EXPECT_EQ(memo->toPlainText(), QStringLiteral("AGUA")) << modifiers;
+        memo->setFocus();
+        QTest::keyClick(memo, Qt::Key_Backtab, modifiers | Qt::ShiftModifier);
+        EXPECT_FALSE(memo->hasFocus()) << modifiers;
+        EXPECT_EQ(pages->currentIndex(), 1) << modifiers;
+        EXPECT_EQ(memo->toPlainText(), QStringLiteral("AGUA")) << modifiers;
+    }
+}
+
+// A click to the right of what was typed in a masked edit (its blanks shown) puts the cursor right
+// after the last typed character: what is typed next is kept. A click inside the typing places
+// the cursor there.
+TEST(FormKeys, TypingAfterAClickInAMaskedEditIsKept) {
+    Window w;
+    w.second->setInputMask(QStringLiteral("00/00/0000;_"));
+    const int rightEnd = w.second->width() - 4;
+    struct Case {
+        const char* before;
+        int clickAt; // cursor position clicked; -1: right of the text
+        const char* typed;
+        const char* text;
+    };
+    for (const Case& c : {Case{"", -1, "05031991", "05/03/1991"}, Case{"05", -1, "031991", "05/03/1991"},
+                          Case{"0503", -1, "1991", "05/03/1991"}, Case{"05031991", 3, "04", "05/04/1991"}}) {
+        SCOPED_TRACE(c.before);
+        w.second->clear();
+        w.second->setFocus();
+        w.second->setCursorPosition(0);
+        QTest::keyClicks(w.second, QString::fromLatin1(c.before));
+        int x = rightEnd;
+        if (c.clickAt >= 0)
+            for (x = 0; w.second->cursorPositionAt(QPoint(x, w.second->height() / 2)) < c.clickAt; ++x) {
+            }
+        QTest::mouseClick(w.second, Qt::LeftButton, {}, QPoint(x, w.second->height() / 2));
+        QTest::keyClicks(w.second, QString::fromLatin1(c.typed));
+        EXPECT_EQ(w.second->text(), QString::fromLatin1(c.text));
+    }
+}
+
+// A button that the window's code focuses (its Enter chain ends there) is drawn with the focus
+// frame that Tab gives it; a click gives none.
+TEST(FormKeys, AButtonFocusedByCodeShowsItsFocusFrame) {
+    const auto framed = [](QPushButton* b) {
+        QStyleOptionButton option;
+        option.initFrom(b);
+        return option.state.testFlag(QStyle::State_HasFocus) &&
+               option.state.testFlag(QStyle::State_KeyboardFocusChange);
+    };
+    {
+        Window w;
+        QTest::mouseClick(w.button, Qt::LeftButton);
+        EXPECT_TRUE(w.button->hasFocus());
+        EXPECT_FALSE(framed(w.button));
+    }
+    Window w;
+    w.second->setFocus();
+    QTest::keyClick(w.second, Qt::Key_Return);
+    ASSERT_TRUE(w.button->hasFocus());
+    EXPECT_TRUE(framed(w.button));
 }
 
 TEST(FormKeys, TheKeyPreviewSeesEachKeyOfItsWindowOnceAndNoneOfAnother) {

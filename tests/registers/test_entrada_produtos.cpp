@@ -266,6 +266,54 @@ TEST_F(EntradaProdutos, ANumberTooBigForItsColumnIsRefusedInPortugueseAndNothing
               12.0);
 }
 
+// Text typed into a number cell is refused with a message under the window's title and the cell is
+// edited again; nothing is written. Enter on an empty quantity, in its editor or on the cell, is
+// 0: the line no longer blocks the confirm.
+TEST_F(EntradaProdutos, TextInANumberCellIsRefusedAndEnterOnAnEmptyQuantityIsZero) {
+    form->grdServicosDblClickCell(form->produtos().rowOfKey(arroz));
+    const QVariant cod = scalar(testDb(), "select max(COD) from entradaprod");
+    const auto quant = [&] {
+        return scalar(testDb(), "select QUANT from entradaprod where COD=:COD", {{"COD", cod}});
+    };
+    for (const int col : {TfrmEntradaProdutos::colQuant, TfrmEntradaProdutos::colPrecoVenda}) {
+        const QString header = form->pendentes().headerData(col, Qt::Horizontal).toString();
+        const QString texto =
+            QStringLiteral("\"abc\" não é um número. Digite um número em \"%1\".").arg(header);
+        dialogs.expectBox(DialogKind::Warning, texto);
+        digitaNaCelula(form->grdConfimaEntrada, 0, col, "abc");
+        EXPECT_EQ(dialogs.last().caption, "Entrada de Produtos");
+        EXPECT_TRUE(celulaEmEdicao(form->grdConfimaEntrada, 0, col)) << col;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    }
+    EXPECT_TRUE(quant().isNull());
+    EXPECT_TRUE(
+        scalar(testDb(), "select PRECOVENDA from entradaprod where COD=:COD", {{"COD", cod}}).isNull());
+
+    // F2 opens the empty quantity; Enter, nothing typed.
+    form->grdConfimaEntrada->setFocus();
+    form->grdConfimaEntrada->setCurrentIndex(form->pendentes().index(0, TfrmEntradaProdutos::colQuant));
+    QTest::keyClick(form->grdConfimaEntrada, Qt::Key_F2);
+    const QPointer<QWidget> editor = QApplication::focusWidget();
+    ASSERT_TRUE(qobject_cast<QLineEdit*>(editor));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !quant().isNull(); }));
+    EXPECT_EQ(quant().toDouble(), 0.0);
+
+    // Enter on the line's empty quantity, the cell not being edited.
+    form->grdServicosDblClickCell(form->produtos().rowOfKey(feijao));
+    const QVariant segunda = scalar(testDb(), "select max(COD) from entradaprod");
+    form->grdConfimaEntrada->setFocus();
+    form->grdConfimaEntrada->setCurrentIndex(form->pendentes().index(1, TfrmEntradaProdutos::colQuant));
+    QTest::keyClick(form->grdConfimaEntrada, Qt::Key_Return);
+    EXPECT_EQ(scalar(testDb(), "select QUANT from entradaprod where COD=:COD", {{"COD", segunda}}).toDouble(),
+              0.0);
+    EXPECT_FALSE(
+        scalar(testDb(), "select QUANT from entradaprod where COD=:COD", {{"COD", segunda}}).isNull());
+    dialogs.answer(false);
+    form->btConfirmar->click();
+    EXPECT_EQ(dialogs.last().text, "Confirma entrada de produtos?");
+}
+
 // A line confirmed at another station after the grid was read takes no edit, and says so.
 TEST_F(EntradaProdutos, ALineConfirmedElsewhereTakesNoEdit) {
     form->grdServicosDblClickCell(form->produtos().rowOfKey(arroz));

@@ -17,6 +17,7 @@
 #include "tests/support/shell_app.h"
 #include "tests/support/venda_fixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QFile>
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTableView>
+#include <QTest>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -307,6 +309,22 @@ TEST_F(RelWindows, MovimentoListsFinishedSalesToTheMinute) {
     mov->btPDF->click();
     EXPECT_TRUE(QFile::exists(file("RELMOV_03-08-2017.PDF")) ||
                 QFile::exists(file("RELMOV_03-08-2017a03-08-2017.PDF")));
+}
+
+// Tab goes through the period as it stands: date, hour, date, hour (a date takes a Tab for each of
+// its parts before it lets the focus go).
+TEST_F(RelWindows, TabFollowsThePeriodDateHourDateHour) {
+    mov->showForm();
+    mov->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mov));
+    mov->cboDataIni->setFocus();
+    QList<QWidget*> reached;
+    for (int i = 0; i < 12 && reached.size() < 4; ++i) {
+        QWidget* now = QApplication::focusWidget();
+        if (reached.isEmpty() || reached.back() != now) reached << now;
+        QTest::keyClick(now, Qt::Key_Tab);
+    }
+    EXPECT_EQ(reached, (QList<QWidget*>{mov->cboDataIni, mov->edHoraIni, mov->cboDataFim, mov->edHoraFim}));
 }
 
 TEST_F(RelWindows, MovimentoCounterTextOfAnEmptyPeriodAtR2) {

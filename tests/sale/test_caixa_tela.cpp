@@ -11,8 +11,13 @@
 #include "tests/support/smtp_peer.h"
 #include "tests/support/venda_fixture.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTableView>
+#include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -190,6 +195,36 @@ TEST_F(CaixaTela, CountedAmountsAreStoredAndTheCloseEndsTheBook) {
     EXPECT_EQ(scalar(testDb(), "select STATUS from caixa").toString(), "F");
     EXPECT_EQ(sale::moneyOf(scalar(testDb(), "select VALORF from caixa")), Currency(130));
     EXPECT_EQ(sale::moneyOf(scalar(testDb(), "select SALDO from contacorrente where COD=1")), Currency(30));
+    dialogs.expectAllUsed();
+}
+
+// Text typed into a counted amount is refused with a message, and the next value typed goes into the
+// same cell.
+TEST_F(CaixaTela, TextInACountedAmountIsRefusedWithAMessageAndTheCellTakesTheNextValue) {
+    caixa->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(caixa));
+    QTableView* grade = caixa->gridDetCaixa;
+    const QModelIndex dinheiro = caixa->QueryDetCaixa->index(0, 1);
+    const auto digita = [&](const QString& texto) {
+        for (const QChar c : texto)
+            QTest::keyClicks(QApplication::focusWidget(), QString(c));
+        const QPointer<QWidget> editor = QApplication::focusWidget();
+        ASSERT_TRUE(qobject_cast<QLineEdit*>(editor) && grade->isAncestorOf(editor));
+        QTest::keyClick(editor, Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return editor.isNull(); }));
+    };
+    grade->setFocus();
+    grade->setCurrentIndex(dinheiro);
+    dialogs.expectBox(ui::DialogKind::Warning,
+                      QString::fromUtf8("\"abc\" não é um número. Digite um número em \"Valor\"."));
+    digita("abc");
+    EXPECT_EQ(dialogs.last().caption, "Livro Caixa");
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return qobject_cast<QLineEdit*>(QApplication::focusWidget()) && grade->currentIndex() == dinheiro;
+    }));
+    EXPECT_EQ(count("select count(*) from detcaixa where TIPO='P' and VALOR<>0"), 0);
+    digita("130");
+    EXPECT_EQ(count("select count(*) from detcaixa where TIPO='P' and CODTIPOPAG=1 and VALOR=130"), 1);
     dialogs.expectAllUsed();
 }
 

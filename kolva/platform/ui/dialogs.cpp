@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QGridLayout>
 #include <QPushButton>
@@ -28,6 +31,43 @@ bool anyStaysOnTop(const QWidget* except) {
     return std::any_of(windows.begin(), windows.end(), [except](const QWidget* w) {
         return w != except && w->isVisible() && w->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
     });
+}
+
+// Qt's file dialog lists sizes and dates in the machine's locale and types in English ("Folder",
+// "PNG image"): its list shows them in Portuguese, in the dialog only; the program's own texts keep
+// their explicit patterns.
+class PortugueseFileList : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& index, int role) const override {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || !files || !index.isValid())
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        switch (index.column()) {
+        case 1:
+            if (files->isDir(source)) break;
+            return QLocale(QLocale::Portuguese, QLocale::Brazil)
+                .formattedDataSize(files->size(source), 1, QLocale::DataSizeTraditionalFormat);
+        case 2: {
+            if (files->isDir(source)) return QStringLiteral("Pasta");
+            const QString suffix = files->fileInfo(source).suffix().toUpper();
+            return suffix.isEmpty() ? QStringLiteral("Arquivo") : QStringLiteral("Arquivo ") + suffix;
+        }
+        case 3:
+            return files->lastModified(source).toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+        default:
+            break;
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
+QString runFileDialog(Dialogs& dialogs, QFileDialog& dialog) {
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setProxyModel(new PortugueseFileList(&dialog));
+    if (dialogs.execModal(dialog) != QDialog::Accepted) return {};
+    return dialog.selectedFiles().value(0);
 }
 
 QString programTitle() {
@@ -119,11 +159,17 @@ int QtDialogs::execModal(QDialog& dialog) {
 }
 
 QString QtDialogs::openFileName(QWidget* parent, const QString& caption, const QString& filter) {
-    return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+    QFileDialog dialog(parent, caption, QString(), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    return runFileDialog(*this, dialog);
 }
 
 QString QtDialogs::saveFileName(QWidget* parent, const QString& caption, const QString& filter) {
-    return QFileDialog::getSaveFileName(parent, caption, QString(), filter);
+    QFileDialog dialog(parent, caption, QString(), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    return runFileDialog(*this, dialog);
 }
 
 void guarded(const std::function<void()>& handler) {

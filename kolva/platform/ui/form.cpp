@@ -1,5 +1,6 @@
 #include "kolva/platform/ui/form.h"
 #include "kolva/platform/ui/placement.h"
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -9,8 +10,10 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextEdit>
 
 namespace kolva::ui {
 
@@ -25,7 +28,15 @@ namespace {
 // cursor as usual.
 //
 // Item views give Tab and Ctrl+Tab back to the window, which moves the focus on: a grid that is
-// not editing a cell does not keep the keyboard.
+// not editing a cell does not keep the keyboard. Multi-line text boxes do the same: Tab never types
+// a tab character into them, and Ctrl+Tab moves on as Tab does instead of reaching a page control
+// around them (whose page change would leave what was typed behind).
+//
+// A click to the right of what was typed in a masked edit puts the cursor right after the last
+// typed character: at the end of the mask the typing that follows would be dropped.
+//
+// A button that a window's code gives the focus (an Enter chain ending on "Confirmar") shows the
+// focus frame that Tab would give it: Enter presses it.
 class KeyboardEntrySelects : public QObject {
 public:
     using QObject::QObject;
@@ -33,13 +44,18 @@ public:
         switch (event->type()) {
         case QEvent::Polish:
             if (auto* view = qobject_cast<QAbstractItemView*>(watched)) view->setTabKeyNavigation(false);
+            if (auto* plain = qobject_cast<QPlainTextEdit*>(watched)) plain->setTabChangesFocus(true);
+            if (auto* rich = qobject_cast<QTextEdit*>(watched)) rich->setTabChangesFocus(true);
             return false;
         case QEvent::Show:
             if (qobject_cast<QMessageBox*>(watched)) boxShown_ = true;
             return false;
         case QEvent::KeyPress:
             if (watched == entered_) entered_ = nullptr;
-            return leaveItemView(watched, static_cast<QKeyEvent*>(event));
+            return ctrlTabMovesOn(watched, static_cast<QKeyEvent*>(event));
+        case QEvent::MouseButtonRelease:
+            if (auto* edit = qobject_cast<QLineEdit*>(watched)) keepTypingAfterClick(edit);
+            return false;
         case QEvent::MouseButtonPress:
         case QEvent::FocusOut:
             if (watched == entered_) entered_ = nullptr;
@@ -54,6 +70,9 @@ public:
         const bool afterBox = boxShown_ && reason == Qt::ActiveWindowFocusReason && watched->isWidgetType() &&
                               !qobject_cast<QMessageBox*>(static_cast<QWidget*>(watched)->window());
         if (afterBox) boxShown_ = false;
+        if (reason == Qt::OtherFocusReason)
+            if (auto* button = qobject_cast<QAbstractButton*>(watched))
+                button->window()->setAttribute(Qt::WA_KeyboardFocusChange);
         if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason &&
             reason != Qt::OtherFocusReason && !afterBox)
             return false;
@@ -73,16 +92,46 @@ public:
     }
 
 private:
-    static bool leaveItemView(QObject* watched, QKeyEvent* key) {
+    static bool ctrlTabMovesOn(QObject* watched, QKeyEvent* key) {
         if (!(key->modifiers() & Qt::ControlModifier) ||
             (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab))
             return false;
         // While a cell is edited the keys go to its editor, not to the view.
-        auto* view = qobject_cast<QAbstractItemView*>(watched);
-        if (!view) return false;
+        if (!qobject_cast<QAbstractItemView*>(watched) && !qobject_cast<QPlainTextEdit*>(watched) &&
+            !qobject_cast<QTextEdit*>(watched))
+            return false;
         QKeyEvent plain(QEvent::KeyPress, key->key(), key->modifiers() & ~Qt::ControlModifier);
-        QCoreApplication::sendEvent(view, &plain);
+        QCoreApplication::sendEvent(watched, &plain);
         return true;
+    }
+
+    static void keepTypingAfterClick(QLineEdit* edit) {
+        if (edit->inputMask().isEmpty() || edit->hasSelectedText()) return;
+        const int next = nextToType(edit->inputMask(), edit->displayText());
+        if (edit->cursorPosition() > next) edit->setCursorPosition(next);
+    }
+
+    // The place of a masked edit that takes the character typed after the last one typed: the mask's
+    // separators and blanks do not count, and the cursor never rests on a separator (Qt would move
+    // it back onto the last typed character). `mask` is as QLineEdit::inputMask answers it, its
+    // blank character last; 0 when nothing is typed.
+    static int nextToType(const QString& mask, const QString& shown) {
+        const QChar blank = mask.back();
+        const QStringView m = QStringView(mask).left(mask.size() - 2);
+        QList<bool> takesTyping;
+        int end = 0;
+        for (qsizetype i = 0; i < m.size() && takesTyping.size() < shown.size(); ++i) {
+            const QChar c = m[i];
+            if (c == u'>' || c == u'<' || c == u'!' || c == u'[' || c == u']' || c == u'{' || c == u'}')
+                continue; // no place of its own
+            const bool input = c != u'\\' && QStringView(u"AaNnXx90Dd#HhBb").contains(c);
+            if (c == u'\\') ++i; // an escaped separator
+            if (input && shown[takesTyping.size()] != blank) end = int(takesTyping.size()) + 1;
+            takesTyping << input;
+        }
+        while (end < takesTyping.size() && !takesTyping[end])
+            ++end;
+        return end;
     }
 
     // Until it is typed in or clicked, the cursor of a masked edit just entered goes back to its

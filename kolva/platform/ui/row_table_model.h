@@ -24,6 +24,8 @@ struct GridColumn {
     // In place of `update`: stores the value for the row's key itself and answers whether it did
     // (a refusal, told to the user by the writer, leaves the cell as it was).
     std::function<bool(int key, const QVariant& value)> write;
+    // Number: a cell editor closed empty, typed in or not, stores 0.
+    bool zeroWhenEmpty = false;
 
     static GridColumn text(QString field, QString header) {
         return make(std::move(field), std::move(header), Text);
@@ -45,6 +47,10 @@ struct GridColumn {
     }
     GridColumn editable(std::function<bool(int key, const QVariant& value)> writer) && {
         write = std::move(writer);
+        return std::move(*this);
+    }
+    GridColumn emptyStoresZero() && {
+        zeroWhenEmpty = true;
         return std::move(*this);
     }
 

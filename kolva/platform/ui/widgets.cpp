@@ -1,7 +1,11 @@
 #include "kolva/platform/ui/widgets.h"
+#include "kolva/platform/text/format.h"
+#include "kolva/platform/ui/dialogs.h"
+#include "kolva/platform/ui/row_table_model.h"
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMetaProperty>
 #include <QStatusBar>
 #include <QStyle>
@@ -10,22 +14,64 @@
 namespace kolva::ui {
 
 namespace {
-// A cell's editor hands over what was typed in it; one left without typing writes nothing. A
-// value the model refuses (it has told the user why, often in a box) is edited again in the same
-// cell once the editor is closed: the next typing goes there, not to whatever the window would
-// focus when it gets the keyboard back.
+// A cell's editor hands over what was typed in it; one left without typing writes nothing, except
+// Enter on an empty number cell whose column stores 0 for it. Text that is not a number, in a
+// number column, is refused with a message before the model sees it. A value refused here or by the model
+// (which has told the user why, often in a box) is edited again in the same cell once the editor is closed:
+// the next typing goes there, not to whatever the window would focus when it gets the keyboard back.
 class CellDelegate : public QStyledItemDelegate {
 public:
     explicit CellDelegate(QAbstractItemView* view) : QStyledItemDelegate(view), view_(view) {}
 
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
-        if (auto* line = qobject_cast<QLineEdit*>(editor); line && !line->isModified()) return;
+        const auto* rows = qobject_cast<const RowTableModel*>(model);
+        const GridColumn* column = rows ? &rows->column(index.column()) : nullptr;
+        const bool number = column && column->kind == GridColumn::Number;
+        if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+            const QString typed = line->text().trimmed();
+            const bool enter = line->property(EnterPressed).toBool();
+            if (number && column->zeroWhenEmpty && typed.isEmpty() && (enter || line->isModified())) {
+                if (!model->setData(index, QStringLiteral("0"), Qt::EditRole)) editAgain(index);
+                return;
+            }
+            if (!line->isModified()) return;
+            if (number && !isNumber(typed)) {
+                dialogs().warning(view_->window()->windowTitle(), notANumber(typed, column->header));
+                editAgain(index);
+                return;
+            }
+        }
         const QByteArray property = editor->metaObject()->userProperty().name();
         if (property.isEmpty()) {
             QStyledItemDelegate::setModelData(editor, model, index);
             return;
         }
-        if (model->setData(index, editor->property(property.constData()), Qt::EditRole)) return;
+        if (!model->setData(index, editor->property(property.constData()), Qt::EditRole)) editAgain(index);
+    }
+
+protected:
+    bool eventFilter(QObject* editor, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) editor->setProperty(EnterPressed, true);
+        }
+        return QStyledItemDelegate::eventFilter(editor, event);
+    }
+
+private:
+    static constexpr const char* EnterPressed = "kolvaEnterPressed";
+
+    // As the grid's model reads a number: thousands points dropped, a decimal comma.
+    static bool isNumber(QString typed) {
+        typed.remove(QLatin1Char('.'));
+        return text::parseAmount(typed).has_value();
+    }
+    static QString notANumber(const QString& typed, const QString& header) {
+        if (typed.isEmpty()) return QStringLiteral("Digite um número em \"%1\".").arg(header);
+        return QStringLiteral("\"%1\" não é um número. Digite um número em \"%2\".").arg(typed, header);
+    }
+
+    void editAgain(const QModelIndex& index) const {
         QAbstractItemView* view = view_;
         const QPersistentModelIndex cell(index);
         QMetaObject::invokeMethod(
@@ -38,7 +84,6 @@ public:
             Qt::QueuedConnection);
     }
 
-private:
     QAbstractItemView* view_;
 };
 } // namespace
