@@ -44,8 +44,8 @@ MailReport mailReport(db::Connection& conn, EmailSender& sender, const ReportMai
     QStringList deleted; // refused addresses already removed in this mailing
     for (const QString& recipient : caixaRecipients(conn)) {
         QString result;
-        sender.EnviaEmail(recipient, empresa, report.sender, mailing.subject, mailing.body, QStringLiteral("N"),
-                          result);
+        sender.EnviaEmail(recipient, empresa, report.sender, mailing.subject, mailing.body,
+                          QStringLiteral("N"), result);
         if (result == QLatin1String("OK")) continue;
         if (result == QLatin1String("CONFIG")) {
             report.outcome = MailOutcome::Config;

@@ -21,10 +21,10 @@ struct ReportMailing {
 };
 
 enum class MailOutcome {
-    Sent,           // every recipient tried; also with no recipient at all
-    Config,         // the mail settings are missing: the loop stopped
-    Conect,         // no connection to the server: the loop stopped
-    SenderRefused,  // the server refused the sender address: the loop stopped
+    Sent,          // every recipient tried; also with no recipient at all
+    Config,        // the mail settings are missing: the loop stopped
+    Conect,        // no connection to the server: the loop stopped
+    SenderRefused, // the server refused the sender address: the loop stopped
 };
 
 struct MailReport {

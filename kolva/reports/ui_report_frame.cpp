@@ -7,9 +7,9 @@
 #include "kolva/platform/ui/widgets.h"
 #include "kolva/reports/TfrmRelatorioTermicoGeral.h"
 #include "kolva/reports/report_mail.h"
-#include "kolva/shell/email.h"
 #include "kolva/shell/TfrmInicial.h"
 #include "kolva/shell/TfrmSplash.h"
+#include "kolva/shell/email.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -160,7 +160,9 @@ TEST_F(ReportMail, EveryRefusalOfOneRecipientLetsTheOthersGetTheReport) {
         {"450 to RCPT",
          [](SmtpPeer& p) { p.replyToRcpt("bia@x.test", "450 4.2.1 <bia@x.test>: Mailbox busy"); }, false},
         {"550 to RCPT naming no address",
-         [](SmtpPeer& p) { p.replyToRcpt("bia@x.test", "550 5.7.1 Relaying denied: authentication required"); },
+         [](SmtpPeer& p) {
+             p.replyToRcpt("bia@x.test", "550 5.7.1 Relaying denied: authentication required");
+         },
          false},
         {"550 to RCPT naming an address that is not stored",
          [](SmtpPeer& p) { p.replyToRcpt("bia@x.test", "550 5.1.1 <bia.silva@x.test>: unknown"); }, false},
@@ -208,7 +210,8 @@ TEST_F(ReportMail, ARefusedSenderStopsTheLoop) {
          [](SmtpPeer& p) { p.replyToNthMail(2, "553 5.7.1 <loja@kolva.test>: Sender address rejected"); }},
         {"554 to RCPT naming the sender",
          [](SmtpPeer& p) {
-             p.replyToRcpt("bia@x.test", "554 5.7.1 <loja@kolva.test>: Sender address rejected: Access denied");
+             p.replyToRcpt("bia@x.test",
+                           "554 5.7.1 <loja@kolva.test>: Sender address rejected: Access denied");
          }},
     };
     for (const Case& c : cases) {
@@ -362,11 +365,13 @@ TEST(ReportFrameWindow, TheSuccessBoxOnlyWhenEveryMailWent) {
              for (const char* a : {"ana@x.test", "bia@x.test"})
                  p.replyToRcpt(a, "550 5.7.1 Relaying denied: authentication required");
          },
-         ui::DialogKind::Warning, QString::fromUtf8("O e-mail não foi entregue a: ana@x.test, bia@x.test"),
+         ui::DialogKind::Warning,
+         QString::fromUtf8("O e-mail não foi entregue a: ana@x.test, bia@x.test"),
          {"ana@x.test", "bia@x.test"}},
         {"bia refused for now",
          [](SmtpPeer& p) { p.replyToRcpt("bia@x.test", "450 4.2.1 <bia@x.test>: Mailbox busy"); },
-         ui::DialogKind::Warning, QString::fromUtf8("O e-mail não foi entregue a: bia@x.test"),
+         ui::DialogKind::Warning,
+         QString::fromUtf8("O e-mail não foi entregue a: bia@x.test"),
          {"ana@x.test", "bia@x.test"}},
         {"the sender refused",
          [](SmtpPeer& p) { p.replyToMail("553 5.7.1 <loja@kolva.test>: Sender address rejected"); },
@@ -374,8 +379,11 @@ TEST(ReportFrameWindow, TheSuccessBoxOnlyWhenEveryMailWent) {
          QString::fromUtf8("O servidor de e-mail recusou o endereço do remetente (loja@kolva.test). "
                            "Confira o e-mail de envio no Cadastro de E-Mails."),
          {"ana@x.test", "bia@x.test"}},
-        {"bia's address refused", [](SmtpPeer& p) { p.replyToRcpt("bia@x.test", "550 5.1.1 <bia@x.test>: unknown"); },
-         ui::DialogKind::Information, "Relatório enviado com sucesso", {"ana@x.test"}},
+        {"bia's address refused",
+         [](SmtpPeer& p) { p.replyToRcpt("bia@x.test", "550 5.1.1 <bia@x.test>: unknown"); },
+         ui::DialogKind::Information,
+         "Relatório enviado com sucesso",
+         {"ana@x.test"}},
     };
     for (const Case& c : cases) {
         SmtpPeer peer;

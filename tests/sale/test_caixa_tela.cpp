@@ -298,13 +298,19 @@ TEST_F(CaixaTela, ARefusedRecipientDoesNotStopTheClosingMail) {
         int mails = 2;
     } casos[] = {
         {"450 to RCPT",
-         [](SmtpPeer& p) { p.replyToRcpt("bia@x.test", "450 4.2.1 <bia@x.test>: Mailbox busy"); }, naoEntregue},
-        {"550 to RCPT", [](SmtpPeer& p) { p.replyToRcpt("bia@x.test", "550 5.1.1 <bia@x.test>: unknown"); }, {}},
+         [](SmtpPeer& p) { p.replyToRcpt("bia@x.test", "450 4.2.1 <bia@x.test>: Mailbox busy"); },
+         naoEntregue},
+        {"550 to RCPT",
+         [](SmtpPeer& p) { p.replyToRcpt("bia@x.test", "550 5.1.1 <bia@x.test>: unknown"); },
+         {}},
         {"550 to RCPT naming no address",
-         [](SmtpPeer& p) { p.replyToRcpt("bia@x.test", "550 5.7.1 Relaying denied: authentication required"); },
+         [](SmtpPeer& p) {
+             p.replyToRcpt("bia@x.test", "550 5.7.1 Relaying denied: authentication required");
+         },
          naoEntregue},
         {"451 to MAIL FROM",
-         [](SmtpPeer& p) { p.replyToNthMail(2, "451 4.7.1 <loja@kolva.test>: try again later"); }, naoEntregue},
+         [](SmtpPeer& p) { p.replyToNthMail(2, "451 4.7.1 <loja@kolva.test>: try again later"); },
+         naoEntregue},
         {"550 to MAIL FROM",
          [](SmtpPeer& p) { p.replyToNthMail(2, "550 5.7.1 <loja@kolva.test>: sender rejected"); },
          QString::fromUtf8("O servidor de e-mail recusou o endereço do remetente (loja@kolva.test). "

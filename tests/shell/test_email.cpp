@@ -84,7 +84,8 @@ QByteArray partBody(const QByteArray& message, const QByteArray& marker) {
 // What Python's standard email package reads in a message (tests/support/mime_parse.py).
 QJsonObject parsedByPython(const QByteArray& message) {
     QProcess python;
-    python.start(QStringLiteral("python3"), {QStringLiteral(KOLVA_SOURCE_DIR "/tests/support/mime_parse.py")});
+    python.start(QStringLiteral("python3"),
+                 {QStringLiteral(KOLVA_SOURCE_DIR "/tests/support/mime_parse.py")});
     EXPECT_TRUE(python.waitForStarted());
     python.write(message);
     python.closeWriteChannel();
@@ -270,12 +271,15 @@ TEST_F(Email, OnlyAPermanentRefusalOfTheRecipientGivesAnAddressAndTheConnectionS
          2},
         {"554 on RCPT naming the sender",
          [](SmtpPeer& p) {
-             p.replyToRcpt("bia@x.test", "554 5.7.1 <LOJA@kolva.test>: Sender address rejected: Access denied");
+             p.replyToRcpt("bia@x.test",
+                           "554 5.7.1 <LOJA@kolva.test>: Sender address rejected: Access denied");
          },
          {"OK", "REMETENTE", "OK"},
          2},
         {"550 relay refusal naming nobody",
-         [](SmtpPeer& p) { p.replyToRcpt("bia@x.test", "550 5.7.1 Relaying denied: authentication required"); },
+         [](SmtpPeer& p) {
+             p.replyToRcpt("bia@x.test", "550 5.7.1 Relaying denied: authentication required");
+         },
          {"OK", "550 5.7.1 Relaying denied: authentication required", "OK"},
          2},
         {"451 on the second MAIL FROM",
@@ -528,8 +532,9 @@ TEST_F(Email, AStandardMimeParserReadsBackEveryHeaderTheBodyAndEachAttachment) {
     QByteArray pdf("%PDF-1.4\n");
     for (int i = 0; i < 5000; ++i)
         pdf += char(i % 256);
-    const QString longName = QStringLiteral("Relatório de movimentação do caixa nº 7 – período de março e abril "
-                                            "de 2026 (versão única).pdf");
+    const QString longName =
+        QStringLiteral("Relatório de movimentação do caixa nº 7 – período de março e abril "
+                       "de 2026 (versão única).pdf");
     const QString plainLongName = QString(QStringLiteral("RELMOV_")).repeated(12) + QStringLiteral(".PDF");
     struct Attachment {
         QString name;
@@ -546,7 +551,8 @@ TEST_F(Email, AStandardMimeParserReadsBackEveryHeaderTheBodyAndEachAttachment) {
     for (int i = 0; subject.size() < 600; ++i)
         subject += QStringLiteral("Relatório de ação nº %1 – período ").arg(i);
     subject.truncate(600);
-    const QString fromName = QStringLiteral("Farmácia e Drogaria Velmara — São João, Unidade Centro Histórico");
+    const QString fromName =
+        QStringLiteral("Farmácia e Drogaria Velmara — São João, Unidade Centro Histórico");
     const QString body = QStringLiteral("Linha 1\r\nLinha 2\rLinha 3\n.ponto\n") +
                          QStringLiteral("Acentuação e espaço ").repeated(10) + QStringLiteral("\rfim");
 
@@ -583,13 +589,15 @@ TEST_F(Email, AStandardMimeParserReadsBackEveryHeaderTheBodyAndEachAttachment) {
         EXPECT_EQ(strings(headers["Date"]).size(), 1);
         const QStringList id = strings(headers["Message-ID"]);
         ASSERT_EQ(id.size(), 1) << m;
-        EXPECT_TRUE(QRegularExpression("^<[^<>@\\s]+@kolva\\.test>$").match(id[0]).hasMatch()) << id[0].toStdString();
+        EXPECT_TRUE(QRegularExpression("^<[^<>@\\s]+@kolva\\.test>$").match(id[0]).hasMatch())
+            << id[0].toStdString();
         ids << id;
     }
     EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), ids.size()) << "every Message-ID differs";
 
     const QJsonObject first = parsedByPython(messages[0]);
-    EXPECT_EQ(first["body"].toString(), QString(body).replace("\r\n", "\n").replace('\r', '\n').replace("\n", "\r\n"));
+    EXPECT_EQ(first["body"].toString(),
+              QString(body).replace("\r\n", "\n").replace('\r', '\n').replace("\n", "\r\n"));
     const QJsonArray sent = first["attachments"].toArray();
     ASSERT_EQ(sent.size(), 3);
     for (int i = 0; i < 3; ++i) {

@@ -213,7 +213,8 @@ TEST_F(EmailWindow, TheTestMailNamesTheRecipientsNotReachedAndKeepsThem) {
         EXPECT_FALSE(notice.isVisible()) << c.what;
         EXPECT_FALSE(shown.contains("E-Mail(s) Enviado(s)com sucesso...")) << c.what;
         EXPECT_TRUE(shown.contains(c.noticeLine)) << c.what << shown.join('|').toStdString();
-        EXPECT_EQ(recipients("ana@x.test") + recipients("bia@x.test") + recipients("davi@x.test"), 3) << c.what;
+        EXPECT_EQ(recipients("ana@x.test") + recipients("bia@x.test") + recipients("davi@x.test"), 3)
+            << c.what;
         EXPECT_EQ(form->grdMov->rowCount(), 3) << c.what;
         EXPECT_EQ(peer.messages().size(), c.messages) << c.what;
         EXPECT_EQ(peer.connections(), 1) << c.what;

@@ -13,8 +13,8 @@
 #include <climits>
 #include <condition_variable>
 #include <curl/curl.h>
-#include <mutex>
 #include <linux/sockios.h>
+#include <mutex>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -221,8 +221,10 @@ QList<QByteArray> filenameParameters(const QString& name) {
         qsizetype end = qMin(start + LineMax - 2 - head.size(), encoded.size());
         // a %XX is never split
         if (end < encoded.size()) {
-            if (encoded[end - 1] == '%') end -= 1;
-            else if (end - 2 > start && encoded[end - 2] == '%') end -= 2;
+            if (encoded[end - 1] == '%')
+                end -= 1;
+            else if (end - 2 > start && encoded[end - 2] == '%')
+                end -= 2;
         }
         tokens.append(head + encoded.mid(start, end - start) + ';');
         start = end;
@@ -593,8 +595,7 @@ SendResult SmtpSession::send(const SmtpServer& server, const MailMessage& messag
     auto refused = [&](SendStatus status, const Reply& reply, bool reset) {
         const SendResult result{status, reply.text()};
         Reply answer;
-        if (reset && (handle_->command("RSET\r\n", answer, idle) != Io::Ok || answer.code / 100 != 2))
-            drop();
+        if (reset && (handle_->command("RSET\r\n", answer, idle) != Io::Ok || answer.code / 100 != 2)) drop();
         return result;
     };
 
