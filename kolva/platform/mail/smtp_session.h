@@ -47,8 +47,8 @@ enum class SendStatus {
 
 struct SendResult {
     SendStatus status = SendStatus::Failed;
-    // For RecipientRefused, SenderRefused and NotSent: the server's refusal ("550 5.1.1 <a@b>: unknown"), its
-    // lines joined by blanks. Otherwise a short description for a log (no secret).
+    // For RecipientRefused, SenderRefused and NotSent: the server's refusal ("550 5.1.1 <a@b>:
+    // unknown"), its lines joined by blanks. Otherwise a short description for a log (no secret).
     QString serverText;
 };
 
