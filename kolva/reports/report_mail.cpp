@@ -26,7 +26,7 @@ private:
 
 } // namespace
 
-MailOutcome mailReport(db::Connection& conn, EmailSender& sender, const ReportMailing& mailing) {
+MailReport mailReport(db::Connection& conn, EmailSender& sender, const ReportMailing& mailing) {
     MailingCleanup cleanup(sender, mailing.pdfFile);
     mailing.progress(10);
     QFile::remove(mailing.pdfFile);
@@ -39,27 +39,37 @@ MailOutcome mailReport(db::Connection& conn, EmailSender& sender, const ReportMa
     db::Query config(conn, "select EMPRESA, MAILOPERACAO from config");
     config.exec();
     const QString empresa = config.str(QStringLiteral("EMPRESA"));
-    const QString remetente = config.str(QStringLiteral("MAILOPERACAO"));
-    MailOutcome outcome = MailOutcome::Sent;
+    MailReport report;
+    report.sender = config.str(QStringLiteral("MAILOPERACAO"));
+    QStringList deleted; // refused addresses already removed in this mailing
     for (const QString& recipient : caixaRecipients(conn)) {
         QString result;
-        sender.EnviaEmail(recipient, empresa, remetente, mailing.subject, mailing.body, QStringLiteral("N"),
-                          result);
+        sender.EnviaEmail(recipient, empresa, report.sender, mailing.subject, mailing.body,
+                          QStringLiteral("N"), result);
         if (result == QLatin1String("OK")) continue;
         if (result == QLatin1String("CONFIG")) {
-            outcome = MailOutcome::Config;
+            report.outcome = MailOutcome::Config;
             break;
         }
         if (result == QLatin1String("CONECT")) {
-            outcome = MailOutcome::Conect;
+            report.outcome = MailOutcome::Conect;
             break;
         }
-        if (result == QLatin1String("NAOENVIADO")) continue; // refused for now: the address stays
-        // The server refused this recipient for good: its row goes.
-        deleteRecipient(conn, recipient);
+        if (result == QLatin1String("REMETENTE")) {
+            report.outcome = MailOutcome::SenderRefused;
+            break;
+        }
+        // An address the server refused for good: its rows go. Any other refusal (for now, a
+        // relay refusal, the message) keeps the row.
+        if (result != QLatin1String("NAOENVIADO") &&
+            (deleteRecipient(conn, result) > 0 || deleted.contains(result, Qt::CaseInsensitive))) {
+            deleted.append(result);
+            continue;
+        }
+        report.notReached.append(recipient);
     }
     mailing.progress(100);
-    return outcome;
+    return report;
 }
 
 } // namespace kolva::reports

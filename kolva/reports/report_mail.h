@@ -1,6 +1,7 @@
 #pragma once
 #include "kolva/platform/db/connection.h"
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace kolva {
@@ -20,15 +21,23 @@ struct ReportMailing {
 };
 
 enum class MailOutcome {
-    Sent,   // every recipient tried (those refused for good removed); also with no recipient at all
-    Config, // the mail settings are missing: the loop stopped
-    Conect, // no connection to the server: the loop stopped
+    Sent,          // every recipient tried; also with no recipient at all
+    Config,        // the mail settings are missing: the loop stopped
+    Conect,        // no connection to the server: the loop stopped
+    SenderRefused, // the server refused the sender address: the loop stopped
+};
+
+struct MailReport {
+    MailOutcome outcome = MailOutcome::Sent;
+    QStringList notReached; // recipients that did not get the mail, their rows kept
+    QString sender;         // the sender address used
 };
 
 // Deletes an old file of the same name, renders the PDF when there are rows, sends it to each
-// recipient in COD order over one connection, and removes the row of a recipient the server refuses
-// for good (any other refusal passes over the recipient and keeps its row). On every path, errors
+// recipient in COD order over one connection. A refusal whose address is a stored recipient
+// deletes that address's rows; a recipient refused otherwise (for now, a refusal naming no stored
+// address, the message refused) keeps its row and is not reached. On every path, errors
 // included, the connection is closed and the PDF deleted.
-MailOutcome mailReport(db::Connection& conn, EmailSender& sender, const ReportMailing& mailing);
+MailReport mailReport(db::Connection& conn, EmailSender& sender, const ReportMailing& mailing);
 
 } // namespace kolva::reports

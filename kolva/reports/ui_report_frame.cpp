@@ -9,6 +9,7 @@
 #include "kolva/reports/report_mail.h"
 #include "kolva/shell/TfrmInicial.h"
 #include "kolva/shell/TfrmSplash.h"
+#include "kolva/shell/email.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -241,14 +242,14 @@ void ReportFrame::sendMail() {
         Progress->setValue(percent);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
-    MailOutcome outcome;
+    MailReport sent;
     try {
-        outcome = mailReport(App::instance().db(), main->Email, mailing);
+        sent = mailReport(App::instance().db(), main->Email, mailing);
     } catch (const report::ReportError& e) {
         ui::dialogs().error(t.caption, e.text());
         return;
     }
-    switch (outcome) {
+    switch (sent.outcome) {
     case MailOutcome::Config:
         ui::dialogs().information(
             t.caption, QStringLiteral("Erro ao enviar relatório, problemas na configuração de e-mail"));
@@ -258,8 +259,14 @@ void ReportFrame::sendMail() {
             t.caption,
             QStringLiteral("Erro ao enviar relatório, problemas ao conectar com o servidor de e-mail"));
         break;
+    case MailOutcome::SenderRefused:
+        ui::dialogs().warning(t.caption, mensagemRemetenteRecusado(sent.sender));
+        break;
     case MailOutcome::Sent:
-        ui::dialogs().information(t.caption, t.mailSuccess);
+        if (sent.notReached.isEmpty())
+            ui::dialogs().information(t.caption, t.mailSuccess);
+        else
+            ui::dialogs().warning(t.caption, mensagemNaoEntregue(sent.notReached));
         break;
     }
 }

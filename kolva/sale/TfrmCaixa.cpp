@@ -430,14 +430,25 @@ void TfrmCaixa::enviaRelatorio(const reports::PageReport& relatorio, bool comIte
     const QString corpo = QStringLiteral("Em anexo segue relatório de caixa do dia ") + dia +
                           QLatin1Char('\r') + QStringLiteral("Relatório enviado automaticamente pelo Kolva");
     bool erro = false;
+    bool remetenteRecusado = false;
+    QStringList naoEntregues;
     try {
-        for (const QString& destino : caixaRecipients(App::instance().db())) {
+        db::Connection& c = App::instance().db();
+        for (const QString& destino : caixaRecipients(c)) {
             QString resultado;
             email.EnviaEmail(destino, empresa, remetente, assunto, corpo, QStringLiteral("N"), resultado);
+            if (resultado == QLatin1String("OK")) continue;
             if (resultado == QLatin1String("CONFIG") || resultado == QLatin1String("CONECT")) {
                 erro = true;
                 break;
             }
+            if (resultado == QLatin1String("REMETENTE")) {
+                remetenteRecusado = true;
+                break;
+            }
+            // An address the server refused for good is passed over; any other refusal is told.
+            if (resultado == QLatin1String("NAOENVIADO") || !recipientStored(c, resultado))
+                naoEntregues.append(destino);
         }
     } catch (...) {
         email.idSMTP.disconnect();
@@ -449,6 +460,10 @@ void TfrmCaixa::enviaRelatorio(const reports::PageReport& relatorio, bool comIte
     if (erro)
         ui::dialogs().warning(QStringLiteral("Envio E-Mail"),
                               QStringLiteral("Erro nas configurações do e-mail!"));
+    else if (remetenteRecusado)
+        ui::dialogs().warning(QStringLiteral("Envio E-Mail"), mensagemRemetenteRecusado(remetente));
+    else if (!naoEntregues.isEmpty())
+        ui::dialogs().warning(QStringLiteral("Envio E-Mail"), mensagemNaoEntregue(naoEntregues));
 }
 
 void TfrmCaixa::fimDoFechamento() {

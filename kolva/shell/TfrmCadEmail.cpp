@@ -19,6 +19,7 @@ namespace {
 const QString CaptionConfig = QStringLiteral("Configuração de E-mails");
 const QString CaptionCadastro = QStringLiteral("Cadastro E-Mail");
 const QString CaptionExclusao = QStringLiteral("Exclusão E-Mail");
+const QString CaptionEnvio = QStringLiteral("Envio de E-Mail");
 
 QLineEdit* edit(QWidget* parent, const char* name, int maxLength) {
     return ui::makeEdit(parent, name, maxLength);
@@ -247,6 +248,8 @@ void TfrmCadEmail::btTesteClick() {
     envio.memoAnexos.clear();
     const QString remetente = readMailSettings(banco()).MAILOPERACAO;
 
+    QStringList naoEntregues;
+    QStringList apagados; // refused addresses already removed
     for (const QString& email : caixaRecipients(banco())) {
         QString resultado;
         envio.EnviaEmail(email, QStringLiteral("Farmácia Velmara"), remetente, QStringLiteral("Teste EMAIL "),
@@ -259,18 +262,32 @@ void TfrmCadEmail::btTesteClick() {
             pausa();
             return;
         }
-        if (resultado == QLatin1String("NAOENVIADO")) {
-            aviso.mostra(QStringLiteral("E-mail não enviado: "), email);
-        } else {
-            deleteRecipient(banco(), resultado);
+        if (resultado == QLatin1String("REMETENTE")) {
+            envio.idSMTP.disconnect();
+            aviso.closeForm();
+            ui::dialogs().warning(CaptionEnvio, mensagemRemetenteRecusado(remetente));
+            return;
+        }
+        // An address the server refused for good loses its rows; any other refusal keeps the row.
+        if (resultado != QLatin1String("NAOENVIADO") &&
+            (deleteRecipient(banco(), resultado) > 0 || apagados.contains(resultado, Qt::CaseInsensitive))) {
+            apagados.append(resultado);
             AtualizaGrade();
             aviso.mostra(QStringLiteral("E-mail inválido: "), resultado);
+        } else {
+            naoEntregues.append(email);
+            aviso.mostra(QStringLiteral("E-mail não enviado: "), email);
         }
         pausa();
         aviso.mostra(QStringLiteral("Enviando E-Mail(s)"), QStringLiteral("Aguarde uns instantes..."));
     }
-    aviso.mostra(QStringLiteral("E-Mail(s) Enviado(s)"), QStringLiteral("com sucesso..."));
     envio.idSMTP.disconnect();
+    if (!naoEntregues.isEmpty()) {
+        aviso.closeForm();
+        ui::dialogs().warning(CaptionEnvio, mensagemNaoEntregue(naoEntregues));
+        return;
+    }
+    aviso.mostra(QStringLiteral("E-Mail(s) Enviado(s)"), QStringLiteral("com sucesso..."));
     pausa();
 }
 

@@ -84,6 +84,13 @@ void EmailSender::EnviaEmail(const QString& destinatario, const QString& nomeRem
         TextoEntre(sent.serverText, QStringLiteral("<"), QStringLiteral(">"), false, resultado);
         if (resultado.trimmed().isEmpty()) // "<>": keep the server's words rather than nothing
             resultado = sent.serverText;
+        // A server that checks the sender only at RCPT names the sender.
+        if (!emailRemetente.isEmpty() && resultado.compare(emailRemetente, Qt::CaseInsensitive) == 0 &&
+            resultado.compare(destinatario, Qt::CaseInsensitive) != 0)
+            resultado = QStringLiteral("REMETENTE");
+        break;
+    case mail::SendStatus::SenderRefused:
+        resultado = QStringLiteral("REMETENTE");
         break;
     case mail::SendStatus::NotSent:
         resultado = QStringLiteral("NAOENVIADO");
@@ -104,8 +111,26 @@ QStringList caixaRecipients(db::Connection& conn) {
     return out;
 }
 
-void deleteRecipient(db::Connection& conn, const QString& address) {
-    db::Query(conn, "delete from EMAIL where EMAIL=:EMAIL").bind(QStringLiteral("EMAIL"), address).exec();
+int deleteRecipient(db::Connection& conn, const QString& address) {
+    db::Query q(conn, "delete from EMAIL where EMAIL=:EMAIL");
+    q.bind(QStringLiteral("EMAIL"), address).exec();
+    return q.rowsAffected();
+}
+
+bool recipientStored(db::Connection& conn, const QString& address) {
+    db::Query q(conn, "select COD from EMAIL where EMAIL=:EMAIL limit 1");
+    q.bind(QStringLiteral("EMAIL"), address).exec();
+    return !q.isEmpty();
+}
+
+QString mensagemRemetenteRecusado(const QString& remetente) {
+    return QStringLiteral("O servidor de e-mail recusou o endereço do remetente") +
+           (remetente.isEmpty() ? QString() : QStringLiteral(" (") + remetente + QStringLiteral(")")) +
+           QStringLiteral(". Confira o e-mail de envio no Cadastro de E-Mails.");
+}
+
+QString mensagemNaoEntregue(const QStringList& enderecos) {
+    return QStringLiteral("O e-mail não foi entregue a: ") + enderecos.join(QStringLiteral(", "));
 }
 
 void saveMailSettings(db::Connection& conn, const MailSettings& s, int port) {

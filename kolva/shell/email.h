@@ -35,11 +35,13 @@ public:
     explicit EmailSender(SettingsSource settings);
 
     // Results: "OK" (sent, or no recipient), "CONFIG" (a setting is missing), "CONECT" (no
-    // connection, refused log-in, time-out, a broken connection), "NAOENVIADO" (the server
-    // refused this mail otherwise: the recipient for now, the sender or the message; the address
-    // stays and the mailing goes on), the text between "<" and ">" of the server's permanent
-    // refusal of the recipient, or the recipient itself when it cannot be sent to at all (blank,
-    // a control character or an angle bracket).
+    // connection, refused log-in, time-out, a broken connection), "REMETENTE" (the server refused
+    // the sender address for good: at MAIL FROM, or at RCPT naming the sender and not the
+    // recipient; no mail of the mailing can go), "NAOENVIADO" (the server refused this mail
+    // otherwise: the recipient or the sender for now, or the message; the mailing goes on), the
+    // text between "<" and ">" of the server's permanent refusal of the recipient (the whole
+    // text when it holds neither), or the recipient itself when it cannot be sent to at all
+    // (blank, a control character or an angle bracket).
     // `desconectar` "S" closes the connection afterwards; anything else keeps it open.
     void EnviaEmail(const QString& destinatario, const QString& nomeRemetente, const QString& emailRemetente,
                     const QString& assunto, const QString& corpo, const QString& desconectar,
@@ -54,8 +56,15 @@ private:
 
 // The recipients of a mailing: `EMAIL` of the rows whose OPERACAO is "CAIXA", in table order.
 QStringList caixaRecipients(db::Connection& conn);
-// Removes every recipient row with exactly this address (a refused address).
-void deleteRecipient(db::Connection& conn, const QString& address);
+// Removes every recipient row with this address (a refused address); answers how many went.
+int deleteRecipient(db::Connection& conn, const QString& address);
+// Whether some recipient row has this address.
+bool recipientStored(db::Connection& conn, const QString& address);
+
+// The messages every mailing shows: the sender address refused (the mailing stopped), and the
+// addresses that did not get the mail.
+QString mensagemRemetenteRecusado(const QString& remetente);
+QString mensagemNaoEntregue(const QStringList& enderecos);
 
 // The window's writes.
 void saveMailSettings(db::Connection& conn, const MailSettings& settings, int port);

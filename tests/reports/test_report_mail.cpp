@@ -131,7 +131,9 @@ TEST(ReportFiles, SubjectsAndBodiesOfTheMail) {
 TEST_F(ReportMail, ARefusedRecipientLosesItsRowAndTheOthersStillGetTheReport) {
     setRecipients({"ana@x.test", "o'neil@x.test", "bia@x.test"});
     peer.replyToRcpt("o'neil@x.test", "550 5.1.1 <o'neil@x.test>: no such user");
-    EXPECT_EQ(mailReport(testDb(), sender, mailing), MailOutcome::Sent);
+    const MailReport sent = mailReport(testDb(), sender, mailing);
+    EXPECT_EQ(sent.outcome, MailOutcome::Sent);
+    EXPECT_EQ(sent.notReached, QStringList());
     EXPECT_EQ(recipientsLeft(), QStringList({"ana@x.test", "bia@x.test"}));
     EXPECT_EQ(test::scalar(testDb(), "select count(*) from EMAIL where OPERACAO='COMPRAS'").toInt(), 1);
     ASSERT_EQ(peer.messages().size(), 2);
@@ -145,9 +147,10 @@ TEST_F(ReportMail, ARefusedRecipientLosesItsRowAndTheOthersStillGetTheReport) {
     EXPECT_FALSE(sender.idSMTP.connected());
 }
 
-// The second of three recipients refused in each way a server refuses a mail: the loop goes
-// on to the third over the same connection and log-in, and only a permanent refusal of the
-// recipient costs its row.
+// The second of three recipients refused in each way a server refuses one recipient's mail: the
+// loop goes on to the third over the same connection and log-in. Only a permanent refusal naming
+// a stored address costs that address's row; any other refusal keeps the row and names the
+// recipient as not reached.
 TEST_F(ReportMail, EveryRefusalOfOneRecipientLetsTheOthersGetTheReport) {
     struct Case {
         const char* what;
@@ -156,8 +159,13 @@ TEST_F(ReportMail, EveryRefusalOfOneRecipientLetsTheOthersGetTheReport) {
     } cases[] = {
         {"450 to RCPT",
          [](SmtpPeer& p) { p.replyToRcpt("bia@x.test", "450 4.2.1 <bia@x.test>: Mailbox busy"); }, false},
-        {"550 to MAIL FROM",
-         [](SmtpPeer& p) { p.replyToNthMail(2, "550 5.7.1 <loja@kolva.test>: sender rejected"); }, false},
+        {"550 to RCPT naming no address",
+         [](SmtpPeer& p) {
+             p.replyToRcpt("bia@x.test", "550 5.7.1 Relaying denied: authentication required");
+         },
+         false},
+        {"550 to RCPT naming an address that is not stored",
+         [](SmtpPeer& p) { p.replyToRcpt("bia@x.test", "550 5.1.1 <bia.silva@x.test>: unknown"); }, false},
         {"451 to MAIL FROM",
          [](SmtpPeer& p) { p.replyToNthMail(2, "451 4.7.1 <loja@kolva.test>: try again later"); }, false},
         {"451 at the end of DATA",
@@ -174,7 +182,9 @@ TEST_F(ReportMail, EveryRefusalOfOneRecipientLetsTheOthersGetTheReport) {
         setMailConfig(scripted.port());
         db::Query(testDb(), "update config set AUTENTMAIL='S'").exec();
         setRecipients({"ana@x.test", "bia@x.test", "caio@x.test"});
-        EXPECT_EQ(mailReport(testDb(), sender, mailing), MailOutcome::Sent) << c.what;
+        const MailReport sent = mailReport(testDb(), sender, mailing);
+        EXPECT_EQ(sent.outcome, MailOutcome::Sent) << c.what;
+        EXPECT_EQ(sent.notReached, c.rowDeleted ? QStringList() : QStringList({"bia@x.test"})) << c.what;
         EXPECT_EQ(recipientsLeft(), c.rowDeleted ? QStringList({"ana@x.test", "caio@x.test"})
                                                  : QStringList({"ana@x.test", "bia@x.test", "caio@x.test"}))
             << c.what;
@@ -189,10 +199,41 @@ TEST_F(ReportMail, EveryRefusalOfOneRecipientLetsTheOthersGetTheReport) {
     }
 }
 
+// A server that refuses the sender refuses every mail: the loop stops at once, keeps every row
+// and says which sender address.
+TEST_F(ReportMail, ARefusedSenderStopsTheLoop) {
+    struct Case {
+        const char* what;
+        std::function<void(SmtpPeer&)> script;
+    } cases[] = {
+        {"553 to MAIL FROM",
+         [](SmtpPeer& p) { p.replyToNthMail(2, "553 5.7.1 <loja@kolva.test>: Sender address rejected"); }},
+        {"554 to RCPT naming the sender",
+         [](SmtpPeer& p) {
+             p.replyToRcpt("bia@x.test",
+                           "554 5.7.1 <loja@kolva.test>: Sender address rejected: Access denied");
+         }},
+    };
+    for (const Case& c : cases) {
+        SmtpPeer scripted;
+        c.script(scripted);
+        setMailConfig(scripted.port());
+        setRecipients({"ana@x.test", "bia@x.test", "caio@x.test"});
+        const MailReport sent = mailReport(testDb(), sender, mailing);
+        EXPECT_EQ(sent.outcome, MailOutcome::SenderRefused) << c.what;
+        EXPECT_EQ(sent.sender, "loja@kolva.test") << c.what;
+        EXPECT_EQ(recipientsLeft(), QStringList({"ana@x.test", "bia@x.test", "caio@x.test"})) << c.what;
+        EXPECT_EQ(scripted.messages().size(), 1) << c.what;
+        EXPECT_FALSE(scripted.allCommands().contains("RCPT TO:<caio@x.test>")) << c.what;
+        EXPECT_FALSE(sender.idSMTP.connected()) << c.what;
+        EXPECT_FALSE(QFile::exists(mailing.pdfFile)) << c.what;
+    }
+}
+
 TEST_F(ReportMail, NoConnectionStopsTheLoopAndLeavesNothingOnDisk) {
     setRecipients({"ana@x.test", "bia@x.test"});
     setMailConfig(SmtpPeer::closedPort());
-    EXPECT_EQ(mailReport(testDb(), sender, mailing), MailOutcome::Conect);
+    EXPECT_EQ(mailReport(testDb(), sender, mailing).outcome, MailOutcome::Conect);
     EXPECT_EQ(recipientsLeft().size(), 2);
     EXPECT_FALSE(QFile::exists(mailing.pdfFile));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList());
@@ -201,14 +242,14 @@ TEST_F(ReportMail, NoConnectionStopsTheLoopAndLeavesNothingOnDisk) {
 TEST_F(ReportMail, MissingSettingsStopTheLoop) {
     setRecipients({"ana@x.test"});
     db::Query(testDb(), "update config set HOSTMAIL=''").exec();
-    EXPECT_EQ(mailReport(testDb(), sender, mailing), MailOutcome::Config);
+    EXPECT_EQ(mailReport(testDb(), sender, mailing).outcome, MailOutcome::Config);
     EXPECT_EQ(peer.connections(), 0);
     EXPECT_FALSE(QFile::exists(mailing.pdfFile));
 }
 
 TEST_F(ReportMail, WithoutRecipientsThePdfIsWrittenAndDeleted) {
     setRecipients({});
-    EXPECT_EQ(mailReport(testDb(), sender, mailing), MailOutcome::Sent);
+    EXPECT_EQ(mailReport(testDb(), sender, mailing).outcome, MailOutcome::Sent);
     EXPECT_EQ(renders, 1);
     EXPECT_TRUE(peer.messages().isEmpty());
     EXPECT_FALSE(QFile::exists(mailing.pdfFile));
@@ -217,7 +258,7 @@ TEST_F(ReportMail, WithoutRecipientsThePdfIsWrittenAndDeleted) {
 TEST_F(ReportMail, AnEmptyReportIsMailedWithoutAttachment) {
     setRecipients({"ana@x.test"});
     mailing.hasRows = false;
-    EXPECT_EQ(mailReport(testDb(), sender, mailing), MailOutcome::Sent);
+    EXPECT_EQ(mailReport(testDb(), sender, mailing).outcome, MailOutcome::Sent);
     EXPECT_EQ(renders, 0);
     ASSERT_EQ(peer.messages().size(), 1);
     EXPECT_FALSE(peer.messages()[0].contains(".PDF"));
@@ -302,6 +343,68 @@ TEST(ReportFrameWindow, ExportsToTheProgramFolderAndMailsThroughTheMainWindowsSe
     EXPECT_EQ(dialogs.last().text,
               "Erro ao enviar relatório, problemas ao conectar com o servidor de e-mail");
     EXPECT_FALSE(w.pnlFechandoCaixa->isVisible());
+}
+
+// The box after a mailing: success only when every mail went or its address was refused and
+// removed; otherwise the addresses not reached, or the refused sender.
+TEST(ReportFrameWindow, TheSuccessBoxOnlyWhenEveryMailWent) {
+    test::ShellApp shell;
+    shell.createMain();
+    test::FakeDialogs dialogs;
+    TestReportWindow w;
+    w.showForm();
+    struct Case {
+        const char* what;
+        std::function<void(SmtpPeer&)> script;
+        ui::DialogKind kind;
+        QString text;
+        QStringList left;
+    } cases[] = {
+        {"a relay refusing every recipient",
+         [](SmtpPeer& p) {
+             for (const char* a : {"ana@x.test", "bia@x.test"})
+                 p.replyToRcpt(a, "550 5.7.1 Relaying denied: authentication required");
+         },
+         ui::DialogKind::Warning,
+         QString::fromUtf8("O e-mail não foi entregue a: ana@x.test, bia@x.test"),
+         {"ana@x.test", "bia@x.test"}},
+        {"bia refused for now",
+         [](SmtpPeer& p) { p.replyToRcpt("bia@x.test", "450 4.2.1 <bia@x.test>: Mailbox busy"); },
+         ui::DialogKind::Warning,
+         QString::fromUtf8("O e-mail não foi entregue a: bia@x.test"),
+         {"ana@x.test", "bia@x.test"}},
+        {"the sender refused",
+         [](SmtpPeer& p) { p.replyToMail("553 5.7.1 <loja@kolva.test>: Sender address rejected"); },
+         ui::DialogKind::Warning,
+         QString::fromUtf8("O servidor de e-mail recusou o endereço do remetente (loja@kolva.test). "
+                           "Confira o e-mail de envio no Cadastro de E-Mails."),
+         {"ana@x.test", "bia@x.test"}},
+        {"bia's address refused",
+         [](SmtpPeer& p) { p.replyToRcpt("bia@x.test", "550 5.1.1 <bia@x.test>: unknown"); },
+         ui::DialogKind::Information,
+         "Relatório enviado com sucesso",
+         {"ana@x.test"}},
+    };
+    for (const Case& c : cases) {
+        SmtpPeer peer;
+        c.script(peer);
+        setMailConfig(peer.port());
+        setRecipients({"ana@x.test", "bia@x.test"});
+        dialogs.clear();
+        if (c.kind == ui::DialogKind::Warning) dialogs.expectBox(c.kind, c.text);
+        QTest::mouseClick(w.btEnviarEmail, Qt::LeftButton);
+        ASSERT_EQ(dialogs.shown().size(), 1u) << c.what;
+        EXPECT_EQ(dialogs.last().kind, c.kind) << c.what;
+        EXPECT_EQ(dialogs.last().caption, "Relatório Movimentos") << c.what;
+        EXPECT_EQ(dialogs.last().text, c.text) << c.what;
+        EXPECT_EQ(recipientsLeft(), c.left) << c.what;
+        EXPECT_FALSE(w.pnlFechandoCaixa->isVisible()) << c.what;
+    }
+    dialogs.expectAllUsed();
+    if (qEnvironmentVariableIsSet("KOLVA_SCREENSHOTS")) {
+        w.resize(1366, 768);
+        w.grab().save(qEnvironmentVariable("KOLVA_SCREENSHOTS") + "/report_frame_not_reached.png");
+    }
 }
 
 TEST(ReportFrameWindow, AFailedExportKeepsThePreviousFileAndShowsNoSuccess) {

@@ -322,21 +322,38 @@ TEST_F(CaixaTela, TheClosingReportIsMailed) {
 }
 
 // The second of three recipients refused in each way a server refuses a mail: the close mails
-// the third over the same connection and log-in, says nothing, and keeps every address.
+// the third over the same connection and log-in and keeps every address. It passes over a refused
+// stored address silently, names a recipient refused otherwise, and stops at a refused sender.
 TEST_F(CaixaTela, ARefusedRecipientDoesNotStopTheClosingMail) {
+    const QString naoEntregue = QString::fromUtf8("O e-mail não foi entregue a: bia@x.test");
     struct Caso {
         const char* nome;
         std::function<void(SmtpPeer&)> roteiro;
+        QString aviso; // the box after the mailing, if any
+        int mails = 2;
     } casos[] = {
         {"450 to RCPT",
-         [](SmtpPeer& p) { p.replyToRcpt("bia@x.test", "450 4.2.1 <bia@x.test>: Mailbox busy"); }},
-        {"550 to RCPT", [](SmtpPeer& p) { p.replyToRcpt("bia@x.test", "550 5.1.1 <bia@x.test>: unknown"); }},
+         [](SmtpPeer& p) { p.replyToRcpt("bia@x.test", "450 4.2.1 <bia@x.test>: Mailbox busy"); },
+         naoEntregue},
+        {"550 to RCPT",
+         [](SmtpPeer& p) { p.replyToRcpt("bia@x.test", "550 5.1.1 <bia@x.test>: unknown"); },
+         {}},
+        {"550 to RCPT naming no address",
+         [](SmtpPeer& p) {
+             p.replyToRcpt("bia@x.test", "550 5.7.1 Relaying denied: authentication required");
+         },
+         naoEntregue},
         {"451 to MAIL FROM",
-         [](SmtpPeer& p) { p.replyToNthMail(2, "451 4.7.1 <loja@kolva.test>: try again later"); }},
+         [](SmtpPeer& p) { p.replyToNthMail(2, "451 4.7.1 <loja@kolva.test>: try again later"); },
+         naoEntregue},
         {"550 to MAIL FROM",
-         [](SmtpPeer& p) { p.replyToNthMail(2, "550 5.7.1 <loja@kolva.test>: sender rejected"); }},
+         [](SmtpPeer& p) { p.replyToNthMail(2, "550 5.7.1 <loja@kolva.test>: sender rejected"); },
+         QString::fromUtf8("O servidor de e-mail recusou o endereço do remetente (loja@kolva.test). "
+                           "Confira o e-mail de envio no Cadastro de E-Mails."),
+         1},
         {"451 at the end of DATA",
-         [](SmtpPeer& p) { p.replyToMessageEnd("bia@x.test", "451 4.3.0 <bia@x.test>: local error"); }},
+         [](SmtpPeer& p) { p.replyToMessageEnd("bia@x.test", "451 4.3.0 <bia@x.test>: local error"); },
+         naoEntregue},
     };
     for (const char* a : {"ana@x.test", "bia@x.test", "caio@x.test"})
         insertRecipient(testDb(), a, false, "CAIXA");
@@ -348,18 +365,25 @@ TEST_F(CaixaTela, ARefusedRecipientDoesNotStopTheClosingMail) {
             .bind("P", peer.port())
             .exec();
         dialogs.clear();
-        dialogs.answer(true);  // close
+        dialogs.answer(true); // close
+        if (!c.aviso.isEmpty()) dialogs.expectBox(ui::DialogKind::Warning, c.aviso);
         dialogs.answer(false); // no A4 preview
         caixa->btFecharCaixa->click();
-        EXPECT_EQ(dialogs.texts(), QStringList({"Deseja Fechar o Caixa?", "Deseja Imprimir o Caixa A4?",
-                                                "Caixa Fechado com Sucesso"}))
-            << c.nome;
+        QStringList esperadas = {"Deseja Fechar o Caixa?", "Deseja Imprimir o Caixa A4?",
+                                 "Caixa Fechado com Sucesso"};
+        if (!c.aviso.isEmpty()) esperadas.insert(1, c.aviso);
+        EXPECT_EQ(dialogs.texts(), esperadas) << c.nome;
+        if (!c.aviso.isEmpty()) {
+            EXPECT_EQ(dialogs.shown()[1].caption, "Envio E-Mail") << c.nome;
+        }
         EXPECT_EQ(scalar(testDb(), "select STATUS from caixa where COD=:C", {{"C", cod}}).toString(), "F")
             << c.nome;
         const QList<QByteArray> mails = peer.messages();
-        ASSERT_EQ(mails.size(), 2) << c.nome;
+        ASSERT_EQ(mails.size(), c.mails) << c.nome;
         EXPECT_TRUE(mails[0].contains("To: <ana@x.test>")) << c.nome;
-        EXPECT_TRUE(mails[1].contains("To: <caio@x.test>")) << c.nome;
+        if (c.mails == 2) {
+            EXPECT_TRUE(mails[1].contains("To: <caio@x.test>")) << c.nome;
+        }
         EXPECT_EQ(peer.connections(), 1) << c.nome;
         EXPECT_EQ(peer.logIns(), 1) << c.nome;
         EXPECT_EQ(peer.commands().first().last(), "QUIT") << c.nome;

@@ -3,7 +3,12 @@
 #include "tests/support/smtp_peer.h"
 #include "tests/support/testdb.h"
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -38,14 +43,19 @@ QByteArray headerValue(const QByteArray& message, const QByteArray& name) {
     return {};
 }
 
+// Encoded words decoded, the text between them kept unless it is only blanks.
 QString decodeWords(const QByteArray& value) {
     static const QRegularExpression word(QStringLiteral("=\\?UTF-8\\?B\\?([^?]*)\\?="));
     QByteArray utf8;
-    auto it = word.globalMatch(QString::fromLatin1(value));
-    if (!it.hasNext()) return QString::fromLatin1(value);
-    while (it.hasNext())
-        utf8 += QByteArray::fromBase64(it.next().captured(1).toLatin1());
-    return QString::fromUtf8(utf8);
+    qsizetype at = 0;
+    for (auto it = word.globalMatch(QString::fromLatin1(value)); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QByteArray between = value.mid(at, m.capturedStart() - at);
+        if (at == 0 || !between.trimmed().isEmpty()) utf8 += between;
+        utf8 += QByteArray::fromBase64(m.captured(1).toLatin1());
+        at = m.capturedEnd();
+    }
+    return QString::fromUtf8(utf8 + value.mid(at));
 }
 
 QByteArray decodeQuotedPrintable(QByteArray text) {
@@ -69,6 +79,26 @@ QByteArray partBody(const QByteArray& message, const QByteArray& marker) {
     const qsizetype start = message.indexOf("\r\n\r\n", at) + 4;
     const qsizetype end = message.indexOf("\r\n--", start);
     return message.mid(start, end - start);
+}
+
+// What Python's standard email package reads in a message (tests/support/mime_parse.py).
+QJsonObject parsedByPython(const QByteArray& message) {
+    QProcess python;
+    python.start(QStringLiteral("python3"),
+                 {QStringLiteral(KOLVA_SOURCE_DIR "/tests/support/mime_parse.py")});
+    EXPECT_TRUE(python.waitForStarted());
+    python.write(message);
+    python.closeWriteChannel();
+    EXPECT_TRUE(python.waitForFinished(60000));
+    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+}
+
+QStringList strings(const QJsonValue& array) {
+    QStringList out;
+    for (const QJsonValue& v : array.toArray())
+        out << v.toString();
+    return out;
 }
 
 int countStarting(const QList<QByteArray>& lines, const QByteArray& prefix) {
@@ -210,7 +240,8 @@ TEST_F(Email, RefusedLogInIsConect) {
 }
 
 // Three mails on one session, the second refused in some way. Only a permanent refusal of its
-// recipient names an address; any other refusal is "NAOENVIADO"; neither costs the connection.
+// recipient names an address; a permanent refusal of the sender, at MAIL FROM or at RCPT naming
+// the sender, is "REMETENTE"; any other refusal is "NAOENVIADO"; none costs the connection.
 // A server that says it is closing the channel (421) is "CONECT", and the next mail connects again.
 TEST_F(Email, OnlyAPermanentRefusalOfTheRecipientGivesAnAddressAndTheConnectionStays) {
     struct Case {
@@ -236,7 +267,20 @@ TEST_F(Email, OnlyAPermanentRefusalOfTheRecipientGivesAnAddressAndTheConnectionS
          2},
         {"550 on the second MAIL FROM",
          [](SmtpPeer& p) { p.replyToNthMail(2, "550 5.7.1 <loja@kolva.test>: sender rejected"); },
-         {"OK", "NAOENVIADO", "OK"},
+         {"OK", "REMETENTE", "OK"},
+         2},
+        {"554 on RCPT naming the sender",
+         [](SmtpPeer& p) {
+             p.replyToRcpt("bia@x.test",
+                           "554 5.7.1 <LOJA@kolva.test>: Sender address rejected: Access denied");
+         },
+         {"OK", "REMETENTE", "OK"},
+         2},
+        {"550 relay refusal naming nobody",
+         [](SmtpPeer& p) {
+             p.replyToRcpt("bia@x.test", "550 5.7.1 Relaying denied: authentication required");
+         },
+         {"OK", "550 5.7.1 Relaying denied: authentication required", "OK"},
          2},
         {"451 on the second MAIL FROM",
          [](SmtpPeer& p) { p.replyToNthMail(2, "451 4.3.0 <loja@kolva.test>: try again later"); },
@@ -279,6 +323,84 @@ TEST_F(Email, OnlyAPermanentRefusalOfTheRecipientGivesAnAddressAndTheConnectionS
         mailing.idSMTP.disconnect();
         EXPECT_EQ(scripted.commands().last().last(), "QUIT") << c.what;
     }
+}
+
+// A sender that is also the recipient, refused at RCPT, is a refused recipient.
+TEST_F(Email, ARefusalNamingTheRecipientWhoIsAlsoTheSenderIsARefusedAddress) {
+    peer.replyToRcpt("loja@kolva.test", "550 5.1.1 <loja@kolva.test>: unknown");
+    EXPECT_EQ(send("loja@kolva.test"), "loja@kolva.test");
+}
+
+// The test peer is as strict as real servers: a MAIL inside an open mail transaction is refused
+// until RSET, a refused or an accepted end of a message ends it.
+TEST(SmtpPeerStrictness, ANestedMailIsRefused) {
+    SmtpPeer peer;
+    peer.replyToRcpt("bia@x.test", "550 5.1.1 <bia@x.test>: unknown");
+    peer.replyToMessageEnd("caio@x.test", "552 5.3.4 message too big");
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(peer.port()));
+    ASSERT_TRUE(socket.waitForConnected(5000));
+    QByteArray received;
+    // The next reply's last line.
+    auto reply = [&] {
+        for (;;) {
+            for (qsizetype eol; (eol = received.indexOf("\r\n")) >= 0;) {
+                const QByteArray line = received.left(eol);
+                received.remove(0, eol + 2);
+                if (line.size() < 4 || line[3] != '-') return line;
+            }
+            if (!socket.waitForReadyRead(5000)) return QByteArray("(nothing)");
+            received += socket.readAll();
+        }
+    };
+    EXPECT_TRUE(reply().startsWith("220"));
+    struct Step {
+        const char* command;
+        const char* reply;
+    } steps[] = {
+        {"EHLO t", "250 "},
+        {"MAIL FROM:<loja@kolva.test>", "250 "},
+        {"MAIL FROM:<loja@kolva.test>", "503 5.5.1 Error: nested MAIL command"},
+        {"RCPT TO:<bia@x.test>", "550 "},
+        {"MAIL FROM:<loja@kolva.test>", "503 5.5.1 Error: nested MAIL command"},
+        {"RSET", "250 "},
+        {"MAIL FROM:<loja@kolva.test>", "250 "},
+        {"RCPT TO:<caio@x.test>", "250 "},
+        {"DATA", "354 "},
+        {"x\r\n.", "552 "},
+        {"MAIL FROM:<loja@kolva.test>", "250 "},
+        {"RCPT TO:<ana@x.test>", "250 "},
+        {"DATA", "354 "},
+        {"y\r\n.", "250 "},
+        {"MAIL FROM:<loja@kolva.test>", "250 "},
+    };
+    for (const Step& step : steps) {
+        socket.write(QByteArray(step.command) + "\r\n");
+        const QByteArray answer = reply();
+        EXPECT_TRUE(answer.startsWith(step.reply)) << step.command << " -> " << answer.constData();
+    }
+}
+
+// A slow line: the server takes the message in steadily for far longer than the bound on
+// silence, which must not cut it.
+TEST_F(Email, ASlowButSteadyTransferIsNotCut) {
+    SmtpPeer slow;
+    slow.readSlowly(10);
+    sender.idSMTP.setTimeouts({2000, 300, 1000});
+    setMailConfig("127.0.0.1", slow.port(), "loja", "x", "N");
+    QTemporaryDir dir;
+    QFile pdf(dir.filePath("CAIXA_12-12-2026.PDF"));
+    ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
+    QByteArray content;
+    for (int i = 0; i < 300000; ++i)
+        content += char((i * 31 + (i >> 9)) % 256);
+    pdf.write(content);
+    pdf.close();
+    sender.memoAnexos = {pdf.fileName()};
+    EXPECT_EQ(send("ana@x.test", "S"), "OK");
+    ASSERT_EQ(slow.messages().size(), 1);
+    const QByteArray attached = partBody(slow.messages().first(), "filename=\"CAIXA_12-12-2026.PDF\"");
+    EXPECT_EQ(QByteArray::fromBase64(QByteArray(attached).replace("\r\n", "")), content);
 }
 
 TEST_F(Email, NobodyListeningIsConect) {
@@ -401,4 +523,86 @@ TEST_F(Email, WritesKeepApostrophesExactly) {
     deleteRecipient(testDb(), "o'neil@x.test");
     EXPECT_EQ(caixaRecipients(testDb()), QStringList({"bia@x.test"}));
     EXPECT_EQ(kolva::test::scalar(testDb(), "select count(*) from EMAIL").toInt(), 2);
+}
+
+// What went out, read back by a standard MIME parser: every header, the body and each attachment
+// exactly as given, with long and accented texts folded into lines of at most 78 characters.
+TEST_F(Email, AStandardMimeParserReadsBackEveryHeaderTheBodyAndEachAttachment) {
+    QTemporaryDir dir;
+    QByteArray pdf("%PDF-1.4\n");
+    for (int i = 0; i < 5000; ++i)
+        pdf += char(i % 256);
+    const QString longName =
+        QStringLiteral("Relatório de movimentação do caixa nº 7 – período de março e abril "
+                       "de 2026 (versão única).pdf");
+    const QString plainLongName = QString(QStringLiteral("RELMOV_")).repeated(12) + QStringLiteral(".PDF");
+    struct Attachment {
+        QString name;
+        QByteArray content;
+    } attachments[] = {
+        {"CAIXA_12-12-2026.PDF", pdf}, {longName, "ação\r\n.\r\n"}, {plainLongName, QByteArray(100, '.')}};
+    for (const Attachment& a : attachments) {
+        QFile f(dir.filePath(a.name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(a.content);
+        sender.memoAnexos << f.fileName();
+    }
+    QString subject;
+    for (int i = 0; subject.size() < 600; ++i)
+        subject += QStringLiteral("Relatório de ação nº %1 – período ").arg(i);
+    subject.truncate(600);
+    const QString fromName =
+        QStringLiteral("Farmácia e Drogaria Velmara — São João, Unidade Centro Histórico");
+    const QString body = QStringLiteral("Linha 1\r\nLinha 2\rLinha 3\n.ponto\n") +
+                         QStringLiteral("Acentuação e espaço ").repeated(10) + QStringLiteral("\rfim");
+
+    QString result;
+    sender.EnviaEmail("ana@x.test", fromName, "loja@kolva.test", subject, body, "N", result);
+    ASSERT_EQ(result, "OK");
+    sender.memoAnexos.clear();
+    // Plain subjects: as they are, folded at blanks when long, or encoded when they could be
+    // read as encoded words.
+    const QStringList plainSubjects = {"Teste EMAIL ", QStringList(9, "Relatorio de caixa").join(' '),
+                                       "=?UTF-8?B?YQ==?= literal", "Sair"};
+    for (const QString& s : plainSubjects) {
+        sender.EnviaEmail("bia@x.test", "Loja \"Ouro\"", "loja@kolva.test", s, "Corpo", "N", result);
+        ASSERT_EQ(result, "OK") << s.toStdString();
+    }
+    const QList<QByteArray> messages = peer.messages();
+    ASSERT_EQ(messages.size(), 1 + plainSubjects.size());
+
+    QStringList ids;
+    for (qsizetype m = 0; m < messages.size(); ++m) {
+        const QByteArray& message = messages[m];
+        EXPECT_EQ(message.count('\n'), message.count("\r\n"));
+        for (const QByteArray& line : message.split('\n'))
+            EXPECT_LE(line.size(), 79) << "line longer than 78 characters: " << line.constData();
+        const QJsonObject parsed = parsedByPython(message);
+        EXPECT_EQ(strings(parsed["defects"]), QStringList()) << m;
+        const QJsonObject headers = parsed["headers"].toObject();
+        EXPECT_EQ(strings(headers["To"]), QStringList({m ? "bia@x.test" : "ana@x.test"}));
+        EXPECT_EQ(strings(headers["Subject"]), QStringList({m ? plainSubjects[m - 1] : subject}));
+        EXPECT_EQ(parsed["from_name"].toString(), m ? QString("Loja \"Ouro\"") : fromName);
+        EXPECT_EQ(parsed["from_address"].toString(), "loja@kolva.test");
+        EXPECT_EQ(strings(headers["Disposition-Notification-To"]), QStringList({"<loja@kolva.test>"}));
+        EXPECT_EQ(strings(headers["MIME-Version"]), QStringList({"1.0"}));
+        EXPECT_EQ(strings(headers["Date"]).size(), 1);
+        const QStringList id = strings(headers["Message-ID"]);
+        ASSERT_EQ(id.size(), 1) << m;
+        EXPECT_TRUE(QRegularExpression("^<[^<>@\\s]+@kolva\\.test>$").match(id[0]).hasMatch())
+            << id[0].toStdString();
+        ids << id;
+    }
+    EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), ids.size()) << "every Message-ID differs";
+
+    const QJsonObject first = parsedByPython(messages[0]);
+    EXPECT_EQ(first["body"].toString(),
+              QString(body).replace("\r\n", "\n").replace('\r', '\n').replace("\n", "\r\n"));
+    const QJsonArray sent = first["attachments"].toArray();
+    ASSERT_EQ(sent.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(sent[i]["filename"].toString(), attachments[i].name);
+        EXPECT_EQ(QByteArray::fromBase64(sent[i]["content"].toString().toLatin1()), attachments[i].content)
+            << attachments[i].name.toStdString();
+    }
 }

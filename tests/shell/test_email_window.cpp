@@ -8,6 +8,7 @@
 #include "tests/support/testdb.h"
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 QT_BEGIN_NAMESPACE
@@ -157,35 +158,69 @@ TEST_F(EmailWindow, TheTestMailGoesToEveryCaixaRecipientAndDropsARefusedAddress)
     EXPECT_EQ(peer.commands().last().last(), "QUIT");
 }
 
-// A recipient the server cannot take now (mailbox busy) keeps its row; the mailing goes on.
-TEST_F(EmailWindow, TheTestMailPassesOverARecipientRefusedForNowAndKeepsIt) {
-    SmtpPeer peer;
-    peer.replyToRcpt("bia@x.test", "450 4.2.1 <bia@x.test>: Mailbox busy");
-    setMailConfig("127.0.0.1", peer.port(), "S");
+// A recipient the server refuses otherwise than as an invalid address (for now, a relay
+// refusal naming no address) keeps its row, the mailing goes on, and it ends with the addresses
+// not reached instead of the success lines. A refused sender stops the mailing with its message.
+TEST_F(EmailWindow, TheTestMailNamesTheRecipientsNotReachedAndKeepsThem) {
+    const QString relay = QStringLiteral("550 5.7.1 Relaying denied: authentication required");
+    struct Case {
+        const char* what;
+        std::function<void(SmtpPeer&)> script;
+        QString box;
+        int messages;
+        QString noticeLine; // shown during the mailing
+    } cases[] = {
+        {"bia refused for now",
+         [](SmtpPeer& p) { p.replyToRcpt("bia@x.test", "450 4.2.1 <bia@x.test>: Mailbox busy"); },
+         QString::fromUtf8("O e-mail não foi entregue a: bia@x.test"), 2,
+         QString::fromUtf8("E-mail não enviado: bia@x.test")},
+        {"a relay refusing every recipient",
+         [&](SmtpPeer& p) {
+             for (const char* a : {"ana@x.test", "bia@x.test", "davi@x.test"})
+                 p.replyToRcpt(a, relay.toUtf8());
+         },
+         QString::fromUtf8("O e-mail não foi entregue a: ana@x.test, bia@x.test, davi@x.test"), 0,
+         QString::fromUtf8("E-mail não enviado: davi@x.test")},
+        {"the sender refused",
+         [](SmtpPeer& p) { p.replyToMail("553 5.7.1 <loja@kolva.test>: Sender address rejected"); },
+         QString::fromUtf8("O servidor de e-mail recusou o endereço do remetente (loja@kolva.test). "
+                           "Confira o e-mail de envio no Cadastro de E-Mails."),
+         0, QStringLiteral("Enviando E-Mail(s)Aguarde uns instantes...")},
+    };
     insertRecipient(testDb(), "ana@x.test", true, "CAIXA");
     insertRecipient(testDb(), "bia@x.test", false, "CAIXA");
     insertRecipient(testDb(), "davi@x.test", false, "CAIXA");
-    form->AtualizaGrade();
-    // The lines the notice shows, as they change during the pauses.
-    QStringList shown;
-    form->pausaMs = 20;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        const QString lines = notice.lbMsgMail1->text() + notice.lbMsgMail2->text();
-        if (shown.isEmpty() || shown.last() != lines) shown << lines;
-    });
-    poll.start(0);
+    for (const Case& c : cases) {
+        SmtpPeer peer;
+        c.script(peer);
+        setMailConfig("127.0.0.1", peer.port(), "S");
+        form->AtualizaGrade();
+        // The lines the notice shows, as they change during the pauses.
+        QStringList shown;
+        form->pausaMs = 20;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            const QString lines = notice.lbMsgMail1->text() + notice.lbMsgMail2->text();
+            if (shown.isEmpty() || shown.last() != lines) shown << lines;
+        });
+        poll.start(0);
+        dialogs.clear();
+        dialogs.expectBox(ui::DialogKind::Warning, c.box);
 
-    form->btTeste->click();
-    EXPECT_EQ(notice.lbMsgMail1->text(), "E-Mail(s) Enviado(s)");
-    EXPECT_EQ(recipients("bia@x.test"), 1);
-    EXPECT_EQ(form->grdMov->rowCount(), 3);
-    const QList<QByteArray> messages = peer.messages();
-    ASSERT_EQ(messages.size(), 2);
-    EXPECT_TRUE(messages[1].contains("To: <davi@x.test>"));
-    EXPECT_EQ(peer.connections(), 1);
-    EXPECT_TRUE(shown.contains(QString::fromUtf8("E-mail não enviado: bia@x.test")))
-        << shown.join('|').toStdString();
+        form->btTeste->click();
+        ASSERT_EQ(dialogs.shown().size(), 1u) << c.what;
+        EXPECT_EQ(dialogs.last().caption, "Envio de E-Mail") << c.what;
+        EXPECT_FALSE(notice.isVisible()) << c.what;
+        EXPECT_FALSE(shown.contains("E-Mail(s) Enviado(s)com sucesso...")) << c.what;
+        EXPECT_TRUE(shown.contains(c.noticeLine)) << c.what << shown.join('|').toStdString();
+        EXPECT_EQ(recipients("ana@x.test") + recipients("bia@x.test") + recipients("davi@x.test"), 3)
+            << c.what;
+        EXPECT_EQ(form->grdMov->rowCount(), 3) << c.what;
+        EXPECT_EQ(peer.messages().size(), c.messages) << c.what;
+        EXPECT_EQ(peer.connections(), 1) << c.what;
+        EXPECT_EQ(peer.commands().last().last(), "QUIT") << c.what;
+        EXPECT_TRUE(form->isEnabled()) << c.what;
+    }
 }
 
 TEST_F(EmailWindow, TheTestMailStopsAtASettingsOrServerError) {

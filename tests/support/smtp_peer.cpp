@@ -83,6 +83,12 @@ void SmtpPeer::replyToData(const QByteArray& reply) {
     replies_["DATA"] = reply;
 }
 
+void SmtpPeer::readSlowly(int ms) {
+    const int size = 4096;
+    ::setsockopt(listenFd_, SOL_SOCKET, SO_RCVBUF, &size, sizeof size); // the accepted sockets inherit it
+    slowReadMs_ = ms;
+}
+
 void SmtpPeer::replyToNthMail(int n, const QByteArray& reply) {
     std::lock_guard lock(mutex_);
     replies_["MAIL:" + QByteArray::number(n)] = reply;
@@ -150,6 +156,7 @@ void SmtpPeer::serve(int fd, int index) {
             }
             pollfd p{fd, POLLIN, 0};
             if (::poll(&p, 1, 20) <= 0) continue;
+            if (slowReadMs_ > 0) ::usleep(useconds_t(slowReadMs_) * 1000);
             char chunk[4096];
             const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
             if (n < 0 && errno == EINTR) continue;
@@ -175,6 +182,7 @@ void SmtpPeer::serve(int fd, int index) {
         return;
     }
     QList<QByteArray> recipients; // of the mail under way
+    bool inMail = false;          // a MAIL accepted, the transaction not ended yet
     bool ok = sendAll(fd, "220 peer.test ESMTP\r\n");
     while (ok && !stop_) {
         const QByteArray line = readLine(ok);
@@ -182,10 +190,15 @@ void SmtpPeer::serve(int fd, int index) {
         record(line);
         const QByteArray verb = line.left(4).toUpper();
         if (verb == "EHLO") {
+            recipients.clear();
+            inMail = false;
             ok = sendAll(fd, offerAuth_ ? "250-peer.test\r\n250-AUTH LOGIN\r\n250 8BITMIME\r\n"
                                         : "250-peer.test\r\n250 8BITMIME\r\n");
         } else if (verb == "HELO" || verb == "RSET" || verb == "NOOP") {
-            if (verb != "NOOP") recipients.clear();
+            if (verb != "NOOP") {
+                recipients.clear();
+                inMail = false;
+            }
             ok = sendAll(fd, "250 OK\r\n");
         } else if (verb == "AUTH") {
             const QList<QByteArray> words = line.split(' ');
@@ -199,9 +212,15 @@ void SmtpPeer::serve(int fd, int index) {
             if (ok && answer.startsWith("235")) ++logIns_;
             ok = ok && sendAll(fd, answer + "\r\n");
         } else if (verb == "MAIL") {
+            if (inMail) {
+                ok = sendAll(fd, "503 5.5.1 Error: nested MAIL command\r\n");
+                continue;
+            }
             recipients.clear();
             const QByteArray nth = "MAIL:" + QByteArray::number(++mails_);
-            ok = sendAll(fd, reply(nth, reply("MAIL", "250 2.1.0 Ok")) + "\r\n");
+            const QByteArray answer = reply(nth, reply("MAIL", "250 2.1.0 Ok"));
+            inMail = answer.startsWith('2');
+            ok = sendAll(fd, answer + "\r\n");
         } else if (verb == "RCPT") {
             const qsizetype open = line.indexOf('<'), close = line.indexOf('>');
             const QByteArray address = line.mid(open + 1, close - open - 1).toLower();
@@ -224,6 +243,7 @@ void SmtpPeer::serve(int fd, int index) {
             for (const QByteArray& r : recipients)
                 end = reply("END:" + r, end);
             recipients.clear();
+            inMail = false;
             if (end.startsWith('2')) {
                 std::lock_guard lock(mutex_);
                 messages_.append(message);

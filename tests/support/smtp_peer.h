@@ -14,6 +14,9 @@ namespace kolva::test {
 // A small SMTP server on 127.0.0.1 for tests: greeting, EHLO/HELO (offering AUTH LOGIN unless told not to),
 // AUTH LOGIN, MAIL, RCPT with scripted replies per address, DATA, RSET, NOOP, QUIT. Every
 // connection runs on its own thread; what the client sends is recorded before the reply.
+// As strict as real servers about the mail transaction: a MAIL while one is open (MAIL accepted
+// and not yet ended by the reply to a message's end, by RSET or by a new EHLO/HELO) is refused
+// with "503 5.5.1 Error: nested MAIL command".
 class SmtpPeer {
 public:
     SmtpPeer();
@@ -38,6 +41,9 @@ public:
     void stallAfterMessage(int ms = -1) { stallAfterMessageMs_ = ms; }
     // EHLO lists no AUTH.
     void offerNoAuth() { offerAuth_ = false; }
+    // Reads what the client sends a few kilobytes at a time, `ms` apart, over a small receive
+    // buffer: a slow line. Set before the client connects.
+    void readSlowly(int ms);
 
     int connections() const;
     // Log-ins the peer accepted (235), over all connections.
@@ -62,6 +68,7 @@ private:
     std::atomic<int> stallGreetingMs_{0};
     std::atomic<int> stallAfterMessageMs_{0};
     std::atomic<bool> offerAuth_{true};
+    std::atomic<int> slowReadMs_{0};
     std::atomic<int> mails_{0};
     std::atomic<int> logIns_{0};
     std::thread acceptor_;

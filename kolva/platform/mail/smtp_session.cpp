@@ -1,18 +1,22 @@
 #include "kolva/platform/mail/smtp_session.h"
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QMimeDatabase>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
 #include <condition_variable>
 #include <curl/curl.h>
+#include <linux/sockios.h>
 #include <mutex>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -85,30 +89,166 @@ QByteArray base64Lines(const QByteArray& data) {
     return out;
 }
 
-QByteArray filenameParameter(const QString& name) {
+constexpr qsizetype LineMax = 78; // characters of a header line, CR LF not counted
+constexpr qsizetype WordMax = 75; // characters of an encoded word
+
+// Text that can go into a header as it stands: printable ASCII that reads as no encoded word.
+bool plainText(const QString& text) {
+    return printableAscii(text) && !text.contains(QStringLiteral("=?"));
+}
+
+// One header field: the name, then the tokens each after a blank, folded before a token that
+// would take its line past LineMax (a token of at most LineMax - 1 characters fits a line of
+// its own; the first one may start a line of its own too).
+QByteArray field(const QByteArray& name, const QList<QByteArray>& tokens) {
+    QByteArray out = name + ':';
+    qsizetype width = out.size();
+    for (const QByteArray& token : tokens) {
+        if (width + 1 + token.size() > LineMax) {
+            out += "\r\n";
+            width = 0;
+        }
+        out += ' ' + token;
+        width += 1 + token.size();
+    }
+    return out + "\r\n";
+}
+
+// The text's UTF-8 as RFC 2047 encoded words, each holding whole characters, the first at most
+// `first` characters long and the others at most WordMax.
+QList<QByteArray> encodedWords(const QString& text, qsizetype first) {
+    const QByteArray utf8 = text.toUtf8();
+    QList<QByteArray> words;
+    qsizetype start = 0;
+    while (start < utf8.size()) {
+        const qsizetype room = words.isEmpty() ? qMax<qsizetype>(first, 28) : WordMax;
+        qsizetype end = qMin(start + (room - 12) / 4 * 3, utf8.size());
+        while (end > start && end < utf8.size() && (uchar(utf8[end]) & 0xc0) == 0x80)
+            --end;
+        words.append("=?UTF-8?B?" + utf8.mid(start, end - start).toBase64() + "?=");
+        start = end;
+    }
+    return words;
+}
+
+// A field of free text: as it stands when plain, folded at its blanks when it is too long for
+// one line, else encoded words.
+QByteArray textField(const QByteArray& name, const QString& text) {
+    if (plainText(text)) {
+        const QByteArray ascii = text.toLatin1();
+        if (name.size() + 2 + ascii.size() <= LineMax) return field(name, {ascii});
+        const QList<QByteArray> words = ascii.split(' ');
+        if (std::all_of(words.begin(), words.end(),
+                        [](const QByteArray& w) { return !w.isEmpty() && w.size() < LineMax; }))
+            return field(name, words);
+    }
+    return field(name, encodedWords(text, LineMax - name.size() - 2));
+}
+
+// A word that can stand in a display name as it is (RFC 5322 atext).
+bool atom(const QString& word) {
+    static const QString specials = QStringLiteral("!#$%&'*+-/=?^_`{|}~");
+    if (word.isEmpty() || word.contains(QStringLiteral("=?"))) return false;
+    for (QChar c : word)
+        if (c.unicode() > 0x7e || (!c.isLetterOrNumber() && !specials.contains(c))) return false;
+    return true;
+}
+
+// A display name as phrase tokens: its plain words as they are and each run of the other words,
+// with the blanks between them, as encoded words, so that no two encoded words stand side by
+// side where the name has a blank.
+QList<QByteArray> phrase(const QString& display, qsizetype first) {
+    QList<QByteArray> tokens;
+    QStringList run;
+    auto flush = [&] {
+        if (run.isEmpty()) return;
+        tokens += encodedWords(run.join(u' '), tokens.isEmpty() ? first : WordMax);
+        run.clear();
+    };
+    for (const QString& word : display.split(u' ')) {
+        if (atom(word) && word.size() < LineMax) {
+            flush();
+            tokens.append(word.toLatin1());
+        } else {
+            run.append(word);
+        }
+    }
+    flush();
+    return tokens;
+}
+
+// "Name: display name <address>": the display name a quoted string when plain and short
+// enough, else a phrase of words and encoded words; just <address> without one.
+QByteArray mailboxField(const QByteArray& name, const QString& display, const QString& address) {
+    const QByteArray addr = '<' + address.toUtf8() + '>';
+    QList<QByteArray> tokens;
+    if (!display.isEmpty() && plainText(display)) {
+        QByteArray quoted = display.toLatin1();
+        quoted.replace("\\", "\\\\").replace("\"", "\\\"");
+        quoted = '"' + quoted + '"';
+        if (name.size() + 2 + quoted.size() <= LineMax) tokens.append(quoted);
+    }
+    if (!display.isEmpty() && tokens.isEmpty()) tokens = phrase(display, LineMax - name.size() - 2);
+    tokens.append(addr);
+    return field(name, tokens);
+}
+
+// A unique id for the Message-ID, on the sender's domain where it has a usable one.
+QByteArray messageId(const QString& fromAddress) {
+    static const QRegularExpression dotAtom(QStringLiteral("^[A-Za-z0-9-]+(\\.[A-Za-z0-9-]+)*$"));
+    QString domain = fromAddress.mid(fromAddress.lastIndexOf(u'@') + 1);
+    if (!fromAddress.contains(u'@') || domain.size() > 60 || !dotAtom.match(domain).hasMatch())
+        domain = QStringLiteral("localhost");
+    return '<' + QByteArray::number(QDateTime::currentMSecsSinceEpoch(), 36) + '.' +
+           QByteArray::number(QRandomGenerator::global()->generate64(), 36) + '@' + domain.toLatin1() + '>';
+}
+
+// The file name parameter of an attachment: filename="..." when plain and short enough, else
+// RFC 2231 percent-encoded UTF-8, continued over as many parameters as it needs. Each token
+// ends with ';' but the last.
+QList<QByteArray> filenameParameters(const QString& name) {
     if (printableAscii(name)) {
         QByteArray quoted = name.toLatin1();
         quoted.replace("\\", "\\\\").replace("\"", "\\\"");
-        return "filename=\"" + quoted + "\"";
+        const QByteArray token = "filename=\"" + quoted + '"';
+        if (token.size() < LineMax) return {token};
     }
-    return "filename*=UTF-8''" + name.toUtf8().toPercentEncoding();
+    const QByteArray encoded = "UTF-8''" + name.toUtf8().toPercentEncoding();
+    QList<QByteArray> tokens;
+    qsizetype start = 0;
+    while (start < encoded.size()) {
+        const QByteArray head = "filename*" + QByteArray::number(tokens.size()) + "*=";
+        qsizetype end = qMin(start + LineMax - 2 - head.size(), encoded.size());
+        // a %XX is never split
+        if (end < encoded.size()) {
+            if (encoded[end - 1] == '%')
+                end -= 1;
+            else if (end - 2 > start && encoded[end - 2] == '%')
+                end -= 2;
+        }
+        tokens.append(head + encoded.mid(start, end - start) + ';');
+        start = end;
+    }
+    tokens.last().chop(1);
+    return tokens;
 }
 
 // The message as it goes after DATA: headers, the text part and one part per attachment, every
-// line ended by CR LF. Empty, with `why` set, when an attachment cannot be read.
+// line ended by CR LF and none longer than LineMax. Empty, with `why` set, when an attachment
+// cannot be read.
 QByteArray composeMessage(const MailMessage& message, QString& why) {
     // "=_" occurs in no quoted-printable or base64 text.
     const QByteArray boundary =
         "=_kolva_" + QByteArray::number(QRandomGenerator::global()->generate64(), 16).rightJustified(16, '0');
     QByteArray out;
-    for (const QByteArray& line :
-         {"Date: " + SmtpSession::dateHeader(QDateTime::currentDateTime()),
-          "From: " + SmtpSession::mailbox(message.fromName, message.fromAddress),
-          "To: " + SmtpSession::mailbox(QString(), message.to),
-          "Subject: " + SmtpSession::encodeHeaderText(message.subject),
-          "Disposition-Notification-To: " + SmtpSession::mailbox(QString(), message.fromAddress),
-          QByteArray("MIME-Version: 1.0"), "Content-Type: multipart/mixed; boundary=\"" + boundary + "\""})
-        out += line + "\r\n";
+    out += field("Date", {SmtpSession::dateHeader(QDateTime::currentDateTime())});
+    out += mailboxField("From", message.fromName, message.fromAddress);
+    out += mailboxField("To", QString(), message.to);
+    out += textField("Subject", message.subject);
+    out += mailboxField("Disposition-Notification-To", QString(), message.fromAddress);
+    out += field("Message-ID", {messageId(message.fromAddress)});
+    out += "MIME-Version: 1.0\r\n";
+    out += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n";
     out += "\r\n--" + boundary + "\r\n";
     out += "Content-Type: text/plain; charset=UTF-8\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n";
     out += quotedPrintable(normalisedBody(message.body)) + "\r\n";
@@ -126,7 +266,8 @@ QByteArray composeMessage(const MailMessage& message, QString& why) {
         }
         out += "--" + boundary + "\r\n";
         out += "Content-Type: " + types.mimeTypeForFile(file).name().toLatin1() + "\r\n";
-        out += "Content-Disposition: attachment; " + filenameParameter(QFileInfo(file).fileName()) + "\r\n";
+        out += field("Content-Disposition",
+                     QList<QByteArray>{"attachment;"} + filenameParameters(QFileInfo(file).fileName()));
         out += "Content-Transfer-Encoding: base64\r\n\r\n";
         out += base64Lines(content);
     }
@@ -250,35 +391,50 @@ struct SmtpSession::Handle {
         return 0;
     }
 
-    Io wait(short events, const QDeadlineTimer& deadline) {
+    // A wait gives up when nothing has moved for `idleMs`.
+    int idleMs = 30000;
+    QDeadlineTimer idle;
+    void moved() { idle = QDeadlineTimer(idleMs); }
+    // Bytes sent that the server has not acknowledged yet.
+    int unacknowledged() const {
+        int n = 0;
+        return ::ioctl(fd, SIOCOUTQ, &n) == 0 ? n : 0;
+    }
+
+    Io wait(short events) {
+        int queued = unacknowledged();
         for (;;) {
-            const int left = remaining(deadline);
+            const int left = remaining(idle);
             if (left == 0) return Io::Expired;
             pollfd p{fd, events, 0};
-            const int n = ::poll(&p, 1, left);
+            const int n = ::poll(&p, 1, qMin(left, 100));
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) return Io::Broken;
-            if (n == 0) return Io::Expired;
-            return Io::Ok; // ready, or an error that the next call reports
+            if (n > 0) return Io::Ok; // ready, or an error that the next call reports
+            // The server taking in what was sent, however slowly, is no silence.
+            const int now = unacknowledged();
+            if (now < queued) moved();
+            queued = now;
         }
     }
-    Io write(const QByteArray& bytes, const QDeadlineTimer& deadline) {
+    Io write(const QByteArray& bytes) {
         qsizetype done = 0;
         while (done < bytes.size()) {
             size_t n = 0;
             const CURLcode code =
                 curl_easy_send(easy, bytes.constData() + done, size_t(bytes.size() - done), &n);
             if (code == CURLE_AGAIN) {
-                if (const Io io = wait(POLLOUT, deadline); io != Io::Ok) return io;
+                if (const Io io = wait(POLLOUT); io != Io::Ok) return io;
                 continue;
             }
             if (code != CURLE_OK) return Io::Broken;
+            if (n > 0) moved();
             done += qsizetype(n);
         }
         return Io::Ok;
     }
     // The next whole reply ("250-..." lines up to the "250 ..." one).
-    Io read(Reply& reply, const QDeadlineTimer& deadline) {
+    Io read(Reply& reply) {
         reply = Reply{};
         for (;;) {
             for (qsizetype eol; (eol = received.indexOf('\n')) >= 0;) {
@@ -299,16 +455,20 @@ struct SmtpSession::Handle {
             size_t n = 0;
             const CURLcode code = curl_easy_recv(easy, chunk, sizeof chunk, &n);
             if (code == CURLE_AGAIN) {
-                if (const Io io = wait(POLLIN, deadline); io != Io::Ok) return io;
+                if (const Io io = wait(POLLIN); io != Io::Ok) return io;
                 continue;
             }
             if (code != CURLE_OK || n == 0) return Io::Broken;
+            moved();
             received.append(chunk, qsizetype(n));
         }
     }
-    Io command(const QByteArray& line, Reply& reply, const QDeadlineTimer& deadline) {
-        const Io io = write(line, deadline);
-        return io == Io::Ok ? read(reply, deadline) : io;
+    // Sends `line` and reads the reply, giving up after `ms` in which nothing moved.
+    Io command(const QByteArray& line, Reply& reply, int ms) {
+        idleMs = ms;
+        moved();
+        const Io io = write(line);
+        return io == Io::Ok ? read(reply) : io;
     }
 };
 
@@ -319,7 +479,7 @@ SmtpSession::~SmtpSession() = default;
 void SmtpSession::disconnect() {
     if (handle_) {
         Reply reply;
-        handle_->command("QUIT\r\n", reply, QDeadlineTimer(timeouts_.quitMs));
+        handle_->command("QUIT\r\n", reply, timeouts_.quitMs);
     }
     drop();
 }
@@ -337,23 +497,6 @@ QByteArray SmtpSession::dateHeader(const QDateTime& at) {
     return (QLocale::c().toString(at, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss ")) + zone).toLatin1();
 }
 
-QByteArray SmtpSession::encodeHeaderText(const QString& text) {
-    if (printableAscii(text)) return text.toLatin1();
-    // Encoded words of at most 75 characters (45 bytes of UTF-8 each), never splitting a
-    // character, separated by blanks.
-    const QByteArray utf8 = text.toUtf8();
-    QList<QByteArray> words;
-    qsizetype start = 0;
-    while (start < utf8.size()) {
-        qsizetype end = qMin(start + 45, utf8.size());
-        while (end < utf8.size() && end > start && (uchar(utf8[end]) & 0xc0) == 0x80)
-            --end;
-        words.append("=?UTF-8?B?" + utf8.mid(start, end - start).toBase64() + "?=");
-        start = end;
-    }
-    return words.join(' ');
-}
-
 bool SmtpSession::usableAddress(const QString& address) {
     if (address.trimmed().isEmpty()) return false;
     for (QChar c : address)
@@ -361,18 +504,7 @@ bool SmtpSession::usableAddress(const QString& address) {
     return true;
 }
 
-QByteArray SmtpSession::mailbox(const QString& name, const QString& address) {
-    const QByteArray addr = "<" + address.toUtf8() + ">";
-    if (name.isEmpty()) return addr;
-    if (printableAscii(name)) {
-        QByteArray quoted = name.toLatin1();
-        quoted.replace("\\", "\\\\").replace("\"", "\\\"");
-        return "\"" + quoted + "\" " + addr;
-    }
-    return encodeHeaderText(name) + " " + addr;
-}
-
-bool SmtpSession::open(const SmtpServer& server, const QDeadlineTimer& deadline, QString& why) {
+bool SmtpSession::open(const SmtpServer& server, QString& why) {
     drop();
     auto h = std::make_unique<Handle>();
     CURL* c = h->easy;
@@ -380,11 +512,7 @@ bool SmtpSession::open(const SmtpServer& server, const QDeadlineTimer& deadline,
         why = QStringLiteral("libcurl indisponível");
         return false;
     }
-    const int left = remaining(deadline);
-    if (left == 0) {
-        why = QStringLiteral("tempo esgotado");
-        return false;
-    }
+    const int left = qMax(1, timeouts_.connectMs);
     h->url = curl_url();
     const QByteArray host = server.host.toUtf8();
     const QByteArray port = QByteArray::number(server.port);
@@ -399,7 +527,7 @@ bool SmtpSession::open(const SmtpServer& server, const QDeadlineTimer& deadline,
     curl_easy_setopt(c, CURLOPT_CONNECT_ONLY, 1L); // greeting, EHLO and log-in only
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, h->error);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(qMax(1, qMin(timeouts_.connectMs, left))));
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(left));
     curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(left));
     curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(qMax(1, left / 1000 + 1)));
     curl_easy_setopt(c, CURLOPT_OPENSOCKETFUNCTION, onOpenSocket);
@@ -447,7 +575,7 @@ bool SmtpSession::open(const SmtpServer& server, const QDeadlineTimer& deadline,
 }
 
 SendResult SmtpSession::send(const SmtpServer& server, const MailMessage& message) {
-    const QDeadlineTimer deadline(timeouts_.totalMs);
+    const int idle = timeouts_.idleMs;
     auto fail = [this](const QString& why) {
         drop();
         return SendResult{SendStatus::Failed, why};
@@ -461,41 +589,41 @@ SendResult SmtpSession::send(const SmtpServer& server, const MailMessage& messag
 
     const bool kept = handle_ && server_ == server;
     if (handle_ && !kept) disconnect();
-    if (!handle_ && !open(server, deadline, why)) return fail(why);
+    if (!handle_ && !open(server, why)) return fail(why);
 
     // A refused mail is taken back; the connection goes only when that fails too.
     auto refused = [&](SendStatus status, const Reply& reply, bool reset) {
         const SendResult result{status, reply.text()};
         Reply answer;
-        if (reset && (handle_->command("RSET\r\n", answer, deadline) != Io::Ok || answer.code / 100 != 2))
-            drop();
+        if (reset && (handle_->command("RSET\r\n", answer, idle) != Io::Ok || answer.code / 100 != 2)) drop();
         return result;
     };
 
     Reply reply;
     const QByteArray mailFrom = "MAIL FROM:<" + message.fromAddress.toUtf8() + ">\r\n";
-    Io io = handle_->command(mailFrom, reply, deadline);
+    Io io = handle_->command(mailFrom, reply, idle);
     // A kept connection that the server has closed meanwhile: once more on a new one.
     if (kept && (io == Io::Broken || (io == Io::Ok && reply.code == 421))) {
-        if (!open(server, deadline, why)) return fail(why);
-        io = handle_->command(mailFrom, reply, deadline);
+        if (!open(server, why)) return fail(why);
+        io = handle_->command(mailFrom, reply, idle);
     }
     if (io != Io::Ok) return fail(ioText(io));
     if (reply.code == 421) return fail(reply.text());
+    if (reply.code / 100 == 5) return refused(SendStatus::SenderRefused, reply, true);
     if (reply.code / 100 != 2) return refused(SendStatus::NotSent, reply, true);
 
-    io = handle_->command("RCPT TO:<" + message.to.toUtf8() + ">\r\n", reply, deadline);
+    io = handle_->command("RCPT TO:<" + message.to.toUtf8() + ">\r\n", reply, idle);
     if (io != Io::Ok) return fail(ioText(io));
     if (reply.code == 421) return fail(reply.text());
     if (reply.code / 100 == 5) return refused(SendStatus::RecipientRefused, reply, true);
     if (reply.code / 100 != 2) return refused(SendStatus::NotSent, reply, true);
 
-    io = handle_->command("DATA\r\n", reply, deadline);
+    io = handle_->command("DATA\r\n", reply, idle);
     if (io != Io::Ok) return fail(ioText(io));
     if (reply.code == 421) return fail(reply.text());
     if (reply.code / 100 != 3) return refused(SendStatus::NotSent, reply, true);
 
-    io = handle_->command(dotStuffed(data), reply, deadline);
+    io = handle_->command(dotStuffed(data), reply, idle);
     if (io != Io::Ok) return fail(ioText(io));
     if (reply.code == 421) return fail(reply.text());
     if (reply.code / 100 != 2) return refused(SendStatus::NotSent, reply, false);

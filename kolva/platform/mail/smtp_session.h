@@ -1,6 +1,5 @@
 #pragma once
 #include <QDateTime>
-#include <QDeadlineTimer>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -26,28 +25,30 @@ struct MailMessage {
     QStringList attachments; // full file names, in order
 };
 
-// Limits so that a silent server cannot hold the caller. `totalMs` bounds a whole send: the
-// connect, the log-in and the message; when it passes, the connection is cut whatever is being
-// waited for. `quitMs` bounds the QUIT of disconnect().
+// Limits so that a silent server cannot hold the caller, while a slow line may take as long as
+// it needs. `connectMs` bounds opening a connection: the connect, the greeting and the log-in.
+// `idleMs` bounds each wait of a mail's commands for as long as nothing moves: no byte sent, none
+// acknowledged by the server, none received. `quitMs` bounds the QUIT of disconnect().
 struct SmtpTimeouts {
     int connectMs = 15000;
-    int totalMs = 30000;
+    int idleMs = 30000;
     int quitMs = 5000;
 };
 
 enum class SendStatus {
     Sent,
     RecipientRefused, // the server answered the recipient's RCPT with a 5xx reply
-    NotSent,          // any other refusal of this mail: the recipient for now (4xx), the sender, DATA or
-                      // the message itself; the connection stays open for the next mail
+    SenderRefused,    // the server answered MAIL FROM with a 5xx reply
+    NotSent,          // any other refusal of this mail: the recipient or the sender for now (4xx), DATA
+                      // or the message itself; the connection stays open for the next mail
     Failed,           // no connection, refused or impossible log-in, time-out, the server closing the
                       // channel (421) or a broken connection
 };
 
 struct SendResult {
     SendStatus status = SendStatus::Failed;
-    // For RecipientRefused and NotSent: the server's refusal ("550 5.1.1 <a@b>: unknown"), its
-    // lines joined by blanks. Otherwise a short description for a log (no secret).
+    // For RecipientRefused, SenderRefused and NotSent: the server's refusal ("550 5.1.1 <a@b>:
+    // unknown"), its lines joined by blanks. Otherwise a short description for a log (no secret).
     QString serverText;
 };
 
@@ -75,17 +76,13 @@ public:
 
     // The Date header's value: "Thu, 05 Mar 2026 18:30:00 -0300".
     static QByteArray dateHeader(const QDateTime& at);
-    // Header text as sent: as it stands when plain printable ASCII, else RFC 2047 encoded words.
-    static QByteArray encodeHeaderText(const QString& text);
     // An address that can go into MAIL FROM, RCPT TO and the headers as it stands: not blank,
     // no control character, no angle bracket.
     static bool usableAddress(const QString& address);
-    // "name" <address>, or <address> without a name.
-    static QByteArray mailbox(const QString& name, const QString& address);
 
 private:
     struct Handle;
-    bool open(const SmtpServer& server, const QDeadlineTimer& deadline, QString& why);
+    bool open(const SmtpServer& server, QString& why);
     void drop();
     std::unique_ptr<Handle> handle_; // the open connection, if any
     SmtpServer server_;              // where handle_ is connected, as which user
