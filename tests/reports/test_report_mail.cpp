@@ -164,6 +164,9 @@ TEST_F(ReportMail, EveryRefusalOfOneRecipientLetsTheOthersGetTheReport) {
              p.replyToRcpt("bia@x.test", "550 5.7.1 Relaying denied: authentication required");
          },
          false},
+        {"554 to RCPT refusing to relay to a stored address",
+         [](SmtpPeer& p) { p.replyToRcpt("bia@x.test", "554 5.7.1 <bia@x.test>: Relay access denied"); },
+         false},
         {"550 to RCPT naming an address that is not stored",
          [](SmtpPeer& p) { p.replyToRcpt("bia@x.test", "550 5.1.1 <bia.silva@x.test>: unknown"); }, false},
         {"451 to MAIL FROM",

@@ -343,6 +343,9 @@ TEST_F(CaixaTela, ARefusedRecipientDoesNotStopTheClosingMail) {
              p.replyToRcpt("bia@x.test", "550 5.7.1 Relaying denied: authentication required");
          },
          naoEntregue},
+        {"554 to RCPT refusing to relay",
+         [](SmtpPeer& p) { p.replyToRcpt("bia@x.test", "554 5.7.1 <bia@x.test>: Relay access denied"); },
+         naoEntregue},
         {"451 to MAIL FROM",
          [](SmtpPeer& p) { p.replyToNthMail(2, "451 4.7.1 <loja@kolva.test>: try again later"); },
          naoEntregue},

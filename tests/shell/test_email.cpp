@@ -280,7 +280,15 @@ TEST_F(Email, OnlyAPermanentRefusalOfTheRecipientGivesAnAddressAndTheConnectionS
          [](SmtpPeer& p) {
              p.replyToRcpt("bia@x.test", "550 5.7.1 Relaying denied: authentication required");
          },
-         {"OK", "550 5.7.1 Relaying denied: authentication required", "OK"},
+         {"OK", "NAOENVIADO", "OK"},
+         2},
+        {"554 relay refusal naming the recipient",
+         [](SmtpPeer& p) { p.replyToRcpt("bia@x.test", "554 5.7.1 <bia@x.test>: Relay access denied"); },
+         {"OK", "NAOENVIADO", "OK"},
+         2},
+        {"550 relay refusal without an enhanced status",
+         [](SmtpPeer& p) { p.replyToRcpt("bia@x.test", "550 <bia@x.test>... Relaying denied"); },
+         {"OK", "NAOENVIADO", "OK"},
          2},
         {"451 on the second MAIL FROM",
          [](SmtpPeer& p) { p.replyToNthMail(2, "451 4.3.0 <loja@kolva.test>: try again later"); },
