@@ -4,12 +4,15 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QGridLayout>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLocale>
 #include <QMessageBox>
-#include <QGridLayout>
 #include <QPushButton>
 #include <QSpacerItem>
+#include <QSplitter>
+#include <QTreeView>
 #include <QWindow>
 #include <algorithm>
 
@@ -66,6 +69,18 @@ public:
 QString runFileDialog(Dialogs& dialogs, QFileDialog& dialog) {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setProxyModel(new PortugueseFileList(&dialog));
+    // Wide enough for the list's size, type and date columns beside the names, each shown whole,
+    // and for the places at the left.
+    dialog.resize(std::max(dialog.width(), 860), std::max(dialog.height(), 480));
+    if (auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* head = list->header();
+        head->setStretchLastSection(false);
+        head->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int column = 1; column < head->count(); ++column)
+            head->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+    if (auto* places = dialog.findChild<QSplitter*>(QStringLiteral("splitter")))
+        places->setSizes({160, dialog.width() - 160});
     if (dialogs.execModal(dialog) != QDialog::Accepted) return {};
     return dialog.selectedFiles().value(0);
 }
@@ -151,7 +166,8 @@ int QtDialogs::execModal(QDialog& dialog) {
     QWidget* from = opener();
     if (from && from != &dialog && !dialog.parentWidget()) {
         dialog.winId();
-        if (QWindow* handle = dialog.windowHandle()) handle->setTransientParent(from->window()->windowHandle());
+        if (QWindow* handle = dialog.windowHandle())
+            handle->setTransientParent(from->window()->windowHandle());
     }
     const int result = dialog.exec();
     if (onTop) dialog.setWindowFlag(Qt::WindowStaysOnTopHint, false);
