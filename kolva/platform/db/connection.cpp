@@ -1,9 +1,14 @@
 #include "kolva/platform/db/connection.h"
 #include "kolva/platform/db/query.h"
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <mysql.h>
 #include <stdexcept>
+#ifdef Q_OS_UNIX
+#include <poll.h>
+#endif
 
 namespace kolva::db {
 
@@ -205,6 +210,27 @@ void Connection::reconnectAfterLoss() {
     connect();
 }
 
+bool Connection::idleLinkSuspect() const {
+#ifdef Q_OS_UNIX
+    if (!db_.isValid() || !db_.isOpen()) return false;
+    const QVariant handle = db_.driver()->handle();
+    // The driver's handle is the client library's MYSQL* (named by its struct in some builds).
+    if (!handle.isValid() ||
+        (qstrcmp(handle.typeName(), "MYSQL*") != 0 && qstrcmp(handle.typeName(), "st_mysql*") != 0))
+        return false;
+    MYSQL* mysql = *static_cast<MYSQL* const*>(handle.constData());
+    if (!mysql) return false;
+    const my_socket socket = mysql_get_socket(mysql);
+    if (socket < 0) return false;
+    // Between statements the server sends nothing unasked: anything to read (its close after a
+    // restart or a kill, an error it sent on the way out) means the link is not to be trusted.
+    pollfd p{socket, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0;
+#else
+    return false;
+#endif
+}
+
 void Connection::refuseFurther() {
     refused_ = true;
 }
@@ -218,7 +244,13 @@ void Connection::run(const std::function<Attempt(QSqlQuery&)>& attempt, bool rea
     if (broken_) throw DbError(DbError::ServerLost, LostInTransaction);
     if (aborted_) throw DbError(DbError::LockWaitTimeout, AbortedInTransaction);
     // An earlier loss whose reconnection failed: try again now.
-    if (opened_ && !isOpen()) connect();
+    if (opened_ && !isOpen())
+        connect();
+    else if (!readOnly && depth_ == 0 && idleLinkSuspect())
+        // A write is not sent into a link the server may have closed while it sat idle (a lost
+        // write cannot be repeated): a probe that may be repeated opens it again first.
+        run([](QSqlQuery& q) { return q.exec(QStringLiteral("DO 1")) ? Attempt::Done : Attempt::Failed; },
+            true);
     for (int tries = 0;; ++tries) {
         QSqlQuery q(db_);
         const Attempt result = attempt(q);
