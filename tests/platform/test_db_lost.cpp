@@ -219,11 +219,12 @@ TEST_F(LostConnection, AWriteAsTheFirstStatementAfterARestartRunsOnceWithoutAWor
         std::function<void()> check;
     };
     const std::vector<Case> cases = {
-        {"a plain statement",
-         [&] { conexao.execute("INSERT INTO clientes (NOME) VALUES ('DEPOIS')"); },
+        {"a plain statement", [&] { conexao.execute("INSERT INTO clientes (NOME) VALUES ('DEPOIS')"); },
          [&] { EXPECT_EQ(clientes(), 1) << "written once"; }},
         {"a bound statement",
-         [&] { db::Query(conexao, "INSERT INTO clientes (NOME) VALUES (:NOME)").bind("NOME", "DEPOIS").exec(); },
+         [&] {
+             db::Query(conexao, "INSERT INTO clientes (NOME) VALUES (:NOME)").bind("NOME", "DEPOIS").exec();
+         },
          [&] { EXPECT_EQ(clientes(), 1) << "written once"; }},
         {"the first statement of a transaction",
          [&] {
@@ -232,17 +233,17 @@ TEST_F(LostConnection, AWriteAsTheFirstStatementAfterARestartRunsOnceWithoutAWor
              t.commit();
          },
          [&] { EXPECT_EQ(clientes(), 1) << "written once"; }},
-        {"the labels window opening",
-         [&] { etiquetas.showForm(); },
+        {"the labels window opening", [&] { etiquetas.showForm(); },
          [&] {
-             EXPECT_EQ(scalar(other, "SELECT COUNT(*) FROM produtos WHERE SEL IS NOT NULL OR QUANTIMPR<>0")
-                           .toInt(),
-                       0)
+             EXPECT_EQ(
+                 scalar(other, "SELECT COUNT(*) FROM produtos WHERE SEL IS NOT NULL OR QUANTIMPR<>0").toInt(),
+                 0)
                  << "the old selection was cleared";
              ASSERT_EQ(etiquetas.lista().rowCount(), 2);
              for (int row = 0; row < 2; ++row)
-                 EXPECT_EQ(etiquetas.lista().index(row, TfrmImpressaoEtiquetas::colSel).data(Qt::CheckStateRole),
-                           Qt::Unchecked);
+                 EXPECT_EQ(
+                     etiquetas.lista().index(row, TfrmImpressaoEtiquetas::colSel).data(Qt::CheckStateRole),
+                     Qt::Unchecked);
              etiquetas.hide();
          }},
         {"the re-marking's confirm",

@@ -85,6 +85,8 @@ public:
 
 private:
     [[noreturn]] void fail(const class QSqlError& error);
+    // An opening that failed, with a Portuguese text.
+    [[noreturn]] void failToConnect(const class QSqlError& error);
     void connect();
     void drop();
     void reconnectAfterLoss();
