@@ -35,7 +35,8 @@ ConnectionFailure connectionFailureMessage(const db::DbError& error) {
         return {caption, QStringLiteral("Serviço de banco de dados não inicializado!\n\n") + SupportLines};
     if (error.code() == db::DbError::UnknownDatabase)
         return {caption, QStringLiteral("Banco de dados não Localizado!\n\n") + SupportLines};
-    return {caption, QStringLiteral("Não foi possível conectar ao banco de dados:\n") + error.text()};
+    return {caption, QStringLiteral("Não foi possível conectar ao banco de dados:\n") + error.text() +
+                         QStringLiteral("\n\n") + SupportLines};
 }
 
 } // namespace kolva::shell

@@ -19,7 +19,7 @@ extern const RegistryDefault RegistryDefaults[8];
 void writeRegistryDefaults(settings::StationSettings& settings);
 
 // What the user is told when the connection fails: the database-service messages for an
-// unreachable server and a missing database, else the server's own text.
+// unreachable server and a missing database, else the connection's (Portuguese) text.
 struct ConnectionFailure {
     QString caption;
     QString text;

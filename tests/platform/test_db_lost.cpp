@@ -2,14 +2,21 @@
 // These tests stop and start a server of their own.
 #include "kolva/platform/db/query.h"
 #include "kolva/platform/ui/row_table_model.h"
+#include "kolva/registers/TfrmImpressaoEtiquetas.h"
+#include "kolva/registers/TfrmRemarcacao.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/private_server.h"
 #include "tests/support/shell_app.h"
+#include "tests/support/test_app.h"
 #include "tests/support/testdb.h"
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlQuery>
+#include <QThread>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <optional>
+#include <thread>
 
 using namespace kolva;
 using kolva::test::scalar;
@@ -47,6 +54,12 @@ protected:
     void insert(const QString& nome) {
         db::Query(banco, "INSERT INTO clientes (NOME) VALUES (:NOME)").bind("NOME", nome).exec();
     }
+    // The server goes down and comes back while the program's connections sit idle.
+    void restartWhileIdle() {
+        server->stop();
+        server->start();
+        other.open(server->params());
+    }
 
     static test::PrivateServer* server;
     db::Connection banco{QStringLiteral("lost_banco")};
@@ -73,14 +86,17 @@ TEST_F(LostConnection, AfterARestartReadsAndWritesOutsideATransactionRunExactlyO
 }
 
 TEST_F(LostConnection, AKilledSessionIsReopenedForTheNextStatement) {
-    for (const bool write : {false, true}) {
+    enum { Read, BoundWrite, PlainWrite };
+    for (const int statement : {Read, BoundWrite, PlainWrite}) {
         kill(banco);
-        if (write)
+        if (statement == BoundWrite)
             EXPECT_NO_THROW(insert("X"));
+        else if (statement == PlainWrite)
+            EXPECT_NO_THROW(banco.execute("INSERT INTO clientes (NOME) VALUES ('Y')"));
         else
             EXPECT_NO_THROW(scalar(banco, "SELECT COUNT(*) FROM clientes"));
     }
-    EXPECT_EQ(clientes(), 1);
+    EXPECT_EQ(clientes(), 2);
 }
 
 TEST_F(LostConnection, InsideATransactionTheOperationFailsWholeAndIsNeverRetriedHalf) {
@@ -174,6 +190,148 @@ TEST_F(LostConnection, TheUserSeesTheDatabaseServiceMessageOnceAndNothingElse) {
         dialogs.last().text.startsWith(QStringLiteral("Serviço de banco de dados não inicializado!")));
     EXPECT_FALSE(shell.splash->BancoPronto);
     EXPECT_FALSE(shell.session().logado);
+}
+
+// The program sat idle while the server restarted, and the first thing it does is a write: the
+// dead link is found before the write is sent, so the write runs once on a new session, without a
+// word. The windows' writes are the plain statements of the labels window's opening and of the
+// re-marking's confirm.
+TEST_F(LostConnection, AWriteAsTheFirstStatementAfterARestartRunsOnceWithoutAWord) {
+    test::TestDatabase::instance().reset();
+    test::FakeDialogs dialogs;
+    test::TestApp station;
+    db::Connection& conexao = station.app.db();
+    conexao.open(server->params());
+    server->sql("DELETE FROM produtos;"
+                "INSERT INTO produtos (NOME, PRECO, REMARCAR, SEL, QUANTIMPR) VALUES "
+                "('ETIQUETADO', 10, 0, 'S', 4), ('REMARCADO', 10, 12.5, NULL, 0);");
+    auto remarcado = [&] {
+        db::Query q(other, "SELECT PRECO, REMARCAR FROM produtos WHERE NOME='REMARCADO'");
+        q.exec();
+        return std::pair{q.toDouble("PRECO"), q.toDouble("REMARCAR")};
+    };
+    TfrmImpressaoEtiquetas etiquetas;
+    TfrmRemarcacao remarcacao;
+
+    struct Case {
+        const char* name;
+        std::function<void()> write;
+        std::function<void()> check;
+    };
+    const std::vector<Case> cases = {
+        {"a plain statement", [&] { conexao.execute("INSERT INTO clientes (NOME) VALUES ('DEPOIS')"); },
+         [&] { EXPECT_EQ(clientes(), 1) << "written once"; }},
+        {"a bound statement",
+         [&] {
+             db::Query(conexao, "INSERT INTO clientes (NOME) VALUES (:NOME)").bind("NOME", "DEPOIS").exec();
+         },
+         [&] { EXPECT_EQ(clientes(), 1) << "written once"; }},
+        {"the first statement of a transaction",
+         [&] {
+             db::Transaction t(conexao);
+             conexao.execute("INSERT INTO clientes (NOME) VALUES ('DEPOIS')");
+             t.commit();
+         },
+         [&] { EXPECT_EQ(clientes(), 1) << "written once"; }},
+        {"the labels window opening", [&] { etiquetas.showForm(); },
+         [&] {
+             EXPECT_EQ(
+                 scalar(other, "SELECT COUNT(*) FROM produtos WHERE SEL IS NOT NULL OR QUANTIMPR<>0").toInt(),
+                 0)
+                 << "the old selection was cleared";
+             ASSERT_EQ(etiquetas.lista().rowCount(), 2);
+             for (int row = 0; row < 2; ++row)
+                 EXPECT_EQ(
+                     etiquetas.lista().index(row, TfrmImpressaoEtiquetas::colSel).data(Qt::CheckStateRole),
+                     Qt::Unchecked);
+             etiquetas.hide();
+         }},
+        {"the re-marking's confirm",
+         [&] {
+             dialogs.answer(true);
+             remarcacao.btCadCli->click();
+         },
+         [&] {
+             EXPECT_EQ(remarcado(), std::pair(12.5, 0.0)) << "the staged price applied";
+             EXPECT_EQ(dialogs.last().text, QStringLiteral("Remarcação realizada com sucesso"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server->sql("DELETE FROM clientes;");
+        scalar(conexao, "SELECT 1"); // the connection works and then sits idle
+        restartWhileIdle();
+        dialogs.clear();
+        try {
+            c.write();
+        } catch (const db::DbError& e) {
+            ADD_FAILURE() << e.text().toStdString();
+        }
+        for (const auto& d : dialogs.shown())
+            EXPECT_TRUE(d.kind != ui::DialogKind::Error && d.kind != ui::DialogKind::Warning)
+                << d.text.toStdString();
+        c.check();
+    }
+    dialogs.expectAllUsed();
+}
+
+// The connection is lost in the middle of a grid's read (the statement waits for a table that
+// another session has locked, and the server ends the program's session meanwhile): the read is
+// repeated on a new session and the list loads, without a word.
+TEST_F(LostConnection, AGridReadLostInTheMiddleOfItsStatementIsReadAgainWithoutAWord) {
+    test::TestDatabase::instance().reset();
+    test::FakeDialogs dialogs;
+    test::TestApp station;
+    db::Connection& conexao = station.app.db();
+    conexao.open(server->params());
+    server->sql("DELETE FROM produtos; INSERT INTO produtos (NOME, PRECO) VALUES ('LISTADO', 10);");
+    TfrmRemarcacao remarcacao;
+    const qint64 alvo = sessionId(conexao);
+
+    std::atomic<bool> travado{false}, morto{false};
+    std::string falha;
+    std::thread estacao([&] {
+        // Connections of this thread: one holds the table, one watches and ends the session.
+        db::Connection trava(QStringLiteral("lost_trava")), vigia(QStringLiteral("lost_vigia"));
+        try {
+            trava.open(server->params());
+            vigia.open(server->params());
+            trava.execute("LOCK TABLES produtos WRITE");
+            travado = true;
+            QElapsedTimer t;
+            t.start();
+            while (!morto && t.elapsed() < 60'000) {
+                const int esperando =
+                    scalar(vigia,
+                           "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID=:ID "
+                           "AND COMMAND='Execute' AND STATE='Waiting for table metadata lock'",
+                           {{"ID", alvo}})
+                        .toInt();
+                if (esperando == 1) {
+                    QSqlQuery q(QSqlDatabase::database(vigia.name(), false));
+                    morto = q.exec(QStringLiteral("KILL CONNECTION %1").arg(alvo));
+                } else {
+                    QThread::msleep(10);
+                }
+            }
+            if (!morto) falha = "the list's read never waited for the table";
+            trava.execute("UNLOCK TABLES");
+        } catch (const std::exception& e) {
+            falha = e.what();
+        }
+        travado = true;
+    });
+    while (!travado)
+        QThread::msleep(5);
+    remarcacao.btNovo->click();
+    estacao.join();
+
+    EXPECT_EQ(falha, "");
+    EXPECT_TRUE(morto) << "the session was ended while it read";
+    EXPECT_TRUE(dialogs.shown().empty()) << dialogs.texts().join('|').toStdString();
+    ASSERT_EQ(remarcacao.lista().rowCount(), 1);
+    EXPECT_EQ(remarcacao.lista().index(0, TfrmRemarcacao::colNome).data().toString(), "LISTADO");
+    EXPECT_NE(sessionId(conexao), alvo) << "read on a new session";
 }
 
 // A grid's list takes the same path as every other statement: reconnected without a word after

@@ -158,23 +158,49 @@ TEST_F(Startup, EndsWithTheDatabaseServiceMessagesOnce) {
     }
 }
 
-TEST_F(Startup, OtherConnectionFailuresShowTheServersText) {
+// The server refuses the program's account: the user reads why in Portuguese, never the
+// server's English text nor the password.
+TEST_F(Startup, ARefusedAccountIsToldInPortuguese) {
     createPdv();
     writeSetup(home.path(), test::testServer().toLatin1());
     const QByteArray setPassword =
         "ALTER USER IF EXISTS 'morvik'@'%' IDENTIFIED BY '{P}', 'morvik'@'127.0.0.1' "
         "IDENTIFIED BY '{P}', 'morvik'@'localhost' IDENTIFIED BY '{P}';";
-    test::runSqlAsRoot(QString(), QByteArray(setPassword).replace("{P}", "outra"));
-    dialogs.expectBox(ui::DialogKind::Error);
-    {
-        App app(home.path(), clock);
-        EXPECT_FALSE(startProgram(app));
+    struct Case {
+        const char* name;
+        QByteArray refuse, restore;
+        QString text;
+    };
+    const QList<Case> cases = {
+        {"wrong password", QByteArray(setPassword).replace("{P}", "outra"),
+         QByteArray(setPassword).replace("{P}", "74068"),
+         QStringLiteral(
+             "O servidor de banco de dados recusou a conta do programa (usuário ou senha inválidos, "
+             "ou sem acesso a partir deste computador).")},
+        {"no rights on the database", "REVOKE ALL ON pdv.* FROM 'morvik'@'%';",
+         "GRANT ALL ON pdv.* TO 'morvik'@'%';",
+         QStringLiteral("A conta do programa não tem acesso ao banco de dados pdv no servidor.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.clear();
+        test::runSqlAsRoot(QString(), c.refuse);
+        dialogs.expectBox(ui::DialogKind::Error);
+        {
+            App app(home.path(), clock);
+            EXPECT_FALSE(startProgram(app));
+            EXPECT_EQ(app.forms().size(), 1u) << "no window after the login form";
+        }
+        test::runSqlAsRoot(QString(), c.restore);
+        ASSERT_EQ(dialogs.shown().size(), 1u);
+        const QString shown = dialogs.last().text;
+        EXPECT_EQ(dialogs.last().caption, QStringLiteral("Serviço de Banco"));
+        EXPECT_TRUE(shown.startsWith(QStringLiteral("Não foi possível conectar ao banco de dados:\n") +
+                                     c.text + QStringLiteral("\n\nEntre em contato com a MORVIK")))
+            << shown.toStdString();
+        for (const char* english : {"Access denied", "'morvik'@", "74068"})
+            EXPECT_FALSE(shown.contains(QLatin1String(english))) << english;
     }
-    test::runSqlAsRoot(QString(), QByteArray(setPassword).replace("{P}", "74068"));
-    ASSERT_EQ(dialogs.shown().size(), 1u);
-    EXPECT_TRUE(dialogs.last().text.contains(QStringLiteral("Access denied")))
-        << dialogs.last().text.toStdString();
-    EXPECT_FALSE(dialogs.last().text.contains(QStringLiteral("74068")));
 }
 
 TEST_F(Startup, AStationSettingThatCannotBeWrittenIsReportedAndTheStartGoesOn) {

@@ -1,9 +1,14 @@
 #include "kolva/platform/db/connection.h"
 #include "kolva/platform/db/query.h"
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <mysql.h>
 #include <stdexcept>
+#ifdef Q_OS_UNIX
+#include <poll.h>
+#endif
 
 namespace kolva::db {
 
@@ -20,9 +25,70 @@ int errorCode(const QSqlError& error) {
     return ok ? code : -1;
 }
 
+// A quoted name from the server's text ("... to database 'pdv'"), empty when there is none.
+QString quotedAfter(const QString& text, const QString& before) {
+    const QRegularExpression name(QRegularExpression::escape(before) + QStringLiteral(" '([^']*)'"));
+    const QRegularExpressionMatch m = name.match(text);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+// The server refusing the program's account, in Portuguese (the server's texts are English and
+// name the account and host; none holds the password).
+QString accountText(int code, const QString& text) {
+    switch (code) {
+    case 1045: // access denied (user, password or host)
+        return QStringLiteral("O servidor de banco de dados recusou a conta do programa (usuário ou senha "
+                              "inválidos, ou sem acesso a partir deste computador).");
+    case 1044: { // no rights on the database
+        const QString base = quotedAfter(text, QStringLiteral("to database"));
+        return base.isEmpty()
+                   ? QStringLiteral("A conta do programa não tem acesso ao banco de dados no servidor.")
+                   : QStringLiteral("A conta do programa não tem acesso ao banco de dados %1 no servidor.")
+                         .arg(base);
+    }
+    case 1142:   // a table's command denied
+    case 1143: { // a column's
+        const QString table = quotedAfter(text, QStringLiteral("for table"));
+        return table.isEmpty()
+                   ? QStringLiteral(
+                         "A conta do programa não tem permissão no servidor de banco de dados para "
+                         "esta operação.")
+                   : QStringLiteral(
+                         "A conta do programa não tem permissão no servidor de banco de dados para "
+                         "esta operação na tabela %1.")
+                         .arg(table);
+    }
+    case 1130: // host not allowed
+        return QStringLiteral("O servidor de banco de dados não aceita conexões deste computador.");
+    case 1129: // host blocked
+        return QStringLiteral(
+            "O servidor de banco de dados bloqueou este computador depois de muitas "
+            "tentativas de conexão com erro; o administrador do servidor precisa liberá-lo.");
+    case 4151: // account locked
+        return QStringLiteral("A conta do programa está bloqueada no servidor de banco de dados.");
+    case 1820: // password expired
+    case 1862:
+        return QStringLiteral("A senha da conta do programa expirou no servidor de banco de dados.");
+    case 1040: // too many connections
+        return QStringLiteral("O servidor de banco de dados atingiu o número máximo de conexões. Tente "
+                              "novamente em instantes.");
+    case 1203: // the account's own limits
+    case 1226:
+        return QStringLiteral("A conta do programa atingiu o limite de conexões ou de uso definido no "
+                              "servidor de banco de dados. Tente novamente mais tarde.");
+    case 1251: // authentication the client does not speak
+    case 2059:
+        return QStringLiteral("O servidor de banco de dados exige um método de autenticação que este "
+                              "computador não suporta.");
+    default:
+        return {};
+    }
+}
+
 QString errorText(const QSqlError& error) {
     QString text = error.databaseText();
     if (text.isEmpty()) text = error.driverText();
+    if (const QString account = accountText(errorCode(error), text); !account.isEmpty()) return account;
     // A number too big for its column is named to the user in Portuguese, with the column.
     if (errorCode(error) == OutOfRange) {
         static const QRegularExpression column(QStringLiteral("column '([^']*)'"));
@@ -158,7 +224,7 @@ void Connection::connect() {
                                          "MYSQL_OPT_WRITE_TIMEOUT=60;CLIENT_FOUND_ROWS")
                               .arg(params_.connectTimeoutSeconds)
                               .arg(params_.readTimeoutSeconds));
-    if (!db_.open()) fail(db_.lastError());
+    if (!db_.open()) failToConnect(db_.lastError());
     // Explicit session mode: strict (no silent cuts), no ONLY_FULL_GROUP_BY; a short wait for a
     // row another station holds.
     const QString settings[] = {
@@ -185,6 +251,32 @@ bool Connection::isOpen() const {
     return db_.isValid() && db_.isOpen();
 }
 
+void Connection::failToConnect(const QSqlError& error) {
+    const int code = errorCode(error);
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QMYSQL")))
+        fail(DbError(code, QStringLiteral("O acesso a MariaDB/MySQL (driver QMYSQL do Qt) não está instalado "
+                                          "neste computador.")));
+    // The unreachable server (2002, 2003, 2005), the missing database and the refused account
+    // have texts of their own.
+    if (DbError(code, QString()).serverUnreachable() || code == DbError::UnknownDatabase ||
+        !accountText(code, QString()).isEmpty())
+        fail(error);
+    QString text = error.databaseText();
+    if (text.isEmpty()) text = error.driverText();
+    if (DbError::lostConnection(code) || code == 2012 || code == 2027)
+        fail(DbError(code,
+                     QStringLiteral("O servidor de banco de dados encerrou a conexão enquanto ela era aberta "
+                                    "(o endereço pode não ser de um servidor MariaDB/MySQL, ou o servidor "
+                                    "está sendo reiniciado).")));
+    // Anything else: the server's own words, for whoever supports the shop.
+    fail(DbError(code,
+                 code > 0
+                     ? QStringLiteral("A conexão com o servidor de banco de dados falhou (erro %1: %2).")
+                           .arg(code)
+                           .arg(text)
+                     : QStringLiteral("A conexão com o servidor de banco de dados falhou (%1).").arg(text)));
+}
+
 void Connection::fail(const QSqlError& error) {
     fail(DbError(errorCode(error), errorText(error)));
 }
@@ -205,6 +297,27 @@ void Connection::reconnectAfterLoss() {
     connect();
 }
 
+bool Connection::idleLinkSuspect() const {
+#ifdef Q_OS_UNIX
+    if (!db_.isValid() || !db_.isOpen()) return false;
+    const QVariant handle = db_.driver()->handle();
+    // The driver's handle is the client library's MYSQL* (named by its struct in some builds).
+    if (!handle.isValid() ||
+        (qstrcmp(handle.typeName(), "MYSQL*") != 0 && qstrcmp(handle.typeName(), "st_mysql*") != 0))
+        return false;
+    MYSQL* mysql = *static_cast<MYSQL* const*>(handle.constData());
+    if (!mysql) return false;
+    const my_socket socket = mysql_get_socket(mysql);
+    if (socket < 0) return false;
+    // Between statements the server sends nothing unasked: anything to read (its close after a
+    // restart or a kill, an error it sent on the way out) means the link is not to be trusted.
+    pollfd p{socket, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0;
+#else
+    return false;
+#endif
+}
+
 void Connection::refuseFurther() {
     refused_ = true;
 }
@@ -218,7 +331,13 @@ void Connection::run(const std::function<Attempt(QSqlQuery&)>& attempt, bool rea
     if (broken_) throw DbError(DbError::ServerLost, LostInTransaction);
     if (aborted_) throw DbError(DbError::LockWaitTimeout, AbortedInTransaction);
     // An earlier loss whose reconnection failed: try again now.
-    if (opened_ && !isOpen()) connect();
+    if (opened_ && !isOpen())
+        connect();
+    else if (!readOnly && depth_ == 0 && idleLinkSuspect())
+        // A write is not sent into a link the server may have closed while it sat idle (a lost
+        // write cannot be repeated): a probe that may be repeated opens it again first.
+        run([](QSqlQuery& q) { return q.exec(QStringLiteral("DO 1")) ? Attempt::Done : Attempt::Failed; },
+            true);
     for (int tries = 0;; ++tries) {
         QSqlQuery q(db_);
         const Attempt result = attempt(q);

@@ -21,7 +21,9 @@ struct ConnectionParams {
 // The one connection of the program to the MariaDB/MySQL server.
 //
 // A lost connection (server gone, connection lost during a query, the server shutting down or
-// killing it, a read time-out) is opened again at once. Outside a transaction the statement is
+// killing it, a read time-out) is opened again at once. Before a write outside a transaction, a link
+// the server closed while it sat idle is found and opened again, so that the write is sent once, on
+// a live link. Outside a transaction the statement is
 // then run once more when that cannot apply it twice: it never reached the server, or it only
 // reads. Inside a transaction the server has already dropped the transaction, so the statement
 // fails, and so does every further statement and commit until the outermost transaction ends:
@@ -83,9 +85,13 @@ public:
 
 private:
     [[noreturn]] void fail(const class QSqlError& error);
+    // An opening that failed, with a Portuguese text.
+    [[noreturn]] void failToConnect(const class QSqlError& error);
     void connect();
     void drop();
     void reconnectAfterLoss();
+    // The server closed the link or sent something while no statement ran (no round trip).
+    bool idleLinkSuspect() const;
     void runControl(const Sql& sql);
     void leaveLevel();
     void setDepth(int depth);
