@@ -41,7 +41,7 @@ MailReport mailReport(db::Connection& conn, EmailSender& sender, const ReportMai
     const QString empresa = config.str(QStringLiteral("EMPRESA"));
     MailReport report;
     report.sender = config.str(QStringLiteral("MAILOPERACAO"));
-    QStringList deleted; // refused addresses already removed in this mailing
+    QStringList deleted; // refused addresses removed in this mailing
     for (const QString& recipient : caixaRecipients(conn)) {
         QString result;
         sender.EnviaEmail(recipient, empresa, report.sender, mailing.subject, mailing.body,
@@ -59,14 +59,8 @@ MailReport mailReport(db::Connection& conn, EmailSender& sender, const ReportMai
             report.outcome = MailOutcome::SenderRefused;
             break;
         }
-        // An address the server refused for good: its rows go. Any other refusal (for now, a
-        // relay refusal, the message) keeps the row.
-        if (result != QLatin1String("NAOENVIADO") &&
-            (deleteRecipient(conn, result) > 0 || deleted.contains(result, Qt::CaseInsensitive))) {
-            deleted.append(result);
-            continue;
-        }
-        report.notReached.append(recipient);
+        // An address the server refused for good loses its rows; any other refusal keeps the row.
+        if (!dropRefusedAddress(conn, result, deleted)) report.notReached.append(recipient);
     }
     mailing.progress(100);
     return report;

@@ -269,9 +269,7 @@ void TfrmCadEmail::btTesteClick() {
             return;
         }
         // An address the server refused for good loses its rows; any other refusal keeps the row.
-        if (resultado != QLatin1String("NAOENVIADO") &&
-            (deleteRecipient(banco(), resultado) > 0 || apagados.contains(resultado, Qt::CaseInsensitive))) {
-            apagados.append(resultado);
+        if (dropRefusedAddress(banco(), resultado, apagados)) {
             AtualizaGrade();
             aviso.mostra(QStringLiteral("E-mail inválido: "), resultado);
         } else {

@@ -133,6 +133,13 @@ int deleteRecipient(db::Connection& conn, const QString& address) {
     return q.rowsAffected();
 }
 
+bool dropRefusedAddress(db::Connection& conn, const QString& result, QStringList& removed) {
+    if (result == QLatin1String("NAOENVIADO")) return false;
+    if (deleteRecipient(conn, result) == 0 && !removed.contains(result, Qt::CaseInsensitive)) return false;
+    removed.append(result);
+    return true;
+}
+
 bool recipientStored(db::Connection& conn, const QString& address) {
     db::Query q(conn, "select COD from EMAIL where EMAIL=:EMAIL limit 1");
     q.bind(QStringLiteral("EMAIL"), address).exec();

@@ -41,8 +41,8 @@ public:
     // otherwise: the recipient or the sender for now, the recipient by the server's policy (a
     // relay refused), or the message; the mailing goes on), the text between "<" and ">" of the
     // server's permanent refusal of the recipient (the whole text when it holds neither), or the
-    // recipient itself when it cannot be sent to at all
-    // (blank, a control character or an angle bracket).
+    // recipient itself when it cannot be sent to at all (blank, a control character or an angle
+    // bracket).
     // `desconectar` "S" closes the connection afterwards; anything else keeps it open.
     void EnviaEmail(const QString& destinatario, const QString& nomeRemetente, const QString& emailRemetente,
                     const QString& assunto, const QString& corpo, const QString& desconectar,
@@ -61,6 +61,10 @@ QStringList caixaRecipients(db::Connection& conn);
 int deleteRecipient(db::Connection& conn, const QString& address);
 // Whether some recipient row has this address.
 bool recipientStored(db::Connection& conn, const QString& address);
+// For a refused send of a mailing that deletes refused addresses: when the result names a stored
+// address, deletes its rows and answers true (also for an address this mailing already deleted,
+// kept in `removed`); any other result keeps every row and answers false.
+bool dropRefusedAddress(db::Connection& conn, const QString& result, QStringList& removed);
 
 // The messages every mailing shows: the sender address refused (the mailing stopped), and the
 // addresses that did not get the mail.

@@ -21,13 +21,12 @@ struct ConnectionParams {
 // The one connection of the program to the MariaDB/MySQL server.
 //
 // A lost connection (server gone, connection lost during a query, the server shutting down or
-// killing it, a read time-out) is opened again at once. Before a write outside a transaction, a link
-// the server closed while it sat idle is found and opened again, so that the write is sent once, on
-// a live link. Outside a transaction the statement is
-// then run once more when that cannot apply it twice: it never reached the server, or it only
-// reads. Inside a transaction the server has already dropped the transaction, so the statement
-// fails, and so does every further statement and commit until the outermost transaction ends:
-// nothing of a half-done operation can reach the new connection.
+// killing it, a read time-out) is opened again at once. Before a write outside a transaction, a
+// link the server closed while it sat idle is found and opened again, so that the write is sent
+// once, on a live link. Outside a transaction the statement is then run once more when that cannot
+// apply it twice: it never reached the server, or it only reads. Inside a transaction the server has already
+// dropped the transaction, so the statement fails, and so does every further statement and commit until the
+// outermost transaction ends: nothing of a half-done operation can reach the new connection.
 //
 // A row lock that stays taken past a short wait (or a deadlock) fails the statement with a Portuguese
 // text naming what was not done; inside a transaction the whole transaction is then undone, as for a
