@@ -631,6 +631,41 @@ std::vector<std::vector<int>> groupPages(const report::Layout& l) {
 
 } // namespace
 
+namespace {
+
+// A word that pdftotext read from a page, with its box in points.
+struct Word {
+    int page;
+    QRectF box;
+    QString text;
+};
+
+std::vector<Word> wordsOf(const QString& pdf) {
+    QProcess p;
+    p.start("pdftotext", {"-bbox", pdf, "-"});
+    EXPECT_TRUE(p.waitForFinished(60000));
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    static const QRegularExpression tag(
+        QStringLiteral("<page |<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" "
+                       "yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    std::vector<Word> out;
+    int page = -1;
+    for (auto it = tag.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(0) == QLatin1String("<page ")) {
+            ++page;
+            continue;
+        }
+        out.push_back({page,
+                       QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                              QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())),
+                       m.captured(5)});
+    }
+    return out;
+}
+
+} // namespace
+
 TEST(PageReportsFit, TheLongestValuesStayInTheirBoxesAndNoTwoTextsOfAPageTouch) {
     QBuffer sink;
     sink.open(QIODevice::WriteOnly);
@@ -752,11 +787,27 @@ TEST(PageReportsFit, ThePrintingTimeIsNeverAloneOnTheLastPage) {
 }
 
 // A customer with more addresses than a page holds goes on to the next page under its name and the
-// column heads.
+// column heads (read back from the PDF: each page starts with them).
 TEST(PageReportsFit, ACustomerLongerThanAPageGoesOnUnderItsNameAndHeads) {
     const auto page = clientesLongos(2, 1, 30);
     const report::Layout layout(page->report);
     ASSERT_GE(layout.pageCount(), 3);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("RELATORIO_CLIENTES.PDF");
+    report::writePdf(layout, file);
+    const std::vector<Word> words = wordsOf(file);
+    for (int n = 1; n < layout.pageCount(); ++n) {
+        const Word* top = nullptr;
+        int heads = 0;
+        for (const Word& w : words) {
+            if (w.page != n) continue;
+            if (!top || w.box.top() < top->box.top() - 1) top = &w;
+            heads += w.text == QStringLiteral("Endereço");
+        }
+        ASSERT_NE(top, nullptr) << "page " << n + 1;
+        EXPECT_EQ(top->text, QStringLiteral("Nome")) << "page " << n + 1;
+        EXPECT_EQ(heads, 1) << "page " << n + 1;
+    }
     const report::DataSource& linhas = *page->sources[0];
     const int cod = linhas.column("COD");
     std::map<int, int> cabecalho; // per page: the customer of the last header printed on it
@@ -839,41 +890,6 @@ TEST(PageReportsFit, NumbersWithoutAFormatPrintWithACommaAndLongNamesWrap) {
     EXPECT_EQ(items[1].text, QStringLiteral("10,5"));
     EXPECT_EQ(items[2].text, QStringLiteral("7"));
 }
-
-namespace {
-
-// A word that pdftotext read from a page, with its box in points.
-struct Word {
-    int page;
-    QRectF box;
-    QString text;
-};
-
-std::vector<Word> wordsOf(const QString& pdf) {
-    QProcess p;
-    p.start("pdftotext", {"-bbox", pdf, "-"});
-    EXPECT_TRUE(p.waitForFinished(60000));
-    const QString html = QString::fromUtf8(p.readAllStandardOutput());
-    static const QRegularExpression tag(
-        QStringLiteral("<page |<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" "
-                       "yMax=\"([0-9.]+)\">([^<]*)</word>"));
-    std::vector<Word> out;
-    int page = -1;
-    for (auto it = tag.globalMatch(html); it.hasNext();) {
-        const auto m = it.next();
-        if (m.captured(0) == QLatin1String("<page ")) {
-            ++page;
-            continue;
-        }
-        out.push_back({page,
-                       QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
-                              QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())),
-                       m.captured(5)});
-    }
-    return out;
-}
-
-} // namespace
 
 // A cancelled sale of 68 items with a reason that takes pages, after an excluded product whose
 // reason takes a page: each reason prints once, every item prints once (read back from the PDF),
