@@ -271,24 +271,32 @@ std::unique_ptr<PageReport> rptMovCaixa(const MovCaixaDados& d, const QDateTime&
                          Item::label({0, 26, W, 16}, QStringLiteral("Exclusão de Produtos"), {10, true})};
         // The product takes the width the dates leave (a name of 50 letters on one line or two);
         // the dates end a few points inside the box.
+        // Who, when and the product: the row's first lines, and its short header on the pages its
+        // reason goes on to, boxed over the rest of it.
+        const std::vector<Item> quem = {
+            Item::label({4, 3, 46, 12}, QStringLiteral("Garçom:"), Negrito),
+            Item::field({52, 3, 126, 12}, "GARCOM"),
+            Item::label({184, 3, 66, 12}, QStringLiteral("Autorização:"), Negrito),
+            Item::field({252, 3, 120, 12}, "AUTORIZA"),
+            Item::label({376, 3, 104, 12}, QStringLiteral("Data/Hora Pedido:"), Negrito),
+            Item::field({482, 3, 88, 12}, "DATAHORAPEDIDO", DataHora),
+            Item::label({4, 18, 46, 12}, QStringLiteral("Produto:"), Negrito),
+            Item::field({52, 18, 320, 12}, "NOME"),
+            Item::label({376, 18, 104, 12}, QStringLiteral("Data/Hora Exclusão:"), Negrito),
+            Item::field({482, 18, 88, 12}, "DATACANCEL", DataHora)};
         s.detail.height = 67;
-        s.detail.items = {Item::frame({0, 0, W, 65}),
-                          Item::label({4, 3, 46, 12}, QStringLiteral("Garçom:"), Negrito),
-                          Item::field({52, 3, 126, 12}, "GARCOM"),
-                          Item::label({184, 3, 66, 12}, QStringLiteral("Autorização:"), Negrito),
-                          Item::field({252, 3, 120, 12}, "AUTORIZA"),
-                          Item::label({376, 3, 104, 12}, QStringLiteral("Data/Hora Pedido:"), Negrito),
-                          Item::field({482, 3, 88, 12}, "DATAHORAPEDIDO", DataHora),
-                          Item::label({4, 18, 46, 12}, QStringLiteral("Produto:"), Negrito),
-                          Item::field({52, 18, 320, 12}, "NOME"),
-                          Item::label({376, 18, 104, 12}, QStringLiteral("Data/Hora Exclusão:"), Negrito),
-                          Item::field({482, 18, 88, 12}, "DATACANCEL", DataHora),
-                          Item::label({4, 33, 46, 12}, QStringLiteral("Quant.:"), Negrito),
-                          Item::field({52, 33, 126, 12}, "QUANT", N2),
-                          Item::label({184, 33, 66, 12}, QStringLiteral("Valor:"), Negrito),
-                          Item::field({252, 33, 120, 12}, "VALOR", RS),
-                          Item::label({4, 48, 46, 12}, QStringLiteral("Motivo:"), Negrito),
-                          Item::field({52, 48, 518, 12}, "MOTIVO")};
+        s.detail.items = {Item::frame({0, 0, W, 65})};
+        s.detail.items.insert(s.detail.items.end(), quem.begin(), quem.end());
+        s.detail.items.insert(s.detail.items.end(),
+                              {Item::label({4, 33, 46, 12}, QStringLiteral("Quant.:"), Negrito),
+                               Item::field({52, 33, 126, 12}, "QUANT", N2),
+                               Item::label({184, 33, 66, 12}, QStringLiteral("Valor:"), Negrito),
+                               Item::field({252, 33, 120, 12}, "VALOR", RS),
+                               Item::label({4, 48, 46, 12}, QStringLiteral("Motivo:"), Negrito),
+                               Item::field({52, 48, 518, 12}, "MOTIVO")});
+        s.continuation.height = 34;
+        s.continuation.items = {Item::frame({0, 0, W, 34})};
+        s.continuation.items.insert(s.continuation.items.end(), quem.begin(), quem.end());
         s.summary.height = 18;
         s.summary.items = {Item::label({190, 3, 70, 12}, QStringLiteral("Total Geral:"), Negrito),
                            Item::sum({262, 3, 88, 12}, "QUANT", N2, Negrito),

@@ -356,6 +356,53 @@ TEST(ReportLayout, ABoxedRowBrokenAcrossPagesIsClosedAtTheFootAndOpenedAgainUnde
     }
 }
 
+// Rows ruled only between and beside their columns, broken between two rows by a page: the column
+// rules are closed by a rule across them at the foot of the page and opened again by one at the top
+// of the next, under the repeated heads; rows ruled under each get no more rules.
+TEST(ReportLayout, ColumnRulesBrokenBetweenTwoRowsAreClosedAtTheFootAndOpenedAgainUnderTheHeads) {
+    for (const bool ruled : {false, true}) {
+        SCOPED_TRACE(ruled);
+        Listing l;
+        auto& items = l.report.sections[0].detail.items;
+        items.pop_back(); // the rule under the row
+        items.push_back(Item::vline(0, 0, 16));
+        items.push_back(Item::vline(576, 0, 16));
+        if (ruled) items.push_back(Item::hline(0, 16, 576));
+        for (int r = 0; r < 100; ++r)
+            l.rows.addRow({r + 0.5, "CONTRATO", palavras(30)});
+        const Layout layout(l.report);
+        ASSERT_GE(layout.pageCount(), 3);
+        // Rules across the whole row at its top and at its foot.
+        const auto across = [&](const PlacedBand& b, double y) {
+            int n = 0;
+            for (const PlacedItem& p : layout.bandItems(b))
+                n += p.item->kind == ItemKind::Line && p.rect.height() == 0 && p.rect.left() <= 18.01 &&
+                     p.rect.right() >= 18 + 576 - 0.01 && std::abs(p.rect.top() - y) < 0.01;
+            return n;
+        };
+        for (int page = 0; page < layout.pageCount(); ++page) {
+            SCOPED_TRACE(page);
+            std::vector<const PlacedBand*> rows;
+            const auto [begin, end] = layout.pageBands(page);
+            for (int i = begin; i < end; ++i)
+                if (layout.bands()[size_t(i)].role == BandRole::Detail)
+                    rows.push_back(&layout.bands()[size_t(i)]);
+            ASSERT_FALSE(rows.empty());
+            for (size_t i = 0; i < rows.size(); ++i) {
+                const PlacedBand& b = *rows[i];
+                const bool top = i == 0 && page > 0,
+                           foot = i + 1 == rows.size() && page + 1 < layout.pageCount();
+                EXPECT_EQ(across(b, b.y), top && !ruled ? 1 : 0) << "row " << b.row;
+                EXPECT_EQ(across(b, b.y + b.height()), foot || ruled ? 1 : 0) << "row " << b.row;
+            }
+            if (page > 0) {
+                EXPECT_EQ(layout.bands()[size_t(begin)].role, BandRole::Head);
+                EXPECT_EQ(&layout.bands()[size_t(begin) + 1], rows.front());
+            }
+        }
+    }
+}
+
 // A text wider than its column wraps in it, the row grows and the rules of the row grow with it;
 // a number keeps its line.
 TEST(ReportLayout, ATextWiderThanItsColumnWrapsAndItsRowGrows) {

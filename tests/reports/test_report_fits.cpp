@@ -215,12 +215,20 @@ QString itemCancelado(int n) {
 }
 
 // A register with a cancelled sale of `itens` items whose reason has `motivo` characters, then one
-// of three items; every other value at its longest. The report owns its data.
-std::unique_ptr<PageReport> cancelamentoLongo(int motivo, int itens) {
+// of three items, and an excluded product whose reason has `exclusao` characters (when given);
+// every other value at its longest. The report owns its data.
+std::unique_ptr<PageReport> cancelamentoLongo(int motivo, int itens, int exclusao = 0) {
     reports::MovCaixaDados d = caixaLongo();
     d.conferencia = std::make_unique<report::TableData>(
         QStringList{"VTFORMA", "VTVALORSISTEMA", "VTVALORINFORMADO", "VTDIFERENCA"});
     d.conferencia->addRow({longest("tipospagamento.NOME"), Largest, Largest, Largest});
+    if (exclusao > 0) {
+        d.exclusao = std::make_unique<report::TableData>(QStringList{
+            "GARCOM", "AUTORIZA", "DATACANCEL", "VALOR", "QUANT", "MOTIVO", "NOME", "DATAHORAPEDIDO"});
+        d.exclusao->addRow({longest("relatoriocancelamento.USUCANCEL"),
+                            longest("relatoriocancelamento.USUARIO"), Late, Largest, Largest,
+                            motivoComum(exclusao), longest("produtos.NOME"), Late});
+    }
     d.exclusaoMov = std::make_unique<report::TableData>(QStringList{"PRODUTO", "QUANT", "PRECOPROD", "NOME",
                                                                     "NUMERO", "DATAHORA", "DATACANCEL",
                                                                     "MOTIVO", "AUTORIZA", "GARCOM", "COD"});
@@ -320,6 +328,23 @@ std::unique_ptr<PageReport> contasLongas(int n, int extensa = 0) {
                                         Late.date(), Late.date(), Late));
 }
 
+// n products of the longest values: a list of several pages.
+std::unique_ptr<PageReport> estoqueLongo(int n) {
+    auto page = std::make_unique<PageReport>();
+    auto t = rows({{"NOME", "produtos.NOME"},
+                   {"QUANT", "produtos.QUANT"},
+                   {"ESTOQUEMINIMO", "produtos.ESTOQUEMINIMO"},
+                   {"PRECO", "produtos.PRECO"},
+                   {"UNIDADE", "produtos.UNIDADE"}});
+    QVariantList row;
+    for (int c = 0; c < 5; ++c)
+        row << t->value(0, c);
+    for (int i = 1; i < n; ++i)
+        t->addRow(row);
+    const auto* r = page->own(std::move(t));
+    return wrap(std::move(page), produtos::relatorioEstoque(*r, Logo, Late));
+}
+
 struct Case {
     const char* name;
     std::function<std::unique_ptr<PageReport>()> build;
@@ -354,6 +379,9 @@ const Case Cases[] = {
     {"fechamento de caixa editado", [] { return movCaixa(true); }},
     {"fechamento de caixa, venda cancelada de 68 itens e motivo de 9.970 caracteres",
      [] { return cancelamentoLongo(9970, 68); }},
+    {"fechamento de caixa, produto excluído com motivo de 4.500 caracteres",
+     [] { return cancelamentoLongo(600, 3, 4500); }},
+    {"fechamento de caixa, 45 conferências", [] { return movCaixa(false, 45); }},
     {"caixas", caixas},
     {"cancelamentos",
      [] {
@@ -444,6 +472,8 @@ const Case Cases[] = {
     {"contas a pagar", [] { return contas(contas::TipoRelatorio::APagar); }},
     {"contas a receber", [] { return contas(contas::TipoRelatorio::AReceber); }},
     {"clientes, lista longa", [] { return clientesLongos(40); }},
+    {"clientes, um cliente de 30 endereços", [] { return clientesLongos(2, 1, 30); }},
+    {"estoque produtos, lista longa", [] { return estoqueLongo(120); }},
     {"contas, lista longa", [] { return contasLongas(60); }},
     {"contas, uma descrição de 4.500 caracteres", [] { return contasLongas(3, 4500); }},
 };
@@ -535,6 +565,57 @@ QStringList textsNotWhole(const report::Layout& l) {
     return out;
 }
 
+// Column rules that a page leaves open, as painted: a vertical rule whose foot meets no rule across
+// it (nor goes on in the rule of the row below), and one at the top of the row a page goes on with
+// (the rows of a table going on from the page before, under the repeated heads) that meets none.
+QStringList openRules(const report::Layout& l) {
+    using report::ItemKind;
+    QStringList out;
+    const report::PlacedBand* before = nullptr; // the last band of the page before
+    for (int n = 0; n < l.pageCount(); ++n) {
+        const std::vector<report::PlacedItem> items = l.items(n);
+        const auto isRule = [](const report::PlacedItem& p) {
+            return p.item->kind == ItemKind::Line && p.rect.width() == 0 && p.rect.height() > 0;
+        };
+        // A rule across x at y, or (going on) a column rule at x starting at y.
+        const auto crossed = [&](double x, double y, bool goingOn) {
+            for (const report::PlacedItem& p : items) {
+                const QRectF& r = p.rect;
+                if (r.left() > x + 0.01 || r.right() < x - 0.01) continue;
+                const bool top = std::abs(r.top() - y) < 0.01, bottom = std::abs(r.bottom() - y) < 0.01;
+                if ((p.item->kind == ItemKind::Line && r.height() == 0 && top) ||
+                    (p.item->kind == ItemKind::Frame && (top || bottom)) || (goingOn && isRule(p) && top))
+                    return true;
+            }
+            return false;
+        };
+        for (const report::PlacedItem& p : items)
+            if (isRule(p) && !crossed(p.rect.left(), p.rect.bottom(), true))
+                out << QStringLiteral("page %1: the rule at x %2 is open at its foot, y %3")
+                           .arg(n + 1)
+                           .arg(p.rect.left(), 0, 'f', 1)
+                           .arg(p.rect.bottom(), 0, 'f', 1);
+        const auto [first, last] = l.pageBands(n);
+        const report::PlacedBand* left = before;
+        const report::PlacedBand* opening = nullptr;
+        for (int i = first; i < last; ++i) {
+            const report::PlacedBand& b = l.bands()[size_t(i)];
+            if (b.role == report::BandRole::PageFooter || b.repeated) continue;
+            if (!opening) opening = &b;
+            before = &b;
+        }
+        if (opening && left && opening->role == report::BandRole::Detail && opening->section == left->section)
+            for (const report::PlacedItem& p : l.bandItems(*opening))
+                if (isRule(p) && std::abs(p.rect.top() - opening->y) < 0.01 &&
+                    !crossed(p.rect.left(), p.rect.top(), false))
+                    out << QStringLiteral("page %1: the rule at x %2 goes on open at its top, y %3")
+                               .arg(n + 1)
+                               .arg(p.rect.left(), 0, 'f', 1)
+                               .arg(p.rect.top(), 0, 'f', 1);
+    }
+    return out;
+}
+
 // The bands of each run of the first group of section 0, as pages: one list per run.
 std::vector<std::vector<int>> groupPages(const report::Layout& l) {
     std::vector<std::vector<int>> out;
@@ -544,6 +625,41 @@ std::vector<std::vector<int>> groupPages(const report::Layout& l) {
         if (!out.empty() && (b.role == report::BandRole::GroupHeader || b.role == report::BandRole::Detail ||
                              b.role == report::BandRole::GroupFooter))
             out.back().push_back(b.page);
+    }
+    return out;
+}
+
+} // namespace
+
+namespace {
+
+// A word that pdftotext read from a page, with its box in points.
+struct Word {
+    int page;
+    QRectF box;
+    QString text;
+};
+
+std::vector<Word> wordsOf(const QString& pdf) {
+    QProcess p;
+    p.start("pdftotext", {"-bbox", pdf, "-"});
+    EXPECT_TRUE(p.waitForFinished(60000));
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    static const QRegularExpression tag(
+        QStringLiteral("<page |<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" "
+                       "yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    std::vector<Word> out;
+    int page = -1;
+    for (auto it = tag.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(0) == QLatin1String("<page ")) {
+            ++page;
+            continue;
+        }
+        out.push_back({page,
+                       QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                              QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())),
+                       m.captured(5)});
     }
     return out;
 }
@@ -625,6 +741,7 @@ TEST(PageReportsFit, TheLongestValuesStayInTheirBoxesAndNoTwoTextsOfAPageTouch) 
         EXPECT_GT(texts, 5);
         EXPECT_EQ(headingsAlone(layout), QStringList());
         EXPECT_EQ(textsNotWhole(layout), QStringList());
+        EXPECT_EQ(openRules(layout), QStringList());
     }
 }
 
@@ -670,11 +787,27 @@ TEST(PageReportsFit, ThePrintingTimeIsNeverAloneOnTheLastPage) {
 }
 
 // A customer with more addresses than a page holds goes on to the next page under its name and the
-// column heads.
+// column heads (read back from the PDF: each page starts with them).
 TEST(PageReportsFit, ACustomerLongerThanAPageGoesOnUnderItsNameAndHeads) {
     const auto page = clientesLongos(2, 1, 30);
     const report::Layout layout(page->report);
     ASSERT_GE(layout.pageCount(), 3);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("RELATORIO_CLIENTES.PDF");
+    report::writePdf(layout, file);
+    const std::vector<Word> words = wordsOf(file);
+    for (int n = 1; n < layout.pageCount(); ++n) {
+        const Word* top = nullptr;
+        int heads = 0;
+        for (const Word& w : words) {
+            if (w.page != n) continue;
+            if (!top || w.box.top() < top->box.top() - 1) top = &w;
+            heads += w.text == QStringLiteral("Endereço");
+        }
+        ASSERT_NE(top, nullptr) << "page " << n + 1;
+        EXPECT_EQ(top->text, QStringLiteral("Nome")) << "page " << n + 1;
+        EXPECT_EQ(heads, 1) << "page " << n + 1;
+    }
     const report::DataSource& linhas = *page->sources[0];
     const int cod = linhas.column("COD");
     std::map<int, int> cabecalho; // per page: the customer of the last header printed on it
@@ -758,59 +891,59 @@ TEST(PageReportsFit, NumbersWithoutAFormatPrintWithACommaAndLongNamesWrap) {
     EXPECT_EQ(items[2].text, QStringLiteral("7"));
 }
 
-namespace {
-
-// A word that pdftotext read from a page, with its box in points.
-struct Word {
-    int page;
-    QRectF box;
-    QString text;
-};
-
-std::vector<Word> wordsOf(const QString& pdf) {
-    QProcess p;
-    p.start("pdftotext", {"-bbox", pdf, "-"});
-    EXPECT_TRUE(p.waitForFinished(60000));
-    const QString html = QString::fromUtf8(p.readAllStandardOutput());
-    static const QRegularExpression tag(
-        QStringLiteral("<page |<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" "
-                       "yMax=\"([0-9.]+)\">([^<]*)</word>"));
-    std::vector<Word> out;
-    int page = -1;
-    for (auto it = tag.globalMatch(html); it.hasNext();) {
-        const auto m = it.next();
-        if (m.captured(0) == QLatin1String("<page ")) {
-            ++page;
-            continue;
-        }
-        out.push_back({page,
-                       QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
-                              QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())),
-                       m.captured(5)});
-    }
-    return out;
-}
-
-} // namespace
-
-// A cancelled sale of 68 items with a reason that takes pages: the reason prints once, every item
-// prints once (read back from the PDF), nothing but the footer comes below the footer's top, and
-// the pages the sale goes on to repeat only a short header, without the reason.
+// A cancelled sale of 68 items with a reason that takes pages, after an excluded product whose
+// reason takes a page: each reason prints once, every item prints once (read back from the PDF),
+// nothing but the footer comes below the footer's top, and every page that the sale or the excluded
+// product goes on to starts with its short header (who and when, without the reason), also in the
+// middle of the reason.
 TEST(PageReportsFit, ACancelledSaleWithALongReasonPrintsEveryItemOnceAboveTheFooter) {
+    using report::BandRole;
     for (const int motivo : {9970, 4500, 600}) {
         SCOPED_TRACE(motivo);
         const int itens = 68;
-        const auto page = cancelamentoLongo(motivo, itens);
+        const auto page = cancelamentoLongo(motivo, itens, 4500);
         page->report.printedAt = Late;
         const report::Layout layout(page->report);
         const double footerTop = 792 - 18 - page->report.pageFooter.height;
         EXPECT_LE(layout.pageCount(), 16);
 
+        // The pages that go on with a sale or an excluded product begun on a page before.
+        std::set<int> auditoria;
+        for (size_t i = 0; i < page->report.sections.size(); ++i)
+            for (const report::Item& item : page->report.sections[i].title.items)
+                if (item.text.startsWith(QStringLiteral("Exclusão de"))) auditoria.insert(int(i));
+        ASSERT_EQ(auditoria.size(), 2u);
+        std::set<int> continuam;
+        for (int n = 1; n < layout.pageCount(); ++n) {
+            const auto [first, last] = layout.pageBands(n);
+            for (int i = first; i < last; ++i) {
+                const report::PlacedBand& b = layout.bands()[size_t(i)];
+                if (b.repeated) continue;
+                if (auditoria.count(b.section) &&
+                    (b.continued() || b.role == BandRole::Detail || b.role == BandRole::GroupFooter))
+                    continuam.insert(n);
+                break;
+            }
+        }
+        EXPECT_GE(continuam.size(), motivo > 4000 ? 3u : 2u);
+
         int repetidos = 0;
         for (const report::PlacedBand& b : layout.bands()) {
-            if (b.role != report::BandRole::GroupHeader || !b.repeated) continue;
+            // The short headers of a sale and of an excluded product.
+            if (!b.repeated || b.role == BandRole::PageHeader || b.role == BandRole::Head) continue;
             ++repetidos;
-            EXPECT_LE(b.height(), 60) << "page " << b.page + 1;
+            if (b.role == BandRole::GroupHeader) {
+                EXPECT_LE(b.height(), 60) << "page " << b.page + 1;
+            } else {
+                // No taller than the product's lines above its reason.
+                double acima = 0;
+                for (const report::PlacedBand& row : layout.bands())
+                    if (row.role == BandRole::Detail && row.section == b.section && row.row == b.row &&
+                        !row.continued())
+                        for (const report::PlacedItem& p : layout.bandItems(row))
+                            if (p.item->text == QStringLiteral("Motivo:")) acima = p.rect.top() - row.y;
+                EXPECT_LE(b.height(), acima + 0.01) << "page " << b.page + 1;
+            }
             for (const report::PlacedItem& p : layout.bandItems(b))
                 EXPECT_NE(p.item->text, QStringLiteral("MOTIVO")) << "page " << b.page + 1;
         }
@@ -840,6 +973,26 @@ TEST(PageReportsFit, ACancelledSaleWithALongReasonPrintsEveryItemOnceAboveTheFoo
         for (int i = 1; i <= itens + 3; ++i)
             EXPECT_EQ(printed[itemCancelado(i).section(' ', 0, 0)], 1) << itemCancelado(i).toStdString();
         EXPECT_EQ(int(printed.size()), itens + 3);
+        // A page that goes on with a sale or an excluded product starts with who and when.
+        for (const int n : continuam) {
+            std::vector<const Word*> linha;
+            for (const Word& w : words)
+                if (w.page == n) linha.push_back(&w);
+            ASSERT_FALSE(linha.empty()) << "page " << n + 1;
+            const auto acima = [](const Word* a, const Word* b) {
+                return a->box.top() < b->box.top() - 1 ||
+                       (std::abs(a->box.top() - b->box.top()) <= 1 && a->box.left() < b->box.left());
+            };
+            std::sort(linha.begin(), linha.end(), acima);
+            const double top = linha.front()->box.top();
+            QStringList primeira;
+            for (const Word* w : linha)
+                if (std::abs(w->box.top() - top) <= 1) primeira << w->text;
+            EXPECT_EQ(primeira.value(0), QStringLiteral("Garçom:"))
+                << "page " << n + 1 << ": " << primeira.join(' ').toStdString();
+            EXPECT_TRUE(primeira.contains(QStringLiteral("Autorização:")))
+                << "page " << n + 1 << ": " << primeira.join(' ').toStdString();
+        }
     }
 }
 

@@ -105,7 +105,7 @@ private:
     std::vector<const Band*> allBands() const {
         std::vector<const Band*> out{&r_.title, &r_.pageHeader, &r_.pageFooter, &r_.summary};
         for (const Section& s : r_.sections) {
-            for (const Band* b : {&s.title, &s.head, &s.detail, &s.summary})
+            for (const Band* b : {&s.title, &s.head, &s.detail, &s.continuation, &s.summary})
                 out.push_back(b);
             for (const Group& g : s.groups) {
                 out.push_back(&g.header);
@@ -141,9 +141,10 @@ private:
         l_.bands_.push_back(pb);
     }
 
-    // The page header, the column heads and the headers of the groups that go on, at the top of a
-    // new page.
+    // The page header, the column heads, the short headers of the groups that go on and of the row
+    // that goes on, at the top of a new page.
     void newPage() {
+        const bool open = closeOpenFoot();
         closePage();
         ++page_;
         openPage();
@@ -157,8 +158,25 @@ private:
                     push(b, BandRole::GroupHeader, section_, openRows_[k], -1, true,
                          heightOf(b, openRows_[k]), 0, repeatHeights_[k]);
                 }
+            if (goingOn_ >= 0)
+                if (const double h = shortHeight(s.continuation, goingOn_); h > Eps)
+                    push(s.continuation, BandRole::Continuation, section_, goingOn_, -1, true,
+                         heightOf(s.continuation, goingOn_), 0, h);
         }
         contentTop_ = y_;
+        reopen_ = open;
+    }
+
+    // The last band of the page being left, when column rules end open at its foot, is closed by
+    // a rule there (and the first band of the next page opened again by one).
+    bool closeOpenFoot() {
+        if (int(l_.bands_.size()) <= l_.pageStarts_.back()) return false;
+        PlacedBand& last = l_.bands_.back();
+        if (last.repeated || last.section < 0 || last.to >= 0 ||
+            !l_.openEdge(*last.band, l_.flow(*last.band, last.section, last.row), true))
+            return false;
+        last.footRule = true;
+        return true;
     }
 
     static const Band& repeatedHeader(const Group& g) {
@@ -167,20 +185,22 @@ private:
     bool repeats(size_t level) const { return openRows_[level] >= 0 && repeatHeights_[level] > Eps; }
 
     // Opens the run of group `level` at row r: how much of its short header goes on the pages it
-    // goes on to (its first lines within a fifth of a page's room; none when not even one fits).
+    // goes on to.
     void openGroup(size_t level, int r) {
         openRows_[level] = r;
-        repeatHeights_[level] = 0;
+        const Group& g = r_.sections[size_t(section_)].groups[level];
+        repeatHeights_[level] = g.repeatHeader ? shortHeight(repeatedHeader(g), r) : 0;
+    }
+
+    // How much of a short header for row r goes on a page: its first lines within a fifth of a
+    // page's room (none when not even one fits).
+    double shortHeight(const Band& b, int r) const {
+        if (b.empty()) return 0;
         const Section& s = r_.sections[size_t(section_)];
-        const Group& g = s.groups[level];
-        if (!g.repeatHeader) return;
-        const Band& b = repeatedHeader(g);
-        if (b.empty()) return;
         const double full = heightOf(b, r);
         const double limit =
             (bottom_ - pageTop_ - heightOf(r_.pageHeader, -1, -1) - heightOf(s.head, section_, -1)) / 5;
-        repeatHeights_[level] =
-            full <= limit + Eps ? full : breakAfter(breaksOf(b, section_, r, full), 0, limit);
+        return full <= limit + Eps ? full : breakAfter(breaksOf(b, section_, r, full), 0, limit);
     }
 
     // Where the content of a new page would start.
@@ -240,6 +260,10 @@ private:
         PlacedBand pb{&band, role, repeated, section, row, sums, page_, float(y_), float(full - band.height)};
         pb.from = float(from);
         if (to < full - Eps) pb.to = float(to);
+        if (reopen_ && !repeated) {
+            reopen_ = false;
+            pb.headRule = from <= Eps && l_.openEdge(band, l_.flow(band, section, row), false);
+        }
         l_.bands_.push_back(pb);
         y_ += to - from;
     }
@@ -272,7 +296,12 @@ private:
             }
             push(band, role, section, row, sums, false, full, from, cut);
             if (cut >= full - Eps) return;
+            // A group's header that goes on opens its group, which repeats its short header on the
+            // next page; a row goes on under its own.
+            if (role == BandRole::GroupHeader && opening_ >= 0) openGroup(size_t(opening_), row);
+            goingOn_ = role == BandRole::Detail ? row : -1;
             newPage();
+            goingOn_ = -1;
             from = cut;
         }
     }
@@ -386,7 +415,9 @@ private:
                 keepRoomFor(blockHeight(level, r));
                 for (int k = level; k < levels; ++k) {
                     groupSums_[size_t(k)].assign(l_.sumColumns_.size(), {});
+                    opening_ = k;
                     place(sec.groups[size_t(k)].header, BandRole::GroupHeader, s, r);
+                    opening_ = -1;
                     openGroup(size_t(k), r);
                 }
             } else if (r + 1 == rows_) {
@@ -425,6 +456,9 @@ private:
     std::vector<int> groupCols_;
     std::vector<int> openRows_;         // per group level: the row of its header while it runs, else -1
     std::vector<double> repeatHeights_; // per group level: how much of its short header repeats
+    int opening_ = -1;                  // the group level whose header is being placed
+    int goingOn_ = -1;                  // the row going on to the next page
+    bool reopen_ = false;               // the page left column rules open at its foot
     std::vector<int> sumCols_;
     std::vector<text::Currency> reportSums_;
     std::vector<text::Currency> sectionSums_;
@@ -434,7 +468,7 @@ private:
 Layout::Layout(const Report& report) : report_(report) {
     for (const Section& s : report.sections) {
         if (!s.data || s.data->rowCount() == 0) continue;
-        std::vector<const Band*> bands{&s.title, &s.head, &s.detail, &s.summary};
+        std::vector<const Band*> bands{&s.title, &s.head, &s.detail, &s.continuation, &s.summary};
         for (const Group& g : s.groups) {
             bands.push_back(&g.header);
             bands.push_back(&g.continuation);
@@ -663,7 +697,7 @@ std::vector<PlacedItem> Layout::bandItems(const PlacedBand& pb) const {
         p.rect = QRectF(left, offset + top, item.rect.width(), bottom - top);
         out.push_back(std::move(p));
     }
-    if (!whole) closeCutBox(pb, f, from, to, out);
+    if (!whole || pb.footRule || pb.headRule) closeCutBox(pb, f, from, to, out);
     return out;
 }
 
@@ -682,8 +716,12 @@ void Layout::closeCutBox(const PlacedBand& pb, const Flow& f, double from, doubl
         const Item& item = pb.band->items[i];
         if (item.kind != ItemKind::Line || item.rect.width() != 0 || item.rect.height() <= 0) continue;
         const Flowed& e = f.items[i];
-        if (pb.to >= 0 && e.top < to - Eps && e.bottom > to + Eps) foot.add(item);
-        if (pb.continued() && e.top < from - Eps && e.bottom > from + Eps) head.add(item);
+        if (pb.to >= 0 ? e.top < to - Eps && e.bottom > to + Eps
+                       : pb.footRule && std::abs(e.bottom - f.height) <= Eps)
+            foot.add(item);
+        if (pb.continued() ? e.top < from - Eps && e.bottom > from + Eps
+                           : pb.headRule && std::abs(e.top) <= Eps)
+            head.add(item);
     }
     const double offset = double(pb.y) - from;
     for (const auto& [edge, y] : {std::pair{&foot, to}, std::pair{&head, from}})
@@ -693,6 +731,31 @@ void Layout::closeCutBox(const PlacedBand& pb, const Flow& f, double from, doubl
             p.rect = QRectF(report_.margin + edge->left, offset + y, edge->right - edge->left, 0);
             out.push_back(std::move(p));
         }
+}
+
+bool Layout::openEdge(const Band& band, const Flow& f, bool foot) const {
+    const double y = foot ? f.height : 0;
+    auto at = [&](size_t i) { return std::abs((foot ? f.items[i].bottom : f.items[i].top) - y) <= Eps; };
+    bool any = false;
+    double left = 0, right = 0;
+    for (size_t i = 0; i < band.items.size(); ++i) {
+        const Item& item = band.items[i];
+        if (item.kind != ItemKind::Line || item.rect.width() != 0 || item.rect.height() <= 0 || !at(i))
+            continue;
+        left = any ? std::min(left, item.rect.left()) : item.rect.left();
+        right = any ? std::max(right, item.rect.left()) : item.rect.left();
+        any = true;
+    }
+    if (right - left <= Eps) return false;
+    // A rule or a frame's edge across them there closes them.
+    for (size_t i = 0; i < band.items.size(); ++i) {
+        const Item& item = band.items[i];
+        const bool across =
+            item.kind == ItemKind::Frame || (item.kind == ItemKind::Line && item.rect.height() == 0);
+        if (across && at(i) && item.rect.left() <= left + Eps && item.rect.right() >= right - Eps)
+            return false;
+    }
+    return true;
 }
 
 QFont Layout::font(const Font& f, double deviceDpi) const {

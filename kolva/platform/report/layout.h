@@ -22,7 +22,8 @@ enum class BandRole {
     GroupHeader,
     GroupFooter,
     SectionSummary,
-    Summary
+    Summary,
+    Continuation // the short header of a row that goes on from the page before
 };
 
 // A band as laid out: its page and top, the data row its fields read (-1: none) and the sums
@@ -41,6 +42,11 @@ struct PlacedBand {
     float stretch = 0; // extra height of the band's texts that wrap
     float from = 0;    // the part on this page, in points from the band's top
     float to = -1;     // where that part ends (-1: at the band's end)
+    // Column rules that a page leaves open: closed by a rule across them at the band's foot (the
+    // last band of a page whose table goes on), opened again by one at its top (the first band of
+    // the page it goes on to, under the repeated heads).
+    bool footRule = false;
+    bool headRule = false;
     float fullHeight() const { return float(band->height) + stretch; }
     float height() const { return (to < 0 ? fullHeight() : to) - from; }
     bool continued() const { return from > 0; } // a later part of a band split across pages
@@ -100,9 +106,13 @@ private:
     };
     Flow flow(const Band& band, int section, int row) const;
     // A part of a band cut by a page: the column rules cut at its foot are closed by a rule across
-    // them there, and those cut at its top are opened again by one.
+    // them there, and those cut at its top are opened again by one; so are those that end at the
+    // foot of a band that closes a page and start at the top of one that opens the next.
     void closeCutBox(const PlacedBand& band, const Flow& f, double from, double to,
                      std::vector<PlacedItem>& out) const;
+    // Whether column rules (two or more) end at the band's foot (or start at its top) with no rule
+    // across them there.
+    bool openEdge(const Band& band, const Flow& f, bool foot) const;
     // Height of a band for a row, its texts' growth included (without breaking them into lines
     // when none wraps).
     double bandHeight(const Band& band, int section, int row) const;

@@ -132,8 +132,11 @@ struct Section {
     Band title;                       // once, before the first row
     Band head;                        // column heads: after the title, and again on each new page
     Band detail;                      // once per row
-    std::vector<Group> groups;        // outermost first
-    Band summary;                     // once, after the last row; sums cover the section
+    // A row that goes on to another page goes on there under this short header of it (after the
+    // column heads), as far as its first lines fit a fifth of the page.
+    Band continuation;
+    std::vector<Group> groups; // outermost first
+    Band summary;              // once, after the last row; sums cover the section
 };
 
 enum class Paper { Letter, A4 };
