@@ -1,6 +1,5 @@
 #include "kolva/shell/email.h"
 #include "kolva/platform/db/query.h"
-#include <QRegularExpression>
 
 namespace kolva {
 
@@ -36,17 +35,6 @@ QString TextoEntre(const QString& texto, const QString& inicio, const QString& f
     TextoEntre(texto, inicio, fim, caseSensitive, out);
     return out;
 }
-
-namespace {
-// A permanent refusal for the server's policy (enhanced status 5.7.x), or, from a server that
-// gives no enhanced status, one that speaks of relaying.
-bool policyRefusal(const QString& serverText) {
-    static const QRegularExpression enhanced(QStringLiteral("^\\d{3}[ -]([245])\\.(\\d{1,3})\\.\\d{1,3}\\b"));
-    const QRegularExpressionMatch m = enhanced.match(serverText);
-    if (m.hasMatch()) return m.captured(2) == QLatin1String("7");
-    return serverText.contains(QLatin1String("relay"), Qt::CaseInsensitive);
-}
-} // namespace
 
 EmailSender::EmailSender(SettingsSource settings) : settings_(std::move(settings)) {}
 
@@ -96,14 +84,6 @@ void EmailSender::EnviaEmail(const QString& destinatario, const QString& nomeRem
         TextoEntre(sent.serverText, QStringLiteral("<"), QStringLiteral(">"), false, resultado);
         if (resultado.trimmed().isEmpty()) // "<>": keep the server's words rather than nothing
             resultado = sent.serverText;
-        // A server that checks the sender only at RCPT names the sender.
-        if (!emailRemetente.isEmpty() && resultado.compare(emailRemetente, Qt::CaseInsensitive) == 0 &&
-            resultado.compare(destinatario, Qt::CaseInsensitive) != 0)
-            resultado = QStringLiteral("REMETENTE");
-        // A refusal by policy ("554 5.7.1 <a@b>: Relay access denied") says nothing of the
-        // address: it stays, and the recipient was not reached.
-        else if (policyRefusal(sent.serverText))
-            resultado = QStringLiteral("NAOENVIADO");
         break;
     case mail::SendStatus::SenderRefused:
         resultado = QStringLiteral("REMETENTE");

@@ -35,14 +35,14 @@ public:
     explicit EmailSender(SettingsSource settings);
 
     // Results: "OK" (sent, or no recipient), "CONFIG" (a setting is missing), "CONECT" (no
-    // connection, refused log-in, time-out, a broken connection), "REMETENTE" (the server refused
-    // the sender address for good: at MAIL FROM, or at RCPT naming the sender and not the
-    // recipient; no mail of the mailing can go), "NAOENVIADO" (the server refused this mail
-    // otherwise: the recipient or the sender for now, the recipient by the server's policy (a
-    // relay refused), or the message; the mailing goes on), the text between "<" and ">" of the
-    // server's permanent refusal of the recipient (the whole text when it holds neither), or the
-    // recipient itself when it cannot be sent to at all (blank, a control character or an angle
-    // bracket).
+    // connection, refused log-in, a refusal asking for a log-in or for encryption, time-out, a
+    // broken connection), "REMETENTE" (the server refused the sender address for good, at any
+    // step; no mail of the mailing can go), "NAOENVIADO" (the server refused this mail otherwise:
+    // for now, by its policy (a relay refused), a command, or the message; the mailing goes on),
+    // the text between "<" and ">" of the server's permanent refusal of the recipient address (the
+    // whole text when it holds neither), or the recipient itself when it cannot be sent to at all
+    // (blank, a control character or an angle bracket). What a refusal is about is read by
+    // mail::classifyRefusal.
     // `desconectar` "S" closes the connection afterwards; anything else keeps it open.
     void EnviaEmail(const QString& destinatario, const QString& nomeRemetente, const QString& emailRemetente,
                     const QString& assunto, const QString& corpo, const QString& desconectar,

@@ -160,10 +160,7 @@ TEST_F(ReportMail, EveryRefusalOfOneRecipientLetsTheOthersGetTheReport) {
         {"450 to RCPT",
          [](SmtpPeer& p) { p.replyToRcpt("bia@x.test", "450 4.2.1 <bia@x.test>: Mailbox busy"); }, false},
         {"550 to RCPT naming no address",
-         [](SmtpPeer& p) {
-             p.replyToRcpt("bia@x.test", "550 5.7.1 Relaying denied: authentication required");
-         },
-         false},
+         [](SmtpPeer& p) { p.replyToRcpt("bia@x.test", "550 5.7.1 Unable to relay"); }, false},
         {"554 to RCPT refusing to relay to a stored address",
          [](SmtpPeer& p) { p.replyToRcpt("bia@x.test", "554 5.7.1 <bia@x.test>: Relay access denied"); },
          false},
@@ -349,7 +346,8 @@ TEST(ReportFrameWindow, ExportsToTheProgramFolderAndMailsThroughTheMainWindowsSe
 }
 
 // The box after a mailing: success only when every mail went or its address was refused and
-// removed; otherwise the addresses not reached, or the refused sender.
+// removed; otherwise the addresses not reached, the refused sender, or, for a server that wants a
+// log-in or an encrypted channel first, the connection error.
 TEST(ReportFrameWindow, TheSuccessBoxOnlyWhenEveryMailWent) {
     test::ShellApp shell;
     shell.createMain();
@@ -366,10 +364,20 @@ TEST(ReportFrameWindow, TheSuccessBoxOnlyWhenEveryMailWent) {
         {"a relay refusing every recipient",
          [](SmtpPeer& p) {
              for (const char* a : {"ana@x.test", "bia@x.test"})
-                 p.replyToRcpt(a, "550 5.7.1 Relaying denied: authentication required");
+                 p.replyToRcpt(a, "550 5.7.1 Unable to relay");
          },
          ui::DialogKind::Warning,
          QString::fromUtf8("O e-mail não foi entregue a: ana@x.test, bia@x.test"),
+         {"ana@x.test", "bia@x.test"}},
+        {"530 5.7.0 to MAIL FROM",
+         [](SmtpPeer& p) { p.replyToMail("530 5.7.0 Authentication required"); },
+         ui::DialogKind::Information,
+         QString::fromUtf8("Erro ao enviar relatório, problemas ao conectar com o servidor de e-mail"),
+         {"ana@x.test", "bia@x.test"}},
+        {"530 STARTTLS to MAIL FROM",
+         [](SmtpPeer& p) { p.replyToMail("530 Must issue a STARTTLS command first"); },
+         ui::DialogKind::Information,
+         QString::fromUtf8("Erro ao enviar relatório, problemas ao conectar com o servidor de e-mail"),
          {"ana@x.test", "bia@x.test"}},
         {"bia refused for now",
          [](SmtpPeer& p) { p.replyToRcpt("bia@x.test", "450 4.2.1 <bia@x.test>: Mailbox busy"); },

@@ -323,7 +323,8 @@ TEST_F(CaixaTela, TheClosingReportIsMailed) {
 
 // The second of three recipients refused in each way a server refuses a mail: the close mails
 // the third over the same connection and log-in and keeps every address. It passes over a refused
-// stored address silently, names a recipient refused otherwise, and stops at a refused sender.
+// stored address silently, names a recipient refused otherwise, stops at a refused sender, and
+// stops with its settings error at a server that wants a log-in or an encrypted channel first.
 TEST_F(CaixaTela, ARefusedRecipientDoesNotStopTheClosingMail) {
     const QString naoEntregue = QString::fromUtf8("O e-mail não foi entregue a: bia@x.test");
     struct Caso {
@@ -339,10 +340,7 @@ TEST_F(CaixaTela, ARefusedRecipientDoesNotStopTheClosingMail) {
          [](SmtpPeer& p) { p.replyToRcpt("bia@x.test", "550 5.1.1 <bia@x.test>: unknown"); },
          {}},
         {"550 to RCPT naming no address",
-         [](SmtpPeer& p) {
-             p.replyToRcpt("bia@x.test", "550 5.7.1 Relaying denied: authentication required");
-         },
-         naoEntregue},
+         [](SmtpPeer& p) { p.replyToRcpt("bia@x.test", "550 5.7.1 Unable to relay"); }, naoEntregue},
         {"554 to RCPT refusing to relay",
          [](SmtpPeer& p) { p.replyToRcpt("bia@x.test", "554 5.7.1 <bia@x.test>: Relay access denied"); },
          naoEntregue},
@@ -354,6 +352,12 @@ TEST_F(CaixaTela, ARefusedRecipientDoesNotStopTheClosingMail) {
          QString::fromUtf8("O servidor de e-mail recusou o endereço do remetente (loja@kolva.test). "
                            "Confira o e-mail de envio no Cadastro de E-Mails."),
          1},
+        {"530 5.7.0 to MAIL FROM",
+         [](SmtpPeer& p) { p.replyToNthMail(2, "530 5.7.0 Authentication required"); },
+         QString::fromUtf8("Erro nas configurações do e-mail!"), 1},
+        {"530 STARTTLS to MAIL FROM",
+         [](SmtpPeer& p) { p.replyToNthMail(2, "530 Must issue a STARTTLS command first"); },
+         QString::fromUtf8("Erro nas configurações do e-mail!"), 1},
         {"451 at the end of DATA",
          [](SmtpPeer& p) { p.replyToMessageEnd("bia@x.test", "451 4.3.0 <bia@x.test>: local error"); },
          naoEntregue},

@@ -277,9 +277,7 @@ TEST_F(Email, OnlyAPermanentRefusalOfTheRecipientGivesAnAddressAndTheConnectionS
          {"OK", "REMETENTE", "OK"},
          2},
         {"550 relay refusal naming nobody",
-         [](SmtpPeer& p) {
-             p.replyToRcpt("bia@x.test", "550 5.7.1 Relaying denied: authentication required");
-         },
+         [](SmtpPeer& p) { p.replyToRcpt("bia@x.test", "550 5.7.1 Unable to relay"); },
          {"OK", "NAOENVIADO", "OK"},
          2},
         {"554 relay refusal naming the recipient",
@@ -330,6 +328,112 @@ TEST_F(Email, OnlyAPermanentRefusalOfTheRecipientGivesAnAddressAndTheConnectionS
         EXPECT_TRUE(mailing.idSMTP.connected()) << c.what;
         mailing.idSMTP.disconnect();
         EXPECT_EQ(scripted.commands().last().last(), "QUIT") << c.what;
+    }
+}
+
+// What a refusal is about, read from the reply code, the enhanced status and the words of the
+// replies of Postfix, Exim, Sendmail, Exchange and Gmail, never from the address it names: a
+// log-in or encryption wanted is "CONECT" (and the connection is closed), the sender address
+// "REMETENTE", the recipient address that address, anything else "NAOENVIADO".
+TEST_F(Email, EachRefusalIsReadFromItsCodeStatusAndWords) {
+    enum Step { Mail, Rcpt, Data, End };
+    struct Case {
+        Step step;
+        QByteArray reply;
+        QString expected;
+        QString to = "bia@x.test";
+    } cases[] = {
+        // A log-in or encryption wanted, or refused.
+        {Mail, "530 5.7.0 Must issue a STARTTLS command first", "CONECT"},
+        {Mail, "530 5.7.0 Authentication required", "CONECT"},
+        {Mail, "530 Authentication required", "CONECT"},
+        {Mail, "530 5.7.57 Client not authenticated to send mail", "CONECT"},
+        {Mail,
+         "530-5.7.0 Authentication Required. Learn more at\r\n530 5.7.0 "
+         "https://support.google.com/mail/?p=WantAuthError",
+         "CONECT"},
+        {Mail, "530 5.5.1 Authentication Required.", "CONECT"},
+        {Mail, "553 5.7.1 <loja@kolva.test>: Sender address rejected: not logged in", "CONECT"},
+        {Mail, "534 5.7.9 Application-specific password required.", "CONECT"},
+        {Mail, "535 5.7.8 Username and Password not accepted.", "CONECT"},
+        {Mail, "538 5.7.11 Encryption required for requested authentication mechanism", "CONECT"},
+        {Mail, "454 4.7.0 Temporary authentication failure", "CONECT"},
+        {Mail, "454 4.7.0 Cannot authenticate due to temporary system problem.", "CONECT"},
+        {Rcpt, "530 5.7.0 Authentication required", "CONECT"},
+        {Rcpt, "553 5.7.1 <loja@kolva.test>: Sender address rejected: not logged in", "CONECT"},
+        {Rcpt, "550 5.7.1 <bia@x.test>... Relaying denied. Proper authentication required.", "CONECT"},
+        {Rcpt, "550 5.7.1 Relaying denied: authentication required", "CONECT"},
+        {Data, "530 5.7.0 Must issue a STARTTLS command first", "CONECT"},
+        {End, "530 5.7.57 SMTP; Client was not authenticated to send anonymous mail", "CONECT"},
+        // The sender address.
+        {Mail, "553 5.1.8 <loja@kolva.test>: Sender address rejected: Domain not found", "REMETENTE"},
+        {Mail, "501 5.1.7 Bad sender address syntax", "REMETENTE"},
+        {Mail, "501 <loja@kolva.test>: sender address must contain a domain", "REMETENTE"},
+        {Mail, "553 5.1.7 The sender address <loja@kolva.test> is not a valid RFC 5321 address.",
+         "REMETENTE"},
+        {Mail, "550 5.7.1 <loja@kolva.test>: sender rejected", "REMETENTE"},
+        {Rcpt, "550 5.1.0 <loja@kolva.test>: Sender address rejected: User unknown in local recipient table",
+         "REMETENTE"},
+        {Rcpt,
+         "550-Verification failed for <loja@kolva.test>\r\n550-Unrouteable address\r\n"
+         "550 Sender verify failed",
+         "REMETENTE"},
+        {End, "550 5.7.60 SMTP; Client does not have permissions to send as this sender", "REMETENTE"},
+        // The recipient address: the address named, or the whole reply.
+        {Rcpt, "550 5.1.1 <bia@x.test>: Recipient address rejected: User unknown in virtual mailbox table",
+         "bia@x.test"},
+        {Rcpt, "550 5.1.1 <bia@x.test>... User unknown", "bia@x.test"},
+        {Rcpt, "550 <relay@loja.test>: User unknown", "relay@loja.test", "relay@loja.test"},
+        {Rcpt, "550 5.1.1 <relay@loja.test>: Recipient address rejected: User unknown", "relay@loja.test",
+         "relay@loja.test"},
+        {Rcpt, "550 5.1.1 <login@loja.test>: Recipient address rejected: User unknown", "login@loja.test",
+         "login@loja.test"},
+        {Rcpt, "550 Unrouteable address", "550 Unrouteable address"},
+        {Rcpt, "550 5.1.10 RESOLVER.ADR.RecipientNotFound; Recipient not found by SMTP address lookup",
+         "550 5.1.10 RESOLVER.ADR.RecipientNotFound; Recipient not found by SMTP address lookup"},
+        {Rcpt, "501 5.1.3 Bad recipient address syntax", "501 5.1.3 Bad recipient address syntax"},
+        // This mail only: the server's policy, a command, the message, or for now.
+        {Rcpt, "554 5.7.1 <bia@x.test>: Relay access denied", "NAOENVIADO"},
+        {Rcpt, "554 5.7.1 <relay@loja.test>: Relay access denied", "NAOENVIADO", "relay@loja.test"},
+        {Rcpt, "550 5.7.1 Unable to relay", "NAOENVIADO"},
+        {Rcpt, "550 5.7.54 SMTP; Unable to relay recipient in non-accepted domain", "NAOENVIADO"},
+        {Rcpt, "550 relay not permitted", "NAOENVIADO"},
+        {Rcpt, "550 5.7.0 Mail relay denied", "NAOENVIADO"},
+        {Rcpt, "554 5.7.1 <bia@x.test>: Recipient address rejected: Access denied", "NAOENVIADO"},
+        {Rcpt, "454 4.7.1 <bia@x.test>: Relay access denied", "NAOENVIADO"},
+        {Mail, "554 5.7.1 <unknown[127.0.0.1]>: Client host rejected: Access denied", "NAOENVIADO"},
+        {Mail, "501 5.5.4 Syntax: MAIL FROM:<address>", "NAOENVIADO"},
+        {Mail, "555 5.5.2 Syntax error.", "NAOENVIADO"},
+        {Mail, "450 4.1.8 <loja@kolva.test>: Sender address rejected: Domain not found", "NAOENVIADO"},
+        {End,
+         "550 5.7.26 This mail has been blocked because the sender is unauthenticated. Gmail requires all "
+         "senders to authenticate with either SPF or DKIM.",
+         "NAOENVIADO"},
+    };
+    for (const Case& c : cases) {
+        SmtpPeer scripted;
+        switch (c.step) {
+        case Mail:
+            scripted.replyToMail(c.reply);
+            break;
+        case Rcpt:
+            scripted.replyToRcpt(c.to, c.reply);
+            break;
+        case Data:
+            scripted.replyToData(c.reply);
+            break;
+        case End:
+            scripted.replyToMessageEnd(c.to, c.reply);
+            break;
+        }
+        setMailConfig("127.0.0.1", scripted.port(), "loja", "x", "N");
+        EmailSender mailing{[] { return readMailSettings(testDb()); }};
+        QString result;
+        mailing.EnviaEmail(c.to, "Loja", "loja@kolva.test", "Assunto", "Corpo", "N", result);
+        EXPECT_EQ(result, c.expected) << c.reply.toStdString();
+        EXPECT_EQ(mailing.idSMTP.connected(), c.expected != "CONECT") << c.reply.toStdString();
+        mailing.idSMTP.disconnect();
+        EXPECT_EQ(scripted.commands().last().last(), "QUIT") << c.reply.toStdString();
     }
 }
 

@@ -133,10 +133,13 @@ TEST_F(EmailWindow, AddsAndRemovesRecipients) {
 TEST_F(EmailWindow, TheTestMailGoesToEveryCaixaRecipientAndDropsARefusedAddress) {
     SmtpPeer peer;
     peer.replyToRcpt("bia@x.test", "550 5.1.1 <bia@x.test>: Recipient address rejected");
+    // An unknown address is refused as such whatever words it holds.
+    peer.replyToRcpt("relay@loja.test", "550 <relay@loja.test>: User unknown");
     setMailConfig("127.0.0.1", peer.port(), "S");
     insertRecipient(testDb(), "ana@x.test", true, "CAIXA");
     insertRecipient(testDb(), "bia@x.test", false, "CAIXA");
     insertRecipient(testDb(), "caio@x.test", false, "ESTOQUE");
+    insertRecipient(testDb(), "relay@loja.test", false, "CAIXA");
     insertRecipient(testDb(), "davi@x.test", false, "CAIXA");
     form->AtualizaGrade();
 
@@ -145,6 +148,7 @@ TEST_F(EmailWindow, TheTestMailGoesToEveryCaixaRecipientAndDropsARefusedAddress)
     EXPECT_EQ(notice.lbMsgMail2->text(), "com sucesso...");
     EXPECT_FALSE(notice.isVisible());
     EXPECT_EQ(recipients("bia@x.test"), 0);
+    EXPECT_EQ(recipients("relay@loja.test"), 0);
     EXPECT_EQ(recipients("ana@x.test"), 1);
     EXPECT_EQ(form->grdMov->rowCount(), 3);
 
@@ -158,11 +162,12 @@ TEST_F(EmailWindow, TheTestMailGoesToEveryCaixaRecipientAndDropsARefusedAddress)
     EXPECT_EQ(peer.commands().last().last(), "QUIT");
 }
 
-// A recipient the server refuses otherwise than as an invalid address (for now, a relay
-// refusal naming no address) keeps its row, the mailing goes on, and it ends with the addresses
-// not reached instead of the success lines. A refused sender stops the mailing with its message.
+// A recipient the server refuses otherwise than as a stored address (for now, a relay refusal,
+// a refusal naming no address or another address) keeps its row, the mailing goes on, and it
+// ends with the addresses not reached instead of the success lines. A refused sender stops the
+// mailing with its message.
 TEST_F(EmailWindow, TheTestMailNamesTheRecipientsNotReachedAndKeepsThem) {
-    const QString relay = QStringLiteral("550 5.7.1 Relaying denied: authentication required");
+    const QString relay = QStringLiteral("550 5.7.1 Unable to relay");
     struct Case {
         const char* what;
         std::function<void(SmtpPeer&)> script;
@@ -172,6 +177,14 @@ TEST_F(EmailWindow, TheTestMailNamesTheRecipientsNotReachedAndKeepsThem) {
     } cases[] = {
         {"bia refused for now",
          [](SmtpPeer& p) { p.replyToRcpt("bia@x.test", "450 4.2.1 <bia@x.test>: Mailbox busy"); },
+         QString::fromUtf8("O e-mail não foi entregue a: bia@x.test"), 2,
+         QString::fromUtf8("E-mail não enviado: bia@x.test")},
+        {"bia refused naming no address",
+         [](SmtpPeer& p) { p.replyToRcpt("bia@x.test", "550 No such user here"); },
+         QString::fromUtf8("O e-mail não foi entregue a: bia@x.test"), 2,
+         QString::fromUtf8("E-mail não enviado: bia@x.test")},
+        {"bia refused naming another address",
+         [](SmtpPeer& p) { p.replyToRcpt("bia@x.test", "550 5.1.1 <bia.silva@x.test>: User unknown"); },
          QString::fromUtf8("O e-mail não foi entregue a: bia@x.test"), 2,
          QString::fromUtf8("E-mail não enviado: bia@x.test")},
         {"a relay refusing every recipient",
@@ -223,23 +236,36 @@ TEST_F(EmailWindow, TheTestMailNamesTheRecipientsNotReachedAndKeepsThem) {
     }
 }
 
+// A server that wants a log-in ("Autenticar" unticked) or an encrypted channel fails like a
+// refused log-in, and no recipient is taken for refused.
 TEST_F(EmailWindow, TheTestMailStopsAtASettingsOrServerError) {
     struct Case {
         QString host;
-        int port;
+        bool listening; // a server answers, with `mailReply` to MAIL FROM; else nobody listens
+        QByteArray mailReply;
         QString line1;
     } cases[] = {
-        {"", 25, "Erro nas configurações do "},
-        {"127.0.0.1", SmtpPeer::closedPort(), "Erro ao se comunicar com o "},
+        {"", false, {}, "Erro nas configurações do "},
+        {"127.0.0.1", false, {}, "Erro ao se comunicar com o "},
+        {"127.0.0.1", true, "530 5.7.0 Authentication required", "Erro ao se comunicar com o "},
+        {"127.0.0.1", true, "530 Must issue a STARTTLS command first", "Erro ao se comunicar com o "},
     };
     insertRecipient(testDb(), "ana@x.test", true, "CAIXA");
+    insertRecipient(testDb(), "bia@x.test", true, "CAIXA");
     for (const Case& c : cases) {
-        setMailConfig(c.host, c.port, "N");
+        SmtpPeer peer;
+        if (c.listening) peer.replyToMail(c.mailReply);
+        setMailConfig(c.host, c.listening ? peer.port() : SmtpPeer::closedPort(), "N");
+        dialogs.clear();
         form->btTeste->click();
-        EXPECT_EQ(notice.lbMsgMail1->text(), c.line1);
+        EXPECT_TRUE(dialogs.shown().empty()) << c.mailReply.toStdString();
+        EXPECT_EQ(notice.lbMsgMail1->text(), c.line1) << c.mailReply.toStdString();
         EXPECT_EQ(notice.lbMsgMail2->text(), "servidor de E-Mail!");
         EXPECT_FALSE(notice.isVisible());
-        EXPECT_EQ(recipients("ana@x.test"), 1);
+        EXPECT_EQ(caixaRecipients(testDb()), QStringList({"ana@x.test", "bia@x.test"}))
+            << c.mailReply.toStdString();
+        EXPECT_EQ(peer.allCommands().count("MAIL FROM:<loja@kolva.test>"), c.listening ? 1 : 0)
+            << "the mailing stops at the first refusal";
     }
 }
 

@@ -472,6 +472,50 @@ struct SmtpSession::Handle {
     }
 };
 
+Refusal classifyRefusal(SmtpStep step, const QString& reply) {
+    static const QRegularExpression head(
+        QStringLiteral("^(\\d{3})(?:[ -][245]\\.(\\d{1,3})\\.(\\d{1,3})(?!\\d))?"));
+    // Addresses and links can hold any word ("<relay@x>", ".../signin"); they say nothing.
+    static const QRegularExpression named(QStringLiteral("<[^<>]*>|\\S*@\\S*|\\S+://\\S*"));
+    static const auto words = [](const char* pattern) {
+        return QRegularExpression(QString::fromLatin1(pattern), QRegularExpression::CaseInsensitiveOption);
+    };
+    static const QRegularExpression logInWords = words(
+        "\\bauth(entication)?\\s+(is\\s+)?(required|needed)\\b|\\b(not|must|please)\\s+(be\\s+)?authenticat"
+        "|\\bauthenticate\\s+first\\b|\\bcannot\\s+authenticate\\b|\\b(starttls|tls|encryption)\\b"
+        "|\\blog(ged)?[\\s-]*(in|on)\\b|\\bsign[\\s-]*in\\b");
+    static const QRegularExpression senderWords = words("\\bsender\\b");
+    static const QRegularExpression relayWords = words("\\brelay(ing|ed)?\\b");
+
+    const QRegularExpressionMatch m = head.match(reply);
+    const int code = m.hasMatch() ? m.captured(1).toInt() : 0;
+    // The enhanced status's subject and detail ("5.7.1": 7 and 1); -1 without one.
+    const int subject = m.hasCaptured(2) ? m.captured(2).toInt() : -1;
+    const int detail = m.hasCaptured(3) ? m.captured(3).toInt() : -1;
+    QString text = reply;
+    text.remove(named);
+
+    // X.7.20 to X.7.29: the message's own authentication (DKIM, SPF, DMARC), not the log-in.
+    const bool messageAuth = subject == 7 && detail >= 20 && detail <= 29;
+    const bool logInCode = code == 530 || code == 534 || code == 535 || code == 538;
+    const bool logInStatus = subject == 7 && (detail == 8 || detail == 9 || detail == 10 || detail == 11 ||
+                                              detail == 57); // 57: "client not authenticated"
+    const bool tempLogIn = code == 454 && subject == 7 && detail == 0;
+    if (logInCode || logInStatus || tempLogIn || (!messageAuth && text.contains(logInWords)))
+        return Refusal::LogIn;
+    if (code / 100 != 5 || messageAuth) return Refusal::Mail;
+    if (text.contains(senderWords) || (subject == 1 && (detail == 7 || detail == 8))) return Refusal::Sender;
+    if (subject == 7 || (subject <= 0 && text.contains(relayWords))) return Refusal::Mail;
+    // An address status, or none: the address of the step.
+    const Refusal ofStep = step == SmtpStep::MailFrom ? Refusal::Sender
+                           : step == SmtpStep::RcptTo ? Refusal::Recipient
+                                                      : Refusal::Mail;
+    if (subject == 1) return ofStep;
+    // A command the server could not take (X.5.x, 500 to 504) names no address.
+    if (subject == 5 || (subject < 0 && code >= 500 && code <= 504)) return Refusal::Mail;
+    return ofStep;
+}
+
 SmtpSession::SmtpSession() = default;
 
 SmtpSession::~SmtpSession() = default;
@@ -591,9 +635,23 @@ SendResult SmtpSession::send(const SmtpServer& server, const MailMessage& messag
     if (handle_ && !kept) disconnect();
     if (!handle_ && !open(server, why)) return fail(why);
 
-    // A refused mail is taken back; the connection goes only when that fails too.
-    auto refused = [&](SendStatus status, const Reply& reply, bool reset) {
-        const SendResult result{status, reply.text()};
+    // A refused mail is taken back; the connection goes only when that fails too. A refusal that
+    // asks for a log-in or for encryption fails the send like a refused log-in.
+    auto refused = [&](SmtpStep step, const Reply& reply, bool reset) {
+        SendResult result{SendStatus::NotSent, reply.text()};
+        switch (classifyRefusal(step, result.serverText)) {
+        case Refusal::LogIn:
+            disconnect();
+            return SendResult{SendStatus::Failed, result.serverText};
+        case Refusal::Sender:
+            result.status = SendStatus::SenderRefused;
+            break;
+        case Refusal::Recipient:
+            result.status = SendStatus::RecipientRefused;
+            break;
+        case Refusal::Mail:
+            break;
+        }
         Reply answer;
         if (reset && (handle_->command("RSET\r\n", answer, idle) != Io::Ok || answer.code / 100 != 2)) drop();
         return result;
@@ -609,24 +667,22 @@ SendResult SmtpSession::send(const SmtpServer& server, const MailMessage& messag
     }
     if (io != Io::Ok) return fail(ioText(io));
     if (reply.code == 421) return fail(reply.text());
-    if (reply.code / 100 == 5) return refused(SendStatus::SenderRefused, reply, true);
-    if (reply.code / 100 != 2) return refused(SendStatus::NotSent, reply, true);
+    if (reply.code / 100 != 2) return refused(SmtpStep::MailFrom, reply, true);
 
     io = handle_->command("RCPT TO:<" + message.to.toUtf8() + ">\r\n", reply, idle);
     if (io != Io::Ok) return fail(ioText(io));
     if (reply.code == 421) return fail(reply.text());
-    if (reply.code / 100 == 5) return refused(SendStatus::RecipientRefused, reply, true);
-    if (reply.code / 100 != 2) return refused(SendStatus::NotSent, reply, true);
+    if (reply.code / 100 != 2) return refused(SmtpStep::RcptTo, reply, true);
 
     io = handle_->command("DATA\r\n", reply, idle);
     if (io != Io::Ok) return fail(ioText(io));
     if (reply.code == 421) return fail(reply.text());
-    if (reply.code / 100 != 3) return refused(SendStatus::NotSent, reply, true);
+    if (reply.code / 100 != 3) return refused(SmtpStep::Data, reply, true);
 
     io = handle_->command(dotStuffed(data), reply, idle);
     if (io != Io::Ok) return fail(ioText(io));
     if (reply.code == 421) return fail(reply.text());
-    if (reply.code / 100 != 2) return refused(SendStatus::NotSent, reply, false);
+    if (reply.code / 100 != 2) return refused(SmtpStep::Data, reply, false);
     return {SendStatus::Sent, QString()};
 }
 

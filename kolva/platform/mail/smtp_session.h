@@ -35,13 +35,31 @@ struct SmtpTimeouts {
     int quitMs = 5000;
 };
 
+// The step of a mail that the server refused: MAIL FROM, RCPT TO, or DATA and the message's end.
+enum class SmtpStep { MailFrom, RcptTo, Data };
+
+// What a server's refusal is about.
+enum class Refusal {
+    LogIn,     // the server wants a log-in or an encrypted channel, or refused the log-in: no mail goes
+    Sender,    // the sender address, for good
+    Recipient, // the recipient address, for good
+    Mail,      // this mail only: a refusal for now, by the server's policy (relaying, a blocked
+               // client), of the command, or of the message
+};
+
+// Reads a refusal ("553 5.7.1 <a@b>: Sender address rejected: not logged in", its lines joined by
+// blanks) from its reply code, its enhanced status and its words, never from the addresses or
+// links it names. A recipient is refused only at RCPT TO, and only a 5xx reply refuses an address.
+Refusal classifyRefusal(SmtpStep step, const QString& reply);
+
 enum class SendStatus {
     Sent,
-    RecipientRefused, // the server answered the recipient's RCPT with a 5xx reply
-    SenderRefused,    // the server answered MAIL FROM with a 5xx reply
-    NotSent,          // any other refusal of this mail: the recipient or the sender for now (4xx), DATA
-                      // or the message itself; the connection stays open for the next mail
-    Failed,           // no connection, refused or impossible log-in, time-out, the server closing the
+    RecipientRefused, // the server refused the recipient's address for good
+    SenderRefused,    // the server refused the sender's address for good, at whichever step
+    NotSent,          // any other refusal of this mail: for now, by the server's policy, of a command
+                      // or of the message; the connection stays open for the next mail
+    Failed,           // no connection, refused or impossible log-in (also a refusal at a later step
+                      // that asks for one, or for encryption), time-out, the server closing the
                       // channel (421) or a broken connection
 };
 
