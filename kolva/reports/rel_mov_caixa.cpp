@@ -344,6 +344,9 @@ std::unique_ptr<PageReport> rptMovCaixa(const MovCaixaDados& d, const QDateTime&
         g.continuation.items = cabecalhoVenda(3);
         const std::vector<Item> more = colunas(19, QStringLiteral("Produtos (continuação)"));
         g.continuation.items.insert(g.continuation.items.end(), more.begin(), more.end());
+        // On the pages its reason goes on to, before any product: who and when.
+        g.headerContinuation.height = 18;
+        g.headerContinuation.items = cabecalhoVenda(3);
         g.footer.height = 6;
         g.footer.items = {Item::hline(0, 3, W)};
         s.groups.push_back(g);

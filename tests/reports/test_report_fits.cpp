@@ -914,6 +914,9 @@ TEST(PageReportsFit, ACancelledSaleWithALongReasonPrintsEveryItemOnceAboveTheFoo
                 if (item.text.startsWith(QStringLiteral("Exclusão de"))) auditoria.insert(int(i));
         ASSERT_EQ(auditoria.size(), 2u);
         std::set<int> continuam;
+        // Of those, the pages that go on with a sale's header (its products not begun) and with its
+        // products.
+        std::set<int> cabecalho, produtos;
         for (int n = 1; n < layout.pageCount(); ++n) {
             const auto [first, last] = layout.pageBands(n);
             for (int i = first; i < last; ++i) {
@@ -922,9 +925,17 @@ TEST(PageReportsFit, ACancelledSaleWithALongReasonPrintsEveryItemOnceAboveTheFoo
                 if (auditoria.count(b.section) &&
                     (b.continued() || b.role == BandRole::Detail || b.role == BandRole::GroupFooter))
                     continuam.insert(n);
+                if (auditoria.count(b.section) && !page->report.sections[size_t(b.section)].groups.empty()) {
+                    if (b.role == BandRole::GroupHeader && b.continued()) cabecalho.insert(n);
+                    if (b.role == BandRole::Detail || b.role == BandRole::GroupFooter) produtos.insert(n);
+                }
                 break;
             }
         }
+        if (motivo > 9000) {
+            EXPECT_GE(cabecalho.size(), 1u);
+        }
+        EXPECT_GE(produtos.size(), 1u);
         EXPECT_GE(continuam.size(), motivo > 4000 ? 3u : 2u);
 
         int repetidos = 0;
@@ -992,6 +1003,24 @@ TEST(PageReportsFit, ACancelledSaleWithALongReasonPrintsEveryItemOnceAboveTheFoo
                 << "page " << n + 1 << ": " << primeira.join(' ').toStdString();
             EXPECT_TRUE(primeira.contains(QStringLiteral("Autorização:")))
                 << "page " << n + 1 << ": " << primeira.join(' ').toStdString();
+            // Under a sale's header that goes on, no column heads of products not yet listed; over
+            // its products going on, the heads of their continuation before any of them.
+            const auto continuacao = std::find_if(linha.begin(), linha.end(), [](const Word* w) {
+                return w->text == QStringLiteral("(continuação)");
+            });
+            if (cabecalho.count(n)) {
+                EXPECT_TRUE(continuacao == linha.end())
+                    << "page " << n + 1 << ": " << (*continuacao)->box.top() << " pt";
+            }
+            if (produtos.count(n)) {
+                ASSERT_NE(continuacao, linha.end()) << "page " << n + 1;
+                EXPECT_EQ((*(continuacao - 1))->text, QStringLiteral("Produtos")) << "page " << n + 1;
+                const auto item = std::find_if(linha.begin(), linha.end(), [](const Word* w) {
+                    return w->text.startsWith(QLatin1String("Item-"));
+                });
+                EXPECT_TRUE(continuacao < item) << "page " << n + 1;
+                EXPECT_LT(top, (*continuacao)->box.top()) << "page " << n + 1;
+            }
         }
     }
 }

@@ -110,6 +110,7 @@ private:
             for (const Group& g : s.groups) {
                 out.push_back(&g.header);
                 out.push_back(&g.continuation);
+                out.push_back(&g.headerContinuation);
                 out.push_back(&g.footer);
             }
         }
@@ -154,7 +155,7 @@ private:
             place(s.head, BandRole::Head, section_, -1, -1, true);
             for (size_t k = 0; k < s.groups.size(); ++k)
                 if (repeats(k)) {
-                    const Band& b = repeatedHeader(s.groups[k]);
+                    const Band& b = *repeatBands_[k];
                     push(b, BandRole::GroupHeader, section_, openRows_[k], -1, true,
                          heightOf(b, openRows_[k]), 0, repeatHeights_[k]);
                 }
@@ -179,17 +180,21 @@ private:
         return true;
     }
 
-    static const Band& repeatedHeader(const Group& g) {
+    // The short header of a group on the pages it goes on to: while its header goes on, the
+    // header's own when it has one.
+    static const Band& repeatedHeader(const Group& g, bool inHeader) {
+        if (inHeader && !g.headerContinuation.empty()) return g.headerContinuation;
         return g.continuation.empty() ? g.header : g.continuation;
     }
     bool repeats(size_t level) const { return openRows_[level] >= 0 && repeatHeights_[level] > Eps; }
 
-    // Opens the run of group `level` at row r: how much of its short header goes on the pages it
-    // goes on to.
-    void openGroup(size_t level, int r) {
+    // Opens the run of group `level` at row r (`inHeader`: its header goes on to the next page):
+    // which short header goes on the pages it goes on to, and how much of it.
+    void openGroup(size_t level, int r, bool inHeader) {
         openRows_[level] = r;
         const Group& g = r_.sections[size_t(section_)].groups[level];
-        repeatHeights_[level] = g.repeatHeader ? shortHeight(repeatedHeader(g), r) : 0;
+        repeatBands_[level] = &repeatedHeader(g, inHeader);
+        repeatHeights_[level] = g.repeatHeader ? shortHeight(*repeatBands_[level], r) : 0;
     }
 
     // How much of a short header for row r goes on a page: its first lines within a fifth of a
@@ -298,7 +303,7 @@ private:
             if (cut >= full - Eps) return;
             // A group's header that goes on opens its group, which repeats its short header on the
             // next page; a row goes on under its own.
-            if (role == BandRole::GroupHeader && opening_ >= 0) openGroup(size_t(opening_), row);
+            if (role == BandRole::GroupHeader && opening_ >= 0) openGroup(size_t(opening_), row, true);
             goingOn_ = role == BandRole::Detail ? row : -1;
             newPage();
             goingOn_ = -1;
@@ -392,6 +397,7 @@ private:
             groupCols_.push_back(resolve(g.column));
         openRows_.assign(sec.groups.size(), -1);
         repeatHeights_.assign(sec.groups.size(), 0);
+        repeatBands_.assign(sec.groups.size(), nullptr);
         // The title and the column heads go on the page of the first row (of the summary, without rows).
         const double heads = heightOf(sec.title, -1) + heightOf(sec.head, rows_ > 0 ? 0 : -1);
         const double first = rows_ > 0 ? blockHeight(0, 0) : heightOf(sec.summary, -1);
@@ -418,7 +424,7 @@ private:
                     opening_ = k;
                     place(sec.groups[size_t(k)].header, BandRole::GroupHeader, s, r);
                     opening_ = -1;
-                    openGroup(size_t(k), r);
+                    openGroup(size_t(k), r, false);
                 }
             } else if (r + 1 == rows_) {
                 keepRoomFor(blockHeight(levels, r));
@@ -454,11 +460,12 @@ private:
     const DataSource* data_ = nullptr;
     int rows_ = 0;
     std::vector<int> groupCols_;
-    std::vector<int> openRows_;         // per group level: the row of its header while it runs, else -1
-    std::vector<double> repeatHeights_; // per group level: how much of its short header repeats
-    int opening_ = -1;                  // the group level whose header is being placed
-    int goingOn_ = -1;                  // the row going on to the next page
-    bool reopen_ = false;               // the page left column rules open at its foot
+    std::vector<int> openRows_;            // per group level: the row of its header while it runs, else -1
+    std::vector<double> repeatHeights_;    // per group level: how much of its short header repeats
+    std::vector<const Band*> repeatBands_; // per group level: its short header while it runs
+    int opening_ = -1;                     // the group level whose header is being placed
+    int goingOn_ = -1;                     // the row going on to the next page
+    bool reopen_ = false;                  // the page left column rules open at its foot
     std::vector<int> sumCols_;
     std::vector<text::Currency> reportSums_;
     std::vector<text::Currency> sectionSums_;
@@ -472,6 +479,7 @@ Layout::Layout(const Report& report) : report_(report) {
         for (const Group& g : s.groups) {
             bands.push_back(&g.header);
             bands.push_back(&g.continuation);
+            bands.push_back(&g.headerContinuation);
             bands.push_back(&g.footer);
         }
         for (const Band* b : bands)

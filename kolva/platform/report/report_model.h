@@ -116,7 +116,9 @@ struct Band {
 // its last row. A group kept together starts a new page when it does not fit on the current one.
 // A group that repeats its header prints a short form of it at the top of each page it goes on
 // to: the continuation band when there is one, else the header; either only as far as its first
-// lines fit a fifth of the page, so that the page keeps room for the group's rows.
+// lines fit a fifth of the page, so that the page keeps room for the group's rows. On the pages
+// that go on with the header itself (its rows not begun), the short form is the header's
+// continuation band when there is one, else the same.
 struct Group {
     QString column;
     Band header;
@@ -124,6 +126,7 @@ struct Group {
     bool keepTogether = true;
     bool repeatHeader = false;
     Band continuation;
+    Band headerContinuation;
 };
 
 // One chained sub-report: printed after the previous one, with its own rows.
