@@ -113,11 +113,13 @@ private:
 
     // The place of a masked edit that takes the character typed after the last one typed: the mask's
     // separators and blanks do not count, and the cursor never rests on a separator (Qt would move
-    // it back onto the last typed character). `mask` is as QLineEdit::inputMask answers it, its
-    // blank character last; 0 when nothing is typed.
+    // it back onto the last typed character). `mask` is as QLineEdit::inputMask answers it: the
+    // mask, then ";" and the blank character, both left out when the blank is a space (the mask
+    // itself never holds a ";"). The start of the mask's first input when nothing is typed.
     static int nextToType(const QString& mask, const QString& shown) {
-        const QChar blank = mask.back();
-        const QStringView m = QStringView(mask).left(mask.size() - 2);
+        const qsizetype semicolon = mask.indexOf(u';');
+        const QChar blank = semicolon >= 0 && semicolon + 1 < mask.size() ? mask[semicolon + 1] : QChar(u' ');
+        const QStringView m = QStringView(mask).left(semicolon >= 0 ? semicolon : mask.size());
         QList<bool> takesTyping;
         int end = 0;
         for (qsizetype i = 0; i < m.size() && takesTyping.size() < shown.size(); ++i) {
@@ -198,8 +200,8 @@ void Form::childEvent(QChildEvent* event) {
 }
 
 bool Form::previewed(const QKeyEvent* event) const {
-    return previewed_.event == event && previewed_.key == event->key() && previewed_.time == event->timestamp() &&
-           previewed_.text == event->text();
+    return previewed_.event == event && previewed_.key == event->key() &&
+           previewed_.time == event->timestamp() && previewed_.text == event->text();
 }
 
 void Form::markPreviewed(const QKeyEvent* event) {
