@@ -120,6 +120,38 @@ TEST_F(CancelamentoTela, ItemAndSaleCancelledThroughTheConfirmationPanel) {
     EXPECT_EQ(count("select count(*) from cancelamento"), 4);
 }
 
+// The panels that Enter and Esc answer have buttons for the touch screen only: Tab frames none of
+// them, and after Tab Enter still says yes and Esc no.
+TEST_F(CancelamentoTela, TabFramesNoPanelButtonEnterAndEscStillAnswer) {
+    for (QGroupBox* painel : {pdv->panelConfirmaPreVenda, pdv->panelNumPrevenda, pdv->panelPreVendas})
+        for (QAbstractButton* b : painel->findChildren<QAbstractButton*>())
+            EXPECT_EQ(b->focusPolicy(), Qt::NoFocus) << b->objectName().toStdString();
+    shell->inicial->btPDVCaixa->click();
+    tres();
+    struct Caso {
+        int abre;
+        int responde;
+        int itens; // left in the sale
+    };
+    for (const Caso& c : {Caso{Qt::Key_F5, Qt::Key_Escape, 3}, Caso{Qt::Key_F5, Qt::Key_Return, 2},
+                          Caso{Qt::Key_F6, Qt::Key_Escape, 2}, Caso{Qt::Key_F6, Qt::Key_Return, 0}}) {
+        SCOPED_TRACE(QKeySequence(c.abre).toString().toStdString() + " " +
+                     QKeySequence(c.responde).toString().toStdString());
+        key(c.abre);
+        ASSERT_TRUE(pdv->panelConfirmaPreVenda->isVisible());
+        // The keys go where the focus is, as from the keyboard.
+        const auto focado = [&] { return pdv->focusWidget() ? pdv->focusWidget() : pdv; };
+        key(focado(), Qt::Key_Tab);
+        key(focado(), Qt::Key_Tab);
+        EXPECT_NE(pdv->focusWidget(), pdv->btSimConfirma);
+        EXPECT_NE(pdv->focusWidget(), pdv->btNaoConfirma);
+        key(focado(), c.responde);
+        EXPECT_FALSE(pdv->panelConfirmaPreVenda->isVisible());
+        EXPECT_EQ(count("select count(*) from detmovimento"), c.itens);
+        EXPECT_EQ(count("select count(*) from movimento"), c.itens > 0 ? 1 : 0);
+    }
+}
+
 TEST_F(CancelamentoTela, TheSupervisorPadAuthorisesTheCancellation) {
     const QStringList sem = {"PODECANCELARPEDIDO=N"};
     addUser(testDb(), "OPER", "77", "FUNC", &sem);
