@@ -6,6 +6,7 @@
 #include "kolva/platform/ui/dialogs.h"
 #include "kolva/platform/ui/form.h"
 #include "kolva/platform/ui/widgets.h"
+#include "tests/support/focus_shown.h"
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -278,6 +279,28 @@ TEST(FormKeys, AButtonFocusedByCodeShowsItsFocusFrame) {
     QTest::keyClick(w.second, Qt::Key_Return);
     ASSERT_TRUE(w.button->hasFocus());
     EXPECT_TRUE(framed(w.button));
+}
+
+// A list reached by Tab is framed, with rows or without; it loses the frame with the focus, and a
+// click in a window not worked from the keyboard gives none.
+TEST(FormKeys, AListReachedByTabShowsItsFocusFrame) {
+    {
+        Window w;
+        QTest::mouseClick(w.grid->viewport(), Qt::LeftButton);
+        ASSERT_TRUE(w.grid->hasFocus());
+        EXPECT_FALSE(test::focusShown(w.grid));
+    }
+    for (const int rows : {3, 0}) {
+        Window w;
+        static_cast<QStandardItemModel*>(w.grid->model())->setRowCount(rows);
+        w.second->setFocus();
+        QTest::keyClick(w.second, Qt::Key_Tab);
+        ASSERT_TRUE(w.grid->hasFocus()) << rows;
+        EXPECT_TRUE(test::focusShown(w.grid)) << rows;
+        QTest::keyClick(w.grid, Qt::Key_Tab);
+        EXPECT_FALSE(test::focusShown(w.grid)) << rows;
+        EXPECT_TRUE(test::focusShown(w.button)) << rows;
+    }
 }
 
 TEST(FormKeys, TheKeyPreviewSeesEachKeyOfItsWindowOnceAndNoneOfAnother) {

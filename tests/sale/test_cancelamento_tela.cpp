@@ -4,6 +4,7 @@
 #include "kolva/sale/TfrmPDV.h"
 #include "kolva/shell/TfrmVerificaUsuario.h"
 #include "tests/support/fake_dialogs.h"
+#include "tests/support/focus_shown.h"
 #include "tests/support/shell_app.h"
 #include "tests/support/venda_fixture.h"
 #include <QDir>
@@ -368,6 +369,24 @@ TEST_F(CancelamentoTela, TheCustomerIsFoundByTaxNumberOrNameAndConfirmed) {
         EXPECT_EQ(pdv->lbTipoProcura->text(), QString::fromUtf8(c.prompt));
         EXPECT_EQ(pdv->gridListaClientes->currentIndex().siblingAtColumn(1).data().toString(),
                   QString::fromUtf8(c.escolhido));
+    }
+    // Tab from the search: the list, then "Confirmar", each shown focused; Enter on the focused
+    // "Confirmar" confirms the highlighted customer. Tab goes round the panel.
+    {
+        pdv->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(pdv));
+        ASSERT_EQ(pdv->focusWidget(), pdv->edDados);
+        key(pdv->edDados, Qt::Key_Tab);
+        EXPECT_TRUE(focusShown(pdv->gridListaClientes));
+        key(pdv->gridListaClientes, Qt::Key_Tab);
+        EXPECT_TRUE(focusShown(pdv->btConfirmaCliente));
+        EXPECT_FALSE(focusShown(pdv->gridListaClientes));
+        dialogs.answer(false);
+        key(pdv->btConfirmaCliente, Qt::Key_Return);
+        EXPECT_EQ(dialogs.last().text, "Confirma venda para cliente 50% DESCONTOS?");
+        EXPECT_TRUE(pdv->panelCliente->isVisible());
+        key(pdv->btConfirmaCliente, Qt::Key_Tab);
+        EXPECT_EQ(pdv->focusWidget(), pdv->edDados);
     }
     // Clicking "C.P.F" empties the search and changes the prompt only.
     pdv->rbCPF->click();
