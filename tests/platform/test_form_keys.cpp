@@ -205,8 +205,9 @@ TEST(FormKeys, TabAndCtrlTabLeaveAMultiLineBox) {
 }
 
 // A click to the right of what was typed in a masked edit puts the cursor right after the last
-// typed character, whether the mask names its blank or leaves it a space, begins with a separator or
-// not, and whether the text was typed or loaded whole: what is typed next is kept, and BackSpace
+// typed character, in every mask the program uses (dates, hours, phones, postal codes, CPF, CNPJ):
+// whether the mask names its blank or leaves it a space, begins with a separator or not, and
+// whether the text was typed or loaded whole: what is typed next is kept, and BackSpace
 // takes the last typed characters. A click inside the typing places the cursor there.
 TEST(FormKeys, TypingAfterAClickInAMaskedEditIsKept) {
     Window w;
@@ -235,6 +236,8 @@ TEST(FormKeys, TypingAfterAClickInAMaskedEditIsKept) {
              Case{"(00)9999-9999;_", "11", -1, "98765432", "(11)9876-5432"},
              Case{"(00)9999-9999;_", "=(11)9876-5432", -1, "\b1", "(11)9876-5431"},
              Case{"99999-000;_", "12345", -1, "678", "12345-678"},
+             Case{"000.000.000-00;_", "5299", -1, "8224725", "529.982.247-25"},
+             Case{"99.999.999/9999-99;_", "12345678", -1, "000190", "12.345.678/0001-90"},
          }) {
         SCOPED_TRACE(std::string(c.mask) + " " + c.before + " " + c.keys);
         w.second->setInputMask(QString::fromLatin1(c.mask));
