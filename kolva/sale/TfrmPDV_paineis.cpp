@@ -207,8 +207,9 @@ void TfrmPDV::criaPaineis() {
 
     panelCliente = painel(this, "panelCliente", QStringLiteral("Consulta de Clientes"));
     btFecharCliente = ui::makeButton(panelCliente, "btFecharCliente", QStringLiteral("X"));
-    // Enter and Esc answer these panels whatever has the focus; their buttons and close pictures
-    // are for the mouse and the touch screen, and Tab never frames one of them.
+    // Enter and Esc answer the confirmation, number and import panels whatever has the focus: their
+    // buttons, like the panels' close pictures, are for the mouse and the touch screen, and Tab
+    // never frames one of them.
     for (QPushButton* b : {btSimConfirma, btNaoConfirma, btImprimirNumPrevenda, btSairNumPrevenda,
                            btConfirmaImportacao, btFecharPreVendas, btFecharCliente})
         b->setFocusPolicy(Qt::NoFocus);

@@ -270,8 +270,8 @@ void Form::childEvent(QChildEvent* event) {
 }
 
 bool Form::previewed(const QKeyEvent* event) const {
-    return previewed_.event == event && previewed_.key == event->key() &&
-           previewed_.time == event->timestamp() && previewed_.text == event->text();
+    return previewed_.event == event && previewed_.key == event->key() && previewed_.time == event->timestamp() &&
+           previewed_.text == event->text();
 }
 
 void Form::markPreviewed(const QKeyEvent* event) {
