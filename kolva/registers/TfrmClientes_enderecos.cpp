@@ -60,6 +60,12 @@ QWidget* TfrmClientes::criaPaginaEnderecos() {
     v->addLayout(g);
     v->addLayout(botoes);
     v->addWidget(grdEnderecos, 1);
+    // Tab as the page reads: the fields, the buttons under them, then the list.
+    QWidget* const ordem[] = {edCEP,          btConsultaCep,      edEndereco,         edNumero,
+                              edComplemento,  edBairro,           edCidade,           edUF,
+                              memoReferencia, btConfirmaEndereco, btCancelarEndereco, grdEnderecos};
+    for (std::size_t i = 1; i < std::size(ordem); ++i)
+        QWidget::setTabOrder(ordem[i - 1], ordem[i]);
     return page;
 }
 

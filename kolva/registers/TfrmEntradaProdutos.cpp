@@ -110,6 +110,7 @@ TfrmEntradaProdutos::TfrmEntradaProdutos(QWidget* parent)
 
     auto* grpEntrada = new QGroupBox(QStringLiteral("Dados Entrada"), this);
     grdConfimaEntrada = ui::makeGrid(grpEntrada, "grdConfimaEntrada", pendentes_);
+    ui::setCellBoxCaption(grdConfimaEntrada, entrada::TituloEntrada);
     grdConfimaEntrada->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed |
                                        QAbstractItemView::SelectedClicked);
     grdConfimaEntrada->setSelectionBehavior(QAbstractItemView::SelectItems);

@@ -90,6 +90,7 @@ TfrmRemarcacao::TfrmRemarcacao(QWidget* parent)
     layoutBusca->addLayout(linhaBusca);
 
     grdServicos = ui::makeGrid(this, "grdServicos", lista_);
+    ui::setCellBoxCaption(grdServicos, Titulo);
     grdServicos->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                  QAbstractItemView::AnyKeyPressed);
     grdServicos->setSelectionBehavior(QAbstractItemView::SelectItems);

@@ -45,7 +45,8 @@ void TfrmPDV::criaPainelCliente() {
     clientes_ = new QStandardItemModel(0, int(titulos.size()), this);
     clientes_->setHorizontalHeaderLabels(titulos);
     gridListaClientes = ui::makeGrid(panelCliente, "gridListaClientes", clientes_);
-    gridListaClientes->setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab only: a click picks a customer and the typing stays in the search.
+    gridListaClientes->setFocusPolicy(Qt::TabFocus);
     panelCliente->setMinimumSize(940, 460);
     btConfirmaCliente = ui::makeButton(panelCliente, "btConfirmaCliente", QStringLiteral("Confirmar"));
 
@@ -65,6 +66,8 @@ void TfrmPDV::criaPainelCliente() {
     g->addWidget(btConfirmaCliente, 3, 0, 1, 2);
     g->setRowStretch(2, 1);
     g->setColumnStretch(1, 1);
+    QWidget::setTabOrder(edDados, gridListaClientes);
+    QWidget::setTabOrder(gridListaClientes, btConfirmaCliente);
     connect(edDados, &QLineEdit::textChanged, this, [this] { ui::guarded([this] { edDadosChange(); }); });
     onClick(btConfirmaCliente, [this] { btConfirmaClienteClick(); });
 }

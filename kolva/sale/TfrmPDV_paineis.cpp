@@ -207,6 +207,12 @@ void TfrmPDV::criaPaineis() {
 
     panelCliente = painel(this, "panelCliente", QStringLiteral("Consulta de Clientes"));
     btFecharCliente = ui::makeButton(panelCliente, "btFecharCliente", QStringLiteral("X"));
+    // Enter and Esc answer the confirmation, number and import panels whatever has the focus: their
+    // buttons, like the panels' close pictures, are for the mouse and the touch screen, and Tab
+    // never frames one of them.
+    for (QPushButton* b : {btSimConfirma, btNaoConfirma, btImprimirNumPrevenda, btSairNumPrevenda,
+                           btConfirmaImportacao, btFecharPreVendas, btFecharCliente})
+        b->setFocusPolicy(Qt::NoFocus);
     (new QVBoxLayout(panelCliente))->addWidget(btFecharCliente, 0, Qt::AlignRight | Qt::AlignTop);
     onClick(btFecharCliente, [this] { panelCliente->hide(); });
 

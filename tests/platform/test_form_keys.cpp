@@ -6,6 +6,7 @@
 #include "kolva/platform/ui/dialogs.h"
 #include "kolva/platform/ui/form.h"
 #include "kolva/platform/ui/widgets.h"
+#include "tests/support/focus_shown.h"
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -203,33 +204,61 @@ TEST(FormKeys, TabAndCtrlTabLeaveAMultiLineBox) {
     }
 }
 
-// A click to the right of what was typed in a masked edit (its blanks shown) puts the cursor right
-// after the last typed character: what is typed next is kept. A click inside the typing places
-// the cursor there.
+// A click to the right of what was typed in a masked edit puts the cursor right after the last
+// typed character, in every mask the program uses (dates, hours, phones, postal codes, CPF, CNPJ):
+// whether the mask names its blank or leaves it a space, begins with a separator or not, and
+// whether the text was typed or loaded whole: what is typed next is kept, and BackSpace
+// takes the last typed characters. A click inside the typing places the cursor there.
 TEST(FormKeys, TypingAfterAClickInAMaskedEditIsKept) {
     Window w;
-    w.second->setInputMask(QStringLiteral("00/00/0000;_"));
     const int rightEnd = w.second->width() - 4;
     struct Case {
-        const char* before;
-        int clickAt; // cursor position clicked; -1: right of the text
-        const char* typed;
-        const char* text;
+        const char* mask;
+        const char* before; // typed from the start; "=..." loaded by the window
+        int clickAt;        // cursor position clicked; -1: right of the text
+        const char* keys;   // '\b' is BackSpace
+        const char* shown;
     };
-    for (const Case& c : {Case{"", -1, "05031991", "05/03/1991"}, Case{"05", -1, "031991", "05/03/1991"},
-                          Case{"0503", -1, "1991", "05/03/1991"}, Case{"05031991", 3, "04", "05/04/1991"}}) {
-        SCOPED_TRACE(c.before);
+    for (const Case& c : {
+             Case{"00/00/0000;_", "", -1, "05031991", "05/03/1991"},
+             Case{"00/00/0000;_", "05", -1, "031991", "05/03/1991"},
+             Case{"00/00/0000;_", "0503", -1, "1991", "05/03/1991"},
+             Case{"00/00/0000;_", "05031991", 3, "04", "05/04/1991"},
+             Case{"00/00/0000;_", "=05/03/1991", -1, "\b\b\b\b2000", "05/03/2000"},
+             Case{"99:99", "=23:59", -1, "\b\b58", "23:58"},
+             Case{"99:99", "=23:59", -1, "1", "23:59"},
+             Case{"99:99", "=23:59", -1, "\b\b\b\b1830", "18:30"},
+             Case{"99:99", "1", -1, "230", "12:30"},
+             Case{"99:99", "12", -1, "30", "12:30"},
+             Case{"99:99", "", -1, "0800", "08:00"},
+             Case{"99:99", "=23:59", 1, "1", "21:59"},
+             Case{"(00)9999-9999;_", "", -1, "1198765432", "(11)9876-5432"},
+             Case{"(00)9999-9999;_", "11", -1, "98765432", "(11)9876-5432"},
+             Case{"(00)9999-9999;_", "=(11)9876-5432", -1, "\b1", "(11)9876-5431"},
+             Case{"99999-000;_", "12345", -1, "678", "12345-678"},
+             Case{"000.000.000-00;_", "5299", -1, "8224725", "529.982.247-25"},
+             Case{"99.999.999/9999-99;_", "12345678", -1, "000190", "12.345.678/0001-90"},
+         }) {
+        SCOPED_TRACE(std::string(c.mask) + " " + c.before + " " + c.keys);
+        w.second->setInputMask(QString::fromLatin1(c.mask));
         w.second->clear();
         w.second->setFocus();
         w.second->setCursorPosition(0);
-        QTest::keyClicks(w.second, QString::fromLatin1(c.before));
+        if (c.before[0] == '=')
+            w.second->setText(QString::fromLatin1(c.before + 1));
+        else
+            QTest::keyClicks(w.second, QString::fromLatin1(c.before));
         int x = rightEnd;
         if (c.clickAt >= 0)
             for (x = 0; w.second->cursorPositionAt(QPoint(x, w.second->height() / 2)) < c.clickAt; ++x) {
             }
         QTest::mouseClick(w.second, Qt::LeftButton, {}, QPoint(x, w.second->height() / 2));
-        QTest::keyClicks(w.second, QString::fromLatin1(c.typed));
-        EXPECT_EQ(w.second->text(), QString::fromLatin1(c.text));
+        for (const char* k = c.keys; *k; ++k)
+            if (*k == '\b')
+                QTest::keyClick(w.second, Qt::Key_Backspace);
+            else
+                QTest::keyClicks(w.second, QString(QLatin1Char(*k)));
+        EXPECT_EQ(w.second->displayText().replace(u'_', u' ').toStdString(), c.shown);
     }
 }
 
@@ -253,6 +282,28 @@ TEST(FormKeys, AButtonFocusedByCodeShowsItsFocusFrame) {
     QTest::keyClick(w.second, Qt::Key_Return);
     ASSERT_TRUE(w.button->hasFocus());
     EXPECT_TRUE(framed(w.button));
+}
+
+// A list reached by Tab is framed, with rows or without; it loses the frame with the focus, and a
+// click in a window not worked from the keyboard gives none.
+TEST(FormKeys, AListReachedByTabShowsItsFocusFrame) {
+    {
+        Window w;
+        QTest::mouseClick(w.grid->viewport(), Qt::LeftButton);
+        ASSERT_TRUE(w.grid->hasFocus());
+        EXPECT_FALSE(test::focusShown(w.grid));
+    }
+    for (const int rows : {3, 0}) {
+        Window w;
+        static_cast<QStandardItemModel*>(w.grid->model())->setRowCount(rows);
+        w.second->setFocus();
+        QTest::keyClick(w.second, Qt::Key_Tab);
+        ASSERT_TRUE(w.grid->hasFocus()) << rows;
+        EXPECT_TRUE(test::focusShown(w.grid)) << rows;
+        QTest::keyClick(w.grid, Qt::Key_Tab);
+        EXPECT_FALSE(test::focusShown(w.grid)) << rows;
+        EXPECT_TRUE(test::focusShown(w.button)) << rows;
+    }
 }
 
 TEST(FormKeys, TheKeyPreviewSeesEachKeyOfItsWindowOnceAndNoneOfAnother) {

@@ -3,6 +3,7 @@
 #include "kolva/platform/report/layout.h"
 #include "kolva/registers/clientes_relatorio.h"
 #include "tests/registers/clientes_fixture.h"
+#include "tests/support/focus_shown.h"
 #include <QFile>
 
 using namespace kolva;
@@ -58,6 +59,27 @@ TEST_F(Enderecos, AddressesGoToTheCustomerWhoseListIsShown) {
     form->btConfirmaEndereco->click();
     EXPECT_EQ(form->edEndereco->text(), "");
     EXPECT_EQ(scalar(testDb(), "select count(*) from detclientes").toInt(), 2);
+}
+
+// Tab on the page "Endereços" goes as the page reads, top to bottom and left to right: the fields,
+// the buttons under them, then the address list; each shows the focus, the list also while empty.
+TEST_F(Enderecos, TabFollowsTheAddressPageAsItReads) {
+    abre();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->pageClientes->setCurrentIndex(2);
+    ASSERT_EQ(form->focusWidget(), form->edCEP);
+    ASSERT_EQ(form->enderecos().rowCount(), 0);
+    const QList<QWidget*> ordem = {
+        form->btConsultaCep,      form->edEndereco,         form->edNumero,    form->edComplemento,
+        form->edBairro,           form->edCidade,           form->edUF,        form->memoReferencia,
+        form->btConfirmaEndereco, form->btCancelarEndereco, form->grdEnderecos};
+    for (QWidget* esperado : ordem) {
+        QTest::keyClick(form->focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(form->focusWidget(), esperado) << form->focusWidget()->objectName().toStdString()
+                                                 << " in place of " << esperado->objectName().toStdString();
+        EXPECT_TRUE(focusShown(esperado)) << esperado->objectName().toStdString();
+    }
 }
 
 TEST_F(Enderecos, AnAddressChangeWritesTheAddressDoubleClickedAndDeleteIsSoft) {

@@ -266,22 +266,28 @@ TEST_F(EntradaProdutos, ANumberTooBigForItsColumnIsRefusedInPortugueseAndNothing
               12.0);
 }
 
-// Text typed into a number cell is refused with a message under the window's title and the cell is
-// edited again; nothing is written. Enter on an empty quantity, in its editor or on the cell, is
-// 0: the line no longer blocks the confirm.
+// Text typed into a number cell is refused with a message under the caption of the window's other
+// boxes, one full stop at its end also after "Quant.", and the cell is edited again; nothing is written.
+// Enter on an empty quantity, in its editor or on the cell, is 0: the line no longer blocks the confirm.
 TEST_F(EntradaProdutos, TextInANumberCellIsRefusedAndEnterOnAnEmptyQuantityIsZero) {
     form->grdServicosDblClickCell(form->produtos().rowOfKey(arroz));
     const QVariant cod = scalar(testDb(), "select max(COD) from entradaprod");
     const auto quant = [&] {
         return scalar(testDb(), "select QUANT from entradaprod where COD=:COD", {{"COD", cod}});
     };
-    for (const int col : {TfrmEntradaProdutos::colQuant, TfrmEntradaProdutos::colPrecoVenda}) {
-        const QString header = form->pendentes().headerData(col, Qt::Horizontal).toString();
-        const QString texto =
-            QStringLiteral("\"abc\" não é um número. Digite um número em \"%1\".").arg(header);
-        dialogs.expectBox(DialogKind::Warning, texto);
+    struct Caso {
+        int col;
+        const char* texto;
+    };
+    for (const Caso& c :
+         {Caso{TfrmEntradaProdutos::colQuant, "\"abc\" não é um número. Digite um número em \"Quant.\""},
+          Caso{TfrmEntradaProdutos::colPrecoVenda,
+               "\"abc\" não é um número. Digite um número em \"Preço Venda\"."}}) {
+        const int col = c.col;
+        dialogs.expectBox(DialogKind::Warning, QString::fromUtf8(c.texto));
         digitaNaCelula(form->grdConfimaEntrada, 0, col, "abc");
-        EXPECT_EQ(dialogs.last().caption, "Entrada de Produtos");
+        EXPECT_EQ(dialogs.last().caption, "Entrada Produtos");
+        EXPECT_EQ(dialogs.last().text.toStdString(), c.texto);
         EXPECT_TRUE(celulaEmEdicao(form->grdConfimaEntrada, 0, col)) << col;
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     }

@@ -156,6 +156,23 @@ TEST_F(Remarcacao, AValueTooBigForTheColumnIsRefusedInPortugueseAndNothingIsWrit
     EXPECT_EQ(de("REMARCAR", "STAGED"), 12.5);
     digita("14");
     EXPECT_EQ(de("REMARCAR", "STAGED"), 14.0);
+
+    // Text: refused under the caption of the window's other boxes; the cell is edited again.
+    const QString naoNumero = QStringLiteral("\"abc\" não é um número. Digite um número em \"Remarcação\".");
+    dialogs.expectBox(DialogKind::Warning, naoNumero);
+    form->grdServicos->setFocus();
+    form->grdServicos->setCurrentIndex(form->lista().index(row, TfrmRemarcacao::colRemarcar));
+    for (const QChar c : QStringLiteral("abc"))
+        QTest::keyClicks(QApplication::focusWidget(), QString(c));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialogs.last().text == naoNumero; }));
+    EXPECT_EQ(dialogs.last().caption, "Remarcação de Produtos");
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return qobject_cast<QLineEdit*>(QApplication::focusWidget()) &&
+               form->grdServicos->isAncestorOf(QApplication::focusWidget());
+    }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(de("REMARCAR", "STAGED"), 14.0);
 }
 
 } // namespace

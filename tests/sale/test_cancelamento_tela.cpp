@@ -4,6 +4,7 @@
 #include "kolva/sale/TfrmPDV.h"
 #include "kolva/shell/TfrmVerificaUsuario.h"
 #include "tests/support/fake_dialogs.h"
+#include "tests/support/focus_shown.h"
 #include "tests/support/shell_app.h"
 #include "tests/support/venda_fixture.h"
 #include <QDir>
@@ -118,6 +119,38 @@ TEST_F(CancelamentoTela, ItemAndSaleCancelledThroughTheConfirmationPanel) {
     EXPECT_EQ(pdv->panelVenda->text(), "Venda Fechada");
     EXPECT_EQ(pdv->gridClientes->model()->rowCount(), 0);
     EXPECT_EQ(count("select count(*) from cancelamento"), 4);
+}
+
+// The panels that Enter and Esc answer have buttons for the touch screen only: Tab frames none of
+// them, and after Tab Enter still says yes and Esc no.
+TEST_F(CancelamentoTela, TabFramesNoPanelButtonEnterAndEscStillAnswer) {
+    for (QGroupBox* painel : {pdv->panelConfirmaPreVenda, pdv->panelNumPrevenda, pdv->panelPreVendas})
+        for (QAbstractButton* b : painel->findChildren<QAbstractButton*>())
+            EXPECT_EQ(b->focusPolicy(), Qt::NoFocus) << b->objectName().toStdString();
+    shell->inicial->btPDVCaixa->click();
+    tres();
+    struct Caso {
+        int abre;
+        int responde;
+        int itens; // left in the sale
+    };
+    for (const Caso& c : {Caso{Qt::Key_F5, Qt::Key_Escape, 3}, Caso{Qt::Key_F5, Qt::Key_Return, 2},
+                          Caso{Qt::Key_F6, Qt::Key_Escape, 2}, Caso{Qt::Key_F6, Qt::Key_Return, 0}}) {
+        SCOPED_TRACE(QKeySequence(c.abre).toString().toStdString() + " " +
+                     QKeySequence(c.responde).toString().toStdString());
+        key(c.abre);
+        ASSERT_TRUE(pdv->panelConfirmaPreVenda->isVisible());
+        // The keys go where the focus is, as from the keyboard.
+        const auto focado = [&] { return pdv->focusWidget() ? pdv->focusWidget() : pdv; };
+        key(focado(), Qt::Key_Tab);
+        key(focado(), Qt::Key_Tab);
+        EXPECT_NE(pdv->focusWidget(), pdv->btSimConfirma);
+        EXPECT_NE(pdv->focusWidget(), pdv->btNaoConfirma);
+        key(focado(), c.responde);
+        EXPECT_FALSE(pdv->panelConfirmaPreVenda->isVisible());
+        EXPECT_EQ(count("select count(*) from detmovimento"), c.itens);
+        EXPECT_EQ(count("select count(*) from movimento"), c.itens > 0 ? 1 : 0);
+    }
 }
 
 TEST_F(CancelamentoTela, TheSupervisorPadAuthorisesTheCancellation) {
@@ -336,6 +369,24 @@ TEST_F(CancelamentoTela, TheCustomerIsFoundByTaxNumberOrNameAndConfirmed) {
         EXPECT_EQ(pdv->lbTipoProcura->text(), QString::fromUtf8(c.prompt));
         EXPECT_EQ(pdv->gridListaClientes->currentIndex().siblingAtColumn(1).data().toString(),
                   QString::fromUtf8(c.escolhido));
+    }
+    // Tab from the search: the list, then "Confirmar", each shown focused; Enter on the focused
+    // "Confirmar" confirms the highlighted customer. Tab goes round the panel.
+    {
+        pdv->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(pdv));
+        ASSERT_EQ(pdv->focusWidget(), pdv->edDados);
+        key(pdv->edDados, Qt::Key_Tab);
+        EXPECT_TRUE(focusShown(pdv->gridListaClientes));
+        key(pdv->gridListaClientes, Qt::Key_Tab);
+        EXPECT_TRUE(focusShown(pdv->btConfirmaCliente));
+        EXPECT_FALSE(focusShown(pdv->gridListaClientes));
+        dialogs.answer(false);
+        key(pdv->btConfirmaCliente, Qt::Key_Return);
+        EXPECT_EQ(dialogs.last().text, "Confirma venda para cliente 50% DESCONTOS?");
+        EXPECT_TRUE(pdv->panelCliente->isVisible());
+        key(pdv->btConfirmaCliente, Qt::Key_Tab);
+        EXPECT_EQ(pdv->focusWidget(), pdv->edDados);
     }
     // Clicking "C.P.F" empties the search and changes the prompt only.
     pdv->rbCPF->click();

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -37,6 +38,71 @@ namespace {
 //
 // A button that a window's code gives the focus (an Enter chain ending on "Confirmar") shows the
 // focus frame that Tab would give it: Enter presses it.
+//
+// A list (item view) that has the focus while its window is worked from the keyboard is framed
+// in the highlight colour: the style marks it only by a faint outline of its current cell, and not
+// at all when the list is empty.
+class ListFocusFrame : public QWidget {
+public:
+    static void update(QAbstractItemView* view, bool focused) {
+        auto* frame = dynamic_cast<ListFocusFrame*>(view->property(Property).value<QObject*>());
+        const bool shown = focused && view->parentWidget() &&
+                           view->window()->testAttribute(Qt::WA_KeyboardFocusChange) &&
+                           view->window()->windowType() != Qt::Popup;
+        if (!shown) {
+            if (frame) frame->hide();
+            return;
+        }
+        if (!frame) frame = new ListFocusFrame(view);
+        frame->follow();
+        frame->show();
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::ZOrderChange:
+            if (isVisible()) follow();
+            break;
+        case QEvent::Hide:
+            hide();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        const QColor colour = palette().color(QPalette::Active, QPalette::Highlight);
+        const int w = width(), h = height(), t = Thickness;
+        p.fillRect(0, 0, w, t, colour);
+        p.fillRect(0, h - t, w, t, colour);
+        p.fillRect(0, 0, t, h, colour);
+        p.fillRect(w - t, 0, t, h, colour);
+    }
+
+private:
+    static constexpr const char* Property = "kolvaListFocusFrame";
+    static constexpr int Thickness = 2;
+    // Beside the list, over it: inside it the scroll bars and the headers would cover its edges.
+    explicit ListFocusFrame(QAbstractItemView* view) : QWidget(view->parentWidget()), view_(view) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        view->setProperty(Property, QVariant::fromValue<QObject*>(this));
+        view->installEventFilter(this);
+        connect(view, &QObject::destroyed, this, &QObject::deleteLater);
+    }
+    void follow() {
+        if (!view_ || view_->parentWidget() != parentWidget()) return hide();
+        setGeometry(view_->geometry());
+        raise();
+    }
+    QPointer<QAbstractItemView> view_;
+};
+
 class KeyboardEntrySelects : public QObject {
 public:
     using QObject::QObject;
@@ -57,10 +123,14 @@ public:
             if (auto* edit = qobject_cast<QLineEdit*>(watched)) keepTypingAfterClick(edit);
             return false;
         case QEvent::MouseButtonPress:
-        case QEvent::FocusOut:
             if (watched == entered_) entered_ = nullptr;
             return false;
+        case QEvent::FocusOut:
+            if (watched == entered_) entered_ = nullptr;
+            if (auto* view = qobject_cast<QAbstractItemView*>(watched)) ListFocusFrame::update(view, false);
+            return false;
         case QEvent::FocusIn:
+            if (auto* view = qobject_cast<QAbstractItemView*>(watched)) ListFocusFrame::update(view, true);
             break;
         default:
             return false;
@@ -113,11 +183,13 @@ private:
 
     // The place of a masked edit that takes the character typed after the last one typed: the mask's
     // separators and blanks do not count, and the cursor never rests on a separator (Qt would move
-    // it back onto the last typed character). `mask` is as QLineEdit::inputMask answers it, its
-    // blank character last; 0 when nothing is typed.
+    // it back onto the last typed character). `mask` is as QLineEdit::inputMask answers it: the
+    // mask, then ";" and the blank character, both left out when the blank is a space (the mask
+    // itself never holds a ";"). The start of the mask's first input when nothing is typed.
     static int nextToType(const QString& mask, const QString& shown) {
-        const QChar blank = mask.back();
-        const QStringView m = QStringView(mask).left(mask.size() - 2);
+        const qsizetype semicolon = mask.indexOf(u';');
+        const QChar blank = semicolon >= 0 && semicolon + 1 < mask.size() ? mask[semicolon + 1] : QChar(u' ');
+        const QStringView m = QStringView(mask).left(semicolon >= 0 ? semicolon : mask.size());
         QList<bool> takesTyping;
         int end = 0;
         for (qsizetype i = 0; i < m.size() && takesTyping.size() < shown.size(); ++i) {

@@ -14,6 +14,8 @@
 namespace kolva::ui {
 
 namespace {
+constexpr const char* CellBoxCaption = "kolvaCellBoxCaption";
+
 // A cell's editor hands over what was typed in it; one left without typing writes nothing, except
 // Enter on an empty number cell whose column stores 0 for it. Text that is not a number, in a
 // number column, is refused with a message before the model sees it. A value refused here or by the model
@@ -36,7 +38,7 @@ public:
             }
             if (!line->isModified()) return;
             if (number && !isNumber(typed)) {
-                dialogs().warning(view_->window()->windowTitle(), notANumber(typed, column->header));
+                dialogs().warning(boxCaption(), notANumber(typed, column->header));
                 editAgain(index);
                 return;
             }
@@ -66,9 +68,17 @@ private:
         typed.remove(QLatin1Char('.'));
         return text::parseAmount(typed).has_value();
     }
+    // One full stop at the end, also after a column name that ends with one ("Quant.").
     static QString notANumber(const QString& typed, const QString& header) {
-        if (typed.isEmpty()) return QStringLiteral("Digite um número em \"%1\".").arg(header);
-        return QStringLiteral("\"%1\" não é um número. Digite um número em \"%2\".").arg(typed, header);
+        QString text = QStringLiteral("Digite um número em \"%1\"").arg(header);
+        if (!header.endsWith(u'.')) text += u'.';
+        if (typed.isEmpty()) return text;
+        return QStringLiteral("\"%1\" não é um número. ").arg(typed) + text;
+    }
+
+    QString boxCaption() const {
+        const QString caption = view_->property(CellBoxCaption).toString();
+        return caption.isEmpty() ? view_->window()->windowTitle() : caption;
     }
 
     void editAgain(const QModelIndex& index) const {
@@ -93,6 +103,10 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& captio
     b->setObjectName(QString::fromLatin1(name));
     b->setAutoDefault(false);
     return b;
+}
+
+void setCellBoxCaption(QTableView* grid, const QString& caption) {
+    grid->setProperty(CellBoxCaption, caption);
 }
 
 QStatusBar* makeStatusBar(QWidget* parent) {

@@ -34,6 +34,10 @@ QPlainTextEdit* makeReceiptView(QWidget* parent, const char* name, int columns, 
 // a cell whose value the model refuses is edited again.
 QTableView* makeGrid(QWidget* parent, const char* name, QAbstractItemModel* model);
 
+// The caption of the boxes a grid's cells show (text refused in a number cell): the window's title
+// unless set here, for a window whose other boxes carry another caption.
+void setCellBoxCaption(QTableView* grid, const QString& caption);
+
 // Sets a grid column wide enough for `sample` in a cell and for the column's own caption.
 void fitColumn(QTableView* grid, int column, const QString& sample);
 
