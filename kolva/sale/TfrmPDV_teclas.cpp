@@ -41,6 +41,11 @@ bool TfrmPDV::FormKeyDown(QKeyEvent* event) {
     }
     if (acao == Acao::Entrada) return FormKeyPress(event);
     executa(acao);
+    // The screen sees the arrows first; the customer list, when it has the focus, then moves with
+    // them as well.
+    if ((acao == Acao::ProximoItem || acao == Acao::ItemAnterior) && panelCliente->isVisible() &&
+        focusWidget() == gridListaClientes)
+        return false;
     return true;
 }
 

@@ -378,6 +378,13 @@ TEST_F(CancelamentoTela, TheCustomerIsFoundByTaxNumberOrNameAndConfirmed) {
         ASSERT_EQ(pdv->focusWidget(), pdv->edDados);
         key(pdv->edDados, Qt::Key_Tab);
         EXPECT_TRUE(focusShown(pdv->gridListaClientes));
+        // The arrows move the focused list; Confirmar takes the customer they reached.
+        const int antes = pdv->gridListaClientes->currentIndex().row();
+        ASSERT_GT(antes, 0);
+        key(pdv->gridListaClientes, Qt::Key_Up);
+        EXPECT_EQ(pdv->gridListaClientes->currentIndex().row(), antes - 1);
+        key(pdv->gridListaClientes, Qt::Key_Down);
+        EXPECT_EQ(pdv->gridListaClientes->currentIndex().row(), antes);
         key(pdv->gridListaClientes, Qt::Key_Tab);
         EXPECT_TRUE(focusShown(pdv->btConfirmaCliente));
         EXPECT_FALSE(focusShown(pdv->gridListaClientes));
