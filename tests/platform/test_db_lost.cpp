@@ -614,6 +614,9 @@ TEST_F(LostConnection, AWriteLostInFlightIsToldBeforeTheUnreachableServer) {
             db::Query(conexao, "UPDATE clientes SET NOME=:NOME WHERE COD=1").bind("NOME", "NOVO").exec();
         });
         parada.join();
+        // What the user does next (a reconnect that met the server still going down told only the
+        // lost write).
+        ui::guarded([&] { scalar(conexao, "SELECT 1"); });
     }
     server->start();
 

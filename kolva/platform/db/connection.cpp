@@ -380,7 +380,8 @@ void Connection::run(const std::function<Attempt(QSqlQuery&)>& attempt, bool rea
         // write cannot be repeated): a probe that may be repeated opens it again first.
         run([](QSqlQuery& q) { return q.exec(QStringLiteral("DO 1")) ? Attempt::Done : Attempt::Failed; },
             true);
-    for (int tries = 0;; ++tries) {
+    QElapsedTimer sinceLoss;
+    for (;;) {
         QSqlQuery q(db_);
         const Attempt result = attempt(q);
         if (result == Attempt::Done) return;
@@ -394,6 +395,7 @@ void Connection::run(const std::function<Attempt(QSqlQuery&)>& attempt, bool rea
         if (!DbError::lostConnection(code)) fail(error);
 
         // The server has dropped this connection and, with it, any open transaction.
+        if (!sinceLoss.isValid()) sinceLoss.start();
         const bool inTransaction = depth_ > 0;
         if (inTransaction) broken_ = true;
         const bool mayRepeat =
@@ -402,7 +404,10 @@ void Connection::run(const std::function<Attempt(QSqlQuery&)>& attempt, bool rea
         // the server stays out of reach.
         reconnect(inTransaction || mayRepeat ? QString() : LostDuringWrite);
         if (inTransaction) fail(DbError(code, LostInTransaction));
-        if (tries > 0 || !mayRepeat) fail(DbError(code, tries > 0 ? errorText(error) : LostDuringWrite));
+        if (!mayRepeat) fail(DbError(code, LostDuringWrite));
+        // A link opened while the server was still going down is lost again at once: the statement
+        // is repeated for as long as a reconnect would be tried.
+        if (sinceLoss.elapsed() >= params_.reconnectSeconds * 1000LL) fail(DbError(code, errorText(error)));
     }
 }
 
