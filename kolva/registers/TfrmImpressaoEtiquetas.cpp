@@ -113,7 +113,13 @@ void TfrmImpressaoEtiquetas::FormShow() {
 }
 
 void TfrmImpressaoEtiquetas::btNovoClick() {
-    etiquetas::limpaSelecao(banco());
+    // A clearing that failed (a lost write, a row held too long) is told, and the list still
+    // opens with what the table holds.
+    try {
+        etiquetas::limpaSelecao(banco());
+    } catch (...) {
+        ui::reportFailure(std::current_exception());
+    }
     lista_->load(banco(), ListaSql);
 }
 

@@ -217,6 +217,8 @@ bool TfrmSplash::bancoError(const db::DbError& e) {
     // The program stops: nothing runs against the database from here on, not even while the box
     // waits or after the server is back.
     App::instance().db().refuseFurther();
+    // A write that may have been saved is told first, so that it is checked after the restart.
+    if (!e.lostWrite().isEmpty()) ui::dialogs().error(QString(), e.lostWrite());
     const auto failure = shell::connectionFailureMessage(e);
     ui::dialogs().warning(failure.caption, failure.text);
     BancoPronto = false;

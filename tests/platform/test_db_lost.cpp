@@ -14,6 +14,7 @@
 #include <QSqlQuery>
 #include <QThread>
 #include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <thread>
@@ -59,6 +60,81 @@ protected:
         server->stop();
         server->start();
         other.open(server->params());
+    }
+
+    // For a server that stays down: its reconnect gives up after a second.
+    static db::ConnectionParams givingUpSoon() {
+        db::ConnectionParams p = server->params();
+        p.reconnectSeconds = 1;
+        return p;
+    }
+    // Another station holds the row of clientes COD 1 in its open transaction (until the server
+    // ends its session).
+    void holdRow(const QString& lock = QStringLiteral("SELECT NOME FROM clientes WHERE COD=1 FOR UPDATE")) {
+        QSqlQuery q(QSqlDatabase::database(other.name(), false));
+        ASSERT_TRUE(q.exec(QStringLiteral("START TRANSACTION")));
+        ASSERT_TRUE(q.exec(lock));
+    }
+    // Runs `statement` on the calling thread while it waits for the row of clientes COD 1, which
+    // another session holds; once it waits there, the server is stopped and started again, so
+    // that the statement's reconnect is tried while the server is down. The error it threw, if any.
+    std::optional<db::DbError> restartWhileWaiting(
+        db::Connection& c, const std::function<void()>& statement,
+        const QString& lock = QStringLiteral("SELECT NOME FROM clientes WHERE COD=1 FOR UPDATE")) {
+        const qint64 alvo = sessionId(c);
+        db::Query(c, "SET SESSION innodb_lock_wait_timeout = 60").exec(); // outlasts a slow restart
+        std::optional<db::DbError> error;
+        std::string falha;
+        {
+            holdRow(lock);
+            std::thread reinicio([&] {
+                try {
+                    db::Connection vigia(QStringLiteral("lost_vigia_reinicio"));
+                    vigia.open(server->params());
+                    QElapsedTimer t;
+                    t.start();
+                    bool esperando = false;
+                    while (!esperando && t.elapsed() < 60'000) {
+                        // INNODB_TRX is refreshed only when read more than 0.1 s apart.
+                        QThread::msleep(150);
+                        esperando = scalar(vigia,
+                                           "SELECT COUNT(*) FROM information_schema.INNODB_TRX WHERE "
+                                           "trx_mysql_thread_id=:ID AND trx_state='LOCK WAIT'",
+                                           {{"ID", alvo}})
+                                        .toInt() == 1;
+                    }
+                    if (!esperando) falha = "the statement never waited for the row";
+                } catch (const std::exception& e) {
+                    falha = e.what();
+                }
+                server->stop();
+                server->start();
+            });
+            try {
+                statement();
+            } catch (const db::DbError& e) {
+                error = e;
+            }
+            reinicio.join();
+        }
+        EXPECT_EQ(falha, "");
+        other.open(server->params());
+        return error;
+    }
+    // The server is stopped; the statement starts while it is down and the server comes back
+    // meanwhile.
+    std::optional<db::DbError> restartUnder(const std::function<void()>& statement) {
+        server->stop();
+        std::thread volta([] { server->start(); });
+        std::optional<db::DbError> error;
+        try {
+            statement();
+        } catch (const db::DbError& e) {
+            error = e;
+        }
+        volta.join();
+        other.open(server->params());
+        return error;
     }
 
     static test::PrivateServer* server;
@@ -154,6 +230,7 @@ TEST_F(LostConnection, AServerSilentPastTheReadTimeOutCountsAsALostConnection) {
 }
 
 TEST_F(LostConnection, AServerThatCannotBeReachedIsReportedAndTheNextStatementAfterItsReturnWorks) {
+    banco.open(givingUpSoon());
     server->stop();
     try {
         scalar(banco, "SELECT COUNT(*) FROM clientes");
@@ -173,7 +250,7 @@ TEST_F(LostConnection, TheUserSeesTheDatabaseServiceMessageOnceAndNothingElse) {
     test::TestDatabase::instance().reset();
     test::FakeDialogs dialogs;
     test::ShellApp shell;
-    shell.app->db().open(server->params());
+    shell.app->db().open(givingUpSoon());
     shell.splash->watchConnection();
     shell.createMain();
 
@@ -357,7 +434,7 @@ TEST_F(LostConnection, AGridListWithTheServerDownShowsTheOneMessageAndNothingRea
     test::FakeDialogs dialogs;
     test::ShellApp shell;
     db::Connection& conexao = shell.app->db();
-    conexao.open(server->params());
+    conexao.open(givingUpSoon());
     shell.splash->watchConnection();
     ui::RowTableModel lista{{ui::GridColumn::text("NOME", "Nome")}};
 
@@ -391,7 +468,7 @@ TEST_F(LostConnection, AfterTheMessageThatTheProgramStopsNothingIsWrittenEvenWit
     } dialogs;
     test::ShellApp shell;
     db::Connection& banco = shell.app->db();
-    banco.open(server->params());
+    banco.open(givingUpSoon());
     shell.splash->watchConnection();
 
     server->stop();
@@ -413,6 +490,177 @@ TEST_F(LostConnection, AfterTheMessageThatTheProgramStopsNothingIsWrittenEvenWit
     }
     EXPECT_EQ(clientes(), 0);
     EXPECT_EQ(dialogs.shown().size(), 1u) << dialogs.texts().join('|').toStdString();
+}
+
+// A server restart at any moment of a statement: the reconnect is tried while the server is still
+// down and lasts until it is back, so the program goes on. Only a write the server may have
+// applied is told, and nothing is told as the unreachable server.
+TEST_F(LostConnection, ARestartAtAnyMomentOfAStatementIsOutlastedByTheReconnect) {
+    const QString lostWrite = QStringLiteral("A conexão com o banco de dados foi perdida durante a gravação. "
+                                             "Confira se ela foi concluída antes de repeti-la.");
+    // A connection whose last reconnect was refused (its account locked meanwhile): it is
+    // closed, and its next statement opens it again.
+    server->sql("CREATE USER IF NOT EXISTS 'kolva_perdido'@'127.0.0.1';"
+                "GRANT ALL PRIVILEGES ON pdv.* TO 'kolva_perdido'@'127.0.0.1';");
+    db::ConnectionParams perdidoParams = server->params();
+    perdidoParams.user = QStringLiteral("kolva_perdido");
+    db::Connection perdido(QStringLiteral("lost_perdido"));
+    perdido.open(perdidoParams);
+
+    enum Moment { IdleBeforeAWrite, ReadInFlight, WriteInFlight, TransactionInFlight, NextStatement };
+    struct Case {
+        const char* name;
+        Moment moment;
+        std::function<void()> statement;
+        std::function<void(const std::optional<db::DbError>&)> check;
+    };
+    const std::vector<Case> cases = {
+        {"an idle link found dead before a write", IdleBeforeAWrite, [&] { insert("DEPOIS"); },
+         [&](const std::optional<db::DbError>& e) {
+             EXPECT_FALSE(e) << e->text().toStdString();
+             EXPECT_EQ(clientes(), 2) << "written once";
+         }},
+        {"a read in flight", ReadInFlight,
+         [&] {
+             EXPECT_EQ(scalar(banco, "SELECT NOME FROM clientes WHERE COD=1 FOR UPDATE").toString(),
+                       "TRAVADO");
+         },
+         [&](const std::optional<db::DbError>& e) { EXPECT_FALSE(e) << e->text().toStdString(); }},
+        {"a write in flight", WriteInFlight,
+         [&] { db::Query(banco, "UPDATE clientes SET NOME=:NOME WHERE COD=1").bind("NOME", "NOVO").exec(); },
+         [&](const std::optional<db::DbError>& e) {
+             ASSERT_TRUE(e);
+             EXPECT_EQ(e->text().toStdString(), lostWrite.toStdString());
+             EXPECT_TRUE(e->lostConnection()) << e->code();
+         }},
+        {"a transaction in flight", TransactionInFlight,
+         [&] {
+             db::Transaction t(banco);
+             insert("PRIMEIRO");
+             db::Query(banco, "UPDATE clientes SET NOME=:NOME WHERE COD=1").bind("NOME", "NOVO").exec();
+             t.commit();
+         },
+         [&](const std::optional<db::DbError>& e) {
+             ASSERT_TRUE(e);
+             EXPECT_TRUE(e->text().contains(QStringLiteral("nada dela foi gravado")))
+                 << e->text().toStdString();
+             EXPECT_EQ(clientes(), 1) << "nothing of the transaction";
+         }},
+        {"the reconnect at the start of the next statement", NextStatement,
+         [&] {
+             db::Query(perdido, "INSERT INTO clientes (NOME) VALUES (:NOME)").bind("NOME", "DEPOIS").exec();
+         },
+         [&](const std::optional<db::DbError>& e) {
+             EXPECT_FALSE(e) << e->text().toStdString();
+             EXPECT_EQ(clientes(), 2) << "written once";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server->sql("DELETE FROM clientes; INSERT INTO clientes (COD, NOME) VALUES (1, 'TRAVADO');");
+        if (c.moment == NextStatement) {
+            scalar(perdido, "SELECT 1"); // open again after the earlier restarts
+            server->sql("ALTER USER 'kolva_perdido'@'127.0.0.1' ACCOUNT LOCK;");
+            kill(perdido);
+            EXPECT_THROW(scalar(perdido, "SELECT 1"), db::DbError) << "its reconnect was refused";
+            server->sql("ALTER USER 'kolva_perdido'@'127.0.0.1' ACCOUNT UNLOCK;");
+        }
+        const std::optional<db::DbError> error = c.moment == IdleBeforeAWrite || c.moment == NextStatement
+                                                     ? restartUnder(c.statement)
+                                                     : restartWhileWaiting(banco, c.statement);
+        c.check(error);
+        EXPECT_EQ(serviceMessages, 0);
+        EXPECT_NO_THROW(insert("SEGUE")) << "the program goes on";
+    }
+}
+
+// The server stays down after a write was lost in flight: the user hears that the write may have
+// been saved before the message that the program stops.
+TEST_F(LostConnection, AWriteLostInFlightIsToldBeforeTheUnreachableServer) {
+    test::TestDatabase::instance().reset();
+    test::FakeDialogs dialogs;
+    test::ShellApp shell;
+    db::Connection& conexao = shell.app->db();
+    db::ConnectionParams params = server->params();
+    params.reconnectSeconds = 1;
+    conexao.open(params);
+    shell.splash->watchConnection();
+    server->sql("DELETE FROM clientes; INSERT INTO clientes (COD, NOME) VALUES (1, 'TRAVADO');");
+    other.open(server->params());
+
+    const qint64 alvo = sessionId(conexao);
+    db::Query(conexao, "SET SESSION innodb_lock_wait_timeout = 60").exec();
+    {
+        holdRow();
+        std::thread parada([&] {
+            db::Connection vigia(QStringLiteral("lost_vigia_parada"));
+            vigia.open(server->params());
+            QElapsedTimer t;
+            t.start();
+            while (t.elapsed() < 60'000 &&
+                   scalar(vigia,
+                          "SELECT COUNT(*) FROM information_schema.INNODB_TRX WHERE trx_mysql_thread_id=:ID "
+                          "AND trx_state='LOCK WAIT'",
+                          {{"ID", alvo}})
+                           .toInt() == 0)
+                QThread::msleep(150);
+            server->stop();
+        });
+        dialogs.expectBox(ui::DialogKind::Error,
+                          QStringLiteral("A conexão com o banco de dados foi perdida durante a gravação. "
+                                         "Confira se ela foi concluída antes de repeti-la."));
+        dialogs.expectBox(ui::DialogKind::Warning);
+        ui::guarded([&] {
+            db::Query(conexao, "UPDATE clientes SET NOME=:NOME WHERE COD=1").bind("NOME", "NOVO").exec();
+        });
+        parada.join();
+        // What the user does next (a reconnect that met the server still going down told only the
+        // lost write).
+        ui::guarded([&] { scalar(conexao, "SELECT 1"); });
+    }
+    server->start();
+
+    ASSERT_EQ(dialogs.shown().size(), 2u) << dialogs.texts().join('|').toStdString();
+    EXPECT_EQ(dialogs.shown()[0].kind, ui::DialogKind::Error);
+    EXPECT_EQ(dialogs.shown()[1].caption, QStringLiteral("Serviço de Banco"));
+    EXPECT_TRUE(
+        dialogs.shown()[1].text.startsWith(QStringLiteral("Serviço de banco de dados não inicializado!")));
+    EXPECT_FALSE(shell.splash->BancoPronto);
+    dialogs.expectAllUsed();
+}
+
+// A restart while the labels window's opening waits for a product row that another station
+// holds: its clearing is told as a write lost in flight, the program goes on, and the window opens
+// with its list.
+TEST_F(LostConnection, ARestartUnderAWaitingWriteEndsInTheLostWriteBoxAndTheProgramGoesOn) {
+    test::TestDatabase::instance().reset();
+    test::FakeDialogs dialogs;
+    test::ShellApp shell;
+    db::Connection& conexao = shell.app->db();
+    conexao.open(server->params());
+    shell.splash->watchConnection();
+    server->sql("DELETE FROM produtos; INSERT INTO produtos (NOME, PRECO, SEL, QUANTIMPR) VALUES "
+                "('ETIQUETADO', 10, 'S', 4), ('OUTRO', 5, NULL, 0);");
+    other.open(server->params());
+    TfrmImpressaoEtiquetas etiquetas;
+
+    dialogs.expectBox(ui::DialogKind::Error,
+                      QStringLiteral("A conexão com o banco de dados foi perdida durante a gravação. "
+                                     "Confira se ela foi concluída antes de repeti-la."));
+    restartWhileWaiting(
+        conexao, [&] { etiquetas.showForm(); },
+        QStringLiteral("SELECT NOME FROM produtos WHERE NOME='ETIQUETADO' FOR UPDATE"));
+    ASSERT_EQ(dialogs.shown().size(), 1u) << dialogs.texts().join('|').toStdString();
+    EXPECT_TRUE(shell.splash->BancoPronto);
+
+    ASSERT_EQ(etiquetas.lista().rowCount(), 2) << "the window opened with its list";
+    EXPECT_EQ(etiquetas.lista().index(0, TfrmImpressaoEtiquetas::colNome).data().toString(), "ETIQUETADO");
+    // The next statement works: a tick is written.
+    EXPECT_TRUE(etiquetas.lista().setData(etiquetas.lista().index(1, TfrmImpressaoEtiquetas::colSel),
+                                          Qt::Checked, Qt::CheckStateRole));
+    EXPECT_EQ(scalar(other, "SELECT SEL FROM produtos WHERE NOME='OUTRO'").toString(), "S");
+    EXPECT_EQ(dialogs.shown().size(), 1u) << dialogs.texts().join('|').toStdString();
+    dialogs.expectAllUsed();
 }
 
 // A server clears the "#sql*" files of its tmpdir when it starts: this suite's server must not

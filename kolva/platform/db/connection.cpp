@@ -1,9 +1,11 @@
 #include "kolva/platform/db/connection.h"
 #include "kolva/platform/db/query.h"
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <mysql.h>
 #include <stdexcept>
 #ifdef Q_OS_UNIX
@@ -100,6 +102,42 @@ QString errorText(const QSqlError& error) {
     return text;
 }
 
+// An opening that failed, with a Portuguese text.
+DbError connectError(const QSqlError& error) {
+    const int code = errorCode(error);
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QMYSQL")))
+        return DbError(code,
+                       QStringLiteral("O acesso a MariaDB/MySQL (driver QMYSQL do Qt) não está instalado "
+                                      "neste computador."));
+    // The unreachable server (2002, 2003, 2005), the missing database and the refused account
+    // have texts of their own.
+    if (DbError(code, QString()).serverUnreachable() || code == DbError::UnknownDatabase ||
+        !accountText(code, QString()).isEmpty())
+        return DbError(code, errorText(error));
+    QString text = error.databaseText();
+    if (text.isEmpty()) text = error.driverText();
+    if (DbError::lostConnection(code) || code == 2012 || code == 2027)
+        return DbError(
+            code, QStringLiteral("O servidor de banco de dados encerrou a conexão enquanto ela era aberta "
+                                 "(o endereço pode não ser de um servidor MariaDB/MySQL, ou o servidor "
+                                 "está sendo reiniciado)."));
+    // Anything else: the server's own words, for whoever supports the shop.
+    return DbError(
+        code, code > 0 ? QStringLiteral("A conexão com o servidor de banco de dados falhou (erro %1: %2).")
+                             .arg(code)
+                             .arg(text)
+                       : QStringLiteral("A conexão com o servidor de banco de dados falhou (%1).").arg(text));
+}
+
+// An opening that failed this way may work a moment later: the server is down or going down
+// (a restart), or the network to it is.
+bool restarting(int code) {
+    return DbError(code, QString()).serverUnreachable() || DbError::lostConnection(code) || code == 2012 ||
+           code == 2027;
+}
+// The pause between two tries of a lost link.
+constexpr int ReconnectPauseMs = 250;
+
 // What a statement was doing, for a message: "A alteração em produtos".
 QString statementAction(const QString& sql) {
     static const QRegularExpression verb(
@@ -194,7 +232,7 @@ void Connection::open(const ConnectionParams& params) {
     opened_ = true;
 }
 
-void Connection::connect() {
+std::optional<QSqlError> Connection::openLink() {
     if (!QSqlDatabase::contains(name_))
         db_ = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name_);
     else
@@ -224,7 +262,7 @@ void Connection::connect() {
                                          "MYSQL_OPT_WRITE_TIMEOUT=60;CLIENT_FOUND_ROWS")
                               .arg(params_.connectTimeoutSeconds)
                               .arg(params_.readTimeoutSeconds));
-    if (!db_.open()) failToConnect(db_.lastError());
+    if (!db_.open()) return db_.lastError();
     // Explicit session mode: strict (no silent cuts), no ONLY_FULL_GROUP_BY; a short wait for a
     // row another station holds.
     const QString settings[] = {
@@ -233,8 +271,32 @@ void Connection::connect() {
         QStringLiteral("SET NAMES utf8mb4"),
         QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1").arg(LockWaitSeconds)};
     for (const QString& setting : settings) {
-        QSqlQuery q(db_);
-        if (!q.exec(setting)) fail(q.lastError());
+        QSqlError error;
+        {
+            QSqlQuery q(db_);
+            if (q.exec(setting)) continue;
+            error = q.lastError();
+        }
+        drop();
+        return error;
+    }
+    return std::nullopt;
+}
+
+void Connection::connect() {
+    if (const auto error = openLink()) failToConnect(*error);
+}
+
+void Connection::reconnect(const QString& lostWrite) {
+    drop();
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        const auto error = openLink();
+        if (!error) return;
+        if (!restarting(errorCode(*error)) || waited.elapsed() >= params_.reconnectSeconds * 1000LL)
+            failToConnect(*error, lostWrite);
+        QThread::msleep(ReconnectPauseMs);
     }
 }
 
@@ -251,30 +313,15 @@ bool Connection::isOpen() const {
     return db_.isValid() && db_.isOpen();
 }
 
-void Connection::failToConnect(const QSqlError& error) {
-    const int code = errorCode(error);
-    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QMYSQL")))
-        fail(DbError(code, QStringLiteral("O acesso a MariaDB/MySQL (driver QMYSQL do Qt) não está instalado "
-                                          "neste computador.")));
-    // The unreachable server (2002, 2003, 2005), the missing database and the refused account
-    // have texts of their own.
-    if (DbError(code, QString()).serverUnreachable() || code == DbError::UnknownDatabase ||
-        !accountText(code, QString()).isEmpty())
-        fail(error);
-    QString text = error.databaseText();
-    if (text.isEmpty()) text = error.driverText();
-    if (DbError::lostConnection(code) || code == 2012 || code == 2027)
-        fail(DbError(code,
-                     QStringLiteral("O servidor de banco de dados encerrou a conexão enquanto ela era aberta "
-                                    "(o endereço pode não ser de um servidor MariaDB/MySQL, ou o servidor "
-                                    "está sendo reiniciado).")));
-    // Anything else: the server's own words, for whoever supports the shop.
-    fail(DbError(code,
-                 code > 0
-                     ? QStringLiteral("A conexão com o servidor de banco de dados falhou (erro %1: %2).")
-                           .arg(code)
-                           .arg(text)
-                     : QStringLiteral("A conexão com o servidor de banco de dados falhou (%1).").arg(text)));
+void Connection::failToConnect(const QSqlError& error, const QString& lostWrite) {
+    DbError e = connectError(error);
+    if (!lostWrite.isEmpty()) {
+        // The unreachable server keeps its own message, told after the lost write; any other
+        // failure says both at once.
+        if (!e.serverUnreachable()) e = DbError(e.code(), lostWrite + QStringLiteral("\n\n") + e.text());
+        e.setLostWrite(lostWrite);
+    }
+    fail(std::move(e));
 }
 
 void Connection::fail(const QSqlError& error) {
@@ -290,11 +337,6 @@ bool Connection::isRepeatable(const QString& sql) {
     static const QRegularExpression read(QStringLiteral("^\\s*(select|show|set)\\b"),
                                          QRegularExpression::CaseInsensitiveOption);
     return read.match(sql).hasMatch();
-}
-
-void Connection::reconnectAfterLoss() {
-    drop();
-    connect();
 }
 
 bool Connection::idleLinkSuspect() const {
@@ -332,13 +374,14 @@ void Connection::run(const std::function<Attempt(QSqlQuery&)>& attempt, bool rea
     if (aborted_) throw DbError(DbError::LockWaitTimeout, AbortedInTransaction);
     // An earlier loss whose reconnection failed: try again now.
     if (opened_ && !isOpen())
-        connect();
+        reconnect();
     else if (!readOnly && depth_ == 0 && idleLinkSuspect())
         // A write is not sent into a link the server may have closed while it sat idle (a lost
         // write cannot be repeated): a probe that may be repeated opens it again first.
         run([](QSqlQuery& q) { return q.exec(QStringLiteral("DO 1")) ? Attempt::Done : Attempt::Failed; },
             true);
-    for (int tries = 0;; ++tries) {
+    QElapsedTimer sinceLoss;
+    for (;;) {
         QSqlQuery q(db_);
         const Attempt result = attempt(q);
         if (result == Attempt::Done) return;
@@ -352,13 +395,19 @@ void Connection::run(const std::function<Attempt(QSqlQuery&)>& attempt, bool rea
         if (!DbError::lostConnection(code)) fail(error);
 
         // The server has dropped this connection and, with it, any open transaction.
+        if (!sinceLoss.isValid()) sinceLoss.start();
         const bool inTransaction = depth_ > 0;
         if (inTransaction) broken_ = true;
-        reconnectAfterLoss();
-        if (inTransaction) fail(DbError(code, LostInTransaction));
         const bool mayRepeat =
             result == Attempt::FailedBeforeSending || readOnly || code == DbError::ServerGone;
-        if (tries > 0 || !mayRepeat) fail(DbError(code, tries > 0 ? errorText(error) : LostDuringWrite));
+        // A write sent outside a transaction may have been applied: the user hears it even when
+        // the server stays out of reach.
+        reconnect(inTransaction || mayRepeat ? QString() : LostDuringWrite);
+        if (inTransaction) fail(DbError(code, LostInTransaction));
+        if (!mayRepeat) fail(DbError(code, LostDuringWrite));
+        // A link opened while the server was still going down is lost again at once: the statement
+        // is repeated for as long as a reconnect would be tried.
+        if (sinceLoss.elapsed() >= params_.reconnectSeconds * 1000LL) fail(DbError(code, errorText(error)));
     }
 }
 

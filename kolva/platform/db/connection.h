@@ -2,8 +2,10 @@
 #include "kolva/platform/db/dberror.h"
 #include "kolva/platform/db/sql.h"
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QSqlQuery;
 
@@ -16,12 +18,18 @@ struct ConnectionParams {
     QString password;
     int connectTimeoutSeconds = 3;
     int readTimeoutSeconds = 60; // a server silent for longer counts as a lost connection
+    // A link that was open and is lost is opened again for this long (a server restarting) before
+    // the server counts as unreachable. The first opening tries once.
+    int reconnectSeconds = 10;
 };
 
 // The one connection of the program to the MariaDB/MySQL server.
 //
 // A lost connection (server gone, connection lost during a query, the server shutting down or
-// killing it, a read time-out) is opened again at once. Before a write outside a transaction, a
+// killing it, a read time-out) is opened again at once, and tried again for a short while while the
+// server is down or going down (a restart). When it still cannot be opened, the error tells the
+// unreachable server; after a write that may have been applied it carries the lost-write text
+// (lostWrite()) for the user to hear first. Before a write outside a transaction, a
 // link the server closed while it sat idle is found and opened again, so that the write is sent
 // once, on a live link. Outside a transaction the statement is then run once more when that cannot
 // apply it twice: it never reached the server, or it only reads. Inside a transaction the server has already
@@ -85,10 +93,14 @@ public:
 private:
     [[noreturn]] void fail(const class QSqlError& error);
     // An opening that failed, with a Portuguese text.
-    [[noreturn]] void failToConnect(const class QSqlError& error);
+    [[noreturn]] void failToConnect(const QSqlError& error, const QString& lostWrite = {});
+    // Opens the link with the session's settings; the error when it could not (the link closed).
+    std::optional<QSqlError> openLink();
     void connect();
     void drop();
-    void reconnectAfterLoss();
+    // Opens a lost link again, retrying while the server restarts; `lostWrite` goes with the
+    // error when it stays lost.
+    void reconnect(const QString& lostWrite = {});
     // The server closed the link or sent something while no statement ran (no round trip).
     bool idleLinkSuspect() const;
     void runControl(const Sql& sql);

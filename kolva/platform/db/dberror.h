@@ -47,9 +47,15 @@ public:
     bool reported() const { return reported_; }
     void setReported() { reported_ = true; }
 
+    // A write was in flight when the connection was lost and the server stayed out of reach: the
+    // text telling that it may have been saved, for the user to hear before this error.
+    const QString& lostWrite() const { return lostWrite_; }
+    void setLostWrite(const QString& text) { lostWrite_ = text; }
+
 private:
     int code_;
     QString text_;
+    QString lostWrite_;
     bool reported_ = false;
 };
 
