@@ -115,11 +115,7 @@ void TfrmImpressaoEtiquetas::FormShow() {
 void TfrmImpressaoEtiquetas::btNovoClick() {
     // A clearing that failed (a lost write, a row held too long) is told, and the list still
     // opens with what the table holds.
-    try {
-        etiquetas::limpaSelecao(banco());
-    } catch (...) {
-        ui::reportFailure(std::current_exception());
-    }
+    ui::guarded([this] { etiquetas::limpaSelecao(banco()); });
     lista_->load(banco(), ListaSql);
 }
 

@@ -102,6 +102,11 @@ QString errorText(const QSqlError& error) {
     return text;
 }
 
+// The server closed the link while it was being opened (2012, 2027: a broken handshake).
+bool closedWhileOpening(int code) {
+    return DbError::lostConnection(code) || code == 2012 || code == 2027;
+}
+
 // An opening that failed, with a Portuguese text.
 DbError connectError(const QSqlError& error) {
     const int code = errorCode(error);
@@ -116,7 +121,7 @@ DbError connectError(const QSqlError& error) {
         return DbError(code, errorText(error));
     QString text = error.databaseText();
     if (text.isEmpty()) text = error.driverText();
-    if (DbError::lostConnection(code) || code == 2012 || code == 2027)
+    if (closedWhileOpening(code))
         return DbError(
             code, QStringLiteral("O servidor de banco de dados encerrou a conexão enquanto ela era aberta "
                                  "(o endereço pode não ser de um servidor MariaDB/MySQL, ou o servidor "
@@ -132,8 +137,7 @@ DbError connectError(const QSqlError& error) {
 // An opening that failed this way may work a moment later: the server is down or going down
 // (a restart), or the network to it is.
 bool restarting(int code) {
-    return DbError(code, QString()).serverUnreachable() || DbError::lostConnection(code) || code == 2012 ||
-           code == 2027;
+    return DbError(code, QString()).serverUnreachable() || closedWhileOpening(code);
 }
 // The pause between two tries of a lost link.
 constexpr int ReconnectPauseMs = 250;

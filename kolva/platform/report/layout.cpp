@@ -75,6 +75,14 @@ double breakAfter(const std::vector<double>& points, double from, double limit) 
     return past == next ? from : *(past - 1);
 }
 
+// Every band of a section, its groups' included.
+std::vector<const Band*> sectionBands(const Section& s) {
+    std::vector<const Band*> out{&s.title, &s.head, &s.detail, &s.continuation, &s.summary};
+    for (const Group& g : s.groups)
+        out.insert(out.end(), {&g.header, &g.continuation, &g.headerContinuation, &g.footer});
+    return out;
+}
+
 } // namespace
 
 // Places the bands of a report on pages, top to bottom.
@@ -105,14 +113,8 @@ private:
     std::vector<const Band*> allBands() const {
         std::vector<const Band*> out{&r_.title, &r_.pageHeader, &r_.pageFooter, &r_.summary};
         for (const Section& s : r_.sections) {
-            for (const Band* b : {&s.title, &s.head, &s.detail, &s.continuation, &s.summary})
-                out.push_back(b);
-            for (const Group& g : s.groups) {
-                out.push_back(&g.header);
-                out.push_back(&g.continuation);
-                out.push_back(&g.headerContinuation);
-                out.push_back(&g.footer);
-            }
+            const std::vector<const Band*> bands = sectionBands(s);
+            out.insert(out.end(), bands.begin(), bands.end());
         }
         return out;
     }
@@ -475,14 +477,7 @@ private:
 Layout::Layout(const Report& report) : report_(report) {
     for (const Section& s : report.sections) {
         if (!s.data || s.data->rowCount() == 0) continue;
-        std::vector<const Band*> bands{&s.title, &s.head, &s.detail, &s.continuation, &s.summary};
-        for (const Group& g : s.groups) {
-            bands.push_back(&g.header);
-            bands.push_back(&g.continuation);
-            bands.push_back(&g.headerContinuation);
-            bands.push_back(&g.footer);
-        }
-        for (const Band* b : bands)
+        for (const Band* b : sectionBands(s))
             for (const Item& item : b->items)
                 if ((item.kind == ItemKind::Field || item.kind == ItemKind::Memo) &&
                     s.data->column(item.text) < 0)
