@@ -41,7 +41,6 @@ MailReport mailReport(db::Connection& conn, EmailSender& sender, const ReportMai
     const QString empresa = config.str(QStringLiteral("EMPRESA"));
     MailReport report;
     report.sender = config.str(QStringLiteral("MAILOPERACAO"));
-    QStringList deleted; // refused addresses removed in this mailing
     for (const QString& recipient : caixaRecipients(conn)) {
         QString result;
         sender.EnviaEmail(recipient, empresa, report.sender, mailing.subject, mailing.body,
@@ -59,8 +58,9 @@ MailReport mailReport(db::Connection& conn, EmailSender& sender, const ReportMai
             report.outcome = MailOutcome::SenderRefused;
             break;
         }
-        // An address the server refused for good loses its rows; any other refusal keeps the row.
-        if (!dropRefusedAddress(conn, result, deleted)) report.notReached.append(recipient);
+        // An address the server refused for good loses its rows; a recipient refused otherwise,
+        // also by a refusal naming another address, keeps its row and is not reached.
+        if (!dropRefusedAddress(conn, recipient, result)) report.notReached.append(recipient);
     }
     mailing.progress(100);
     return report;

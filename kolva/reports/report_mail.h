@@ -35,9 +35,9 @@ struct MailReport {
 
 // Deletes an old file of the same name, renders the PDF when there are rows, sends it to each
 // recipient in COD order over one connection. A refusal whose address is a stored recipient
-// deletes that address's rows; a recipient refused otherwise (for now, a refusal naming no stored
-// address, the message refused) keeps its row and is not reached. On every path, errors
-// included, the connection is closed and the PDF deleted.
+// deletes that address's rows; a recipient not refused as itself (for now, a refusal naming no
+// address or another one, the message refused) keeps its row and is not reached. On every path,
+// errors included, the connection is closed and the PDF deleted.
 MailReport mailReport(db::Connection& conn, EmailSender& sender, const ReportMailing& mailing);
 
 } // namespace kolva::reports

@@ -446,9 +446,9 @@ void TfrmCaixa::enviaRelatorio(const reports::PageReport& relatorio, bool comIte
                 remetenteRecusado = true;
                 break;
             }
-            // An address the server refused for good is passed over; any other refusal is told.
-            if (resultado == QLatin1String("NAOENVIADO") || !recipientStored(c, resultado))
-                naoEntregues.append(destino);
+            // The recipient's own address refused for good is passed over; any other refusal,
+            // also one naming another address, leaves the recipient not reached.
+            if (!refusedAsItself(destino, resultado)) naoEntregues.append(destino);
         }
     } catch (...) {
         email.idSMTP.disconnect();

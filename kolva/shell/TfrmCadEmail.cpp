@@ -249,7 +249,6 @@ void TfrmCadEmail::btTesteClick() {
     const QString remetente = readMailSettings(banco()).MAILOPERACAO;
 
     QStringList naoEntregues;
-    QStringList apagados; // refused addresses already removed
     for (const QString& email : caixaRecipients(banco())) {
         QString resultado;
         envio.EnviaEmail(email, QStringLiteral("Farmácia Velmara"), remetente, QStringLiteral("Teste EMAIL "),
@@ -268,9 +267,11 @@ void TfrmCadEmail::btTesteClick() {
             ui::dialogs().warning(CaptionEnvio, mensagemRemetenteRecusado(remetente));
             return;
         }
-        // An address the server refused for good loses its rows; any other refusal keeps the row.
-        if (dropRefusedAddress(banco(), resultado, apagados)) {
-            AtualizaGrade();
+        // An address the server refused for good loses its rows; a recipient refused otherwise,
+        // also by a refusal naming another stored address, keeps its row and is not reached.
+        const bool invalido = dropRefusedAddress(banco(), email, resultado);
+        AtualizaGrade();
+        if (invalido) {
             aviso.mostra(QStringLiteral("E-mail inválido: "), resultado);
         } else {
             naoEntregues.append(email);

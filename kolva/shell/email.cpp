@@ -113,17 +113,14 @@ int deleteRecipient(db::Connection& conn, const QString& address) {
     return q.rowsAffected();
 }
 
-bool dropRefusedAddress(db::Connection& conn, const QString& result, QStringList& removed) {
-    if (result == QLatin1String("NAOENVIADO")) return false;
-    if (deleteRecipient(conn, result) == 0 && !removed.contains(result, Qt::CaseInsensitive)) return false;
-    removed.append(result);
-    return true;
+bool refusedAsItself(const QString& recipient, const QString& result) {
+    return result != QLatin1String("NAOENVIADO") && result.compare(recipient, Qt::CaseInsensitive) == 0;
 }
 
-bool recipientStored(db::Connection& conn, const QString& address) {
-    db::Query q(conn, "select COD from EMAIL where EMAIL=:EMAIL limit 1");
-    q.bind(QStringLiteral("EMAIL"), address).exec();
-    return !q.isEmpty();
+bool dropRefusedAddress(db::Connection& conn, const QString& recipient, const QString& result) {
+    if (result == QLatin1String("NAOENVIADO")) return false;
+    deleteRecipient(conn, result);
+    return refusedAsItself(recipient, result);
 }
 
 QString mensagemRemetenteRecusado(const QString& remetente) {

@@ -59,12 +59,13 @@ private:
 QStringList caixaRecipients(db::Connection& conn);
 // Removes every recipient row with this address (a refused address); answers how many went.
 int deleteRecipient(db::Connection& conn, const QString& address);
-// Whether some recipient row has this address.
-bool recipientStored(db::Connection& conn, const QString& address);
-// For a refused send of a mailing that deletes refused addresses: when the result names a stored
-// address, deletes its rows and answers true (also for an address this mailing already deleted,
-// kept in `removed`); any other result keeps every row and answers false.
-bool dropRefusedAddress(db::Connection& conn, const QString& result, QStringList& removed);
+// Whether the result of a send to `recipient` is the refusal of that recipient's own address (the
+// address the server named is the recipient's, in any letter case).
+bool refusedAsItself(const QString& recipient, const QString& result);
+// For a refused send of a mailing that deletes refused addresses: deletes the rows of the address
+// the result names (none when it names no stored address) and answers whether the recipient was
+// refused as itself. Otherwise the recipient was not reached, whichever rows went.
+bool dropRefusedAddress(db::Connection& conn, const QString& recipient, const QString& result);
 
 // The messages every mailing shows: the sender address refused (the mailing stopped), and the
 // addresses that did not get the mail.

@@ -173,8 +173,27 @@ TEST_F(ReportMail, EveryRefusalOfOneRecipientLetsTheOthersGetTheReport) {
          false},
         {"552 at the end of DATA",
          [](SmtpPeer& p) { p.replyToMessageEnd("bia@x.test", "552 5.3.4 <bia@x.test>: too big"); }, false},
+        {"550 to RCPT by a list's policy speaking of the sender",
+         [](SmtpPeer& p) {
+             p.replyToRcpt("bia@x.test", "550 5.7.1 <bia@x.test>: Recipient address rejected: sender not "
+                                         "authorized to post to this list");
+         },
+         false},
         {"550 to RCPT",
          [](SmtpPeer& p) { p.replyToRcpt("bia@x.test", "550 5.1.1 <bia@x.test>: no such user"); }, true},
+        {"550 to RCPT naming a host that holds \"tls\"",
+         [](SmtpPeer& p) {
+             p.replyToRcpt("bia@x.test", "550 5.1.2 <bia@x.test>... Host unknown (Name server: tls.com.br: "
+                                         "host not found)");
+         },
+         true},
+        {"550 to RCPT, an unknown user of a relay domain",
+         [](SmtpPeer& p) {
+             p.replyToRcpt(
+                 "bia@x.test",
+                 "550 <bia@x.test>: Recipient address rejected: User unknown in relay recipient table");
+         },
+         true},
     };
     for (const Case& c : cases) {
         SmtpPeer scripted;
@@ -197,6 +216,19 @@ TEST_F(ReportMail, EveryRefusalOfOneRecipientLetsTheOthersGetTheReport) {
         EXPECT_EQ(scripted.commands().first().last(), "QUIT") << c.what;
         EXPECT_FALSE(sender.idSMTP.connected()) << c.what;
     }
+}
+
+// A refusal of bia that names ana, another stored address, costs ana's rows; bia did not get the
+// report and is named as not reached, her row kept.
+TEST_F(ReportMail, ARecipientWhoseRefusalNamesAnotherStoredAddressIsNotReached) {
+    setRecipients({"ana@x.test", "bia@x.test", "caio@x.test"});
+    peer.replyToRcpt("bia@x.test", "550 5.1.1 <ANA@x.test>: Recipient address rejected: User unknown");
+    const MailReport sent = mailReport(testDb(), sender, mailing);
+    EXPECT_EQ(sent.outcome, MailOutcome::Sent);
+    EXPECT_EQ(sent.notReached, QStringList({"bia@x.test"}));
+    EXPECT_EQ(recipientsLeft(), QStringList({"bia@x.test", "caio@x.test"}));
+    ASSERT_EQ(peer.messages().size(), 2);
+    EXPECT_TRUE(peer.messages()[1].contains("To: <caio@x.test>"));
 }
 
 // A server that refuses the sender refuses every mail: the loop stops at once, keeps every row
@@ -395,6 +427,11 @@ TEST(ReportFrameWindow, TheSuccessBoxOnlyWhenEveryMailWent) {
          ui::DialogKind::Information,
          "Relatório enviado com sucesso",
          {"ana@x.test"}},
+        {"bia refused naming ana",
+         [](SmtpPeer& p) { p.replyToRcpt("bia@x.test", "550 5.1.1 <ana@x.test>: unknown"); },
+         ui::DialogKind::Warning,
+         QString::fromUtf8("O e-mail não foi entregue a: bia@x.test"),
+         {"bia@x.test"}},
     };
     for (const Case& c : cases) {
         SmtpPeer peer;

@@ -341,6 +341,20 @@ TEST_F(CaixaTela, ARefusedRecipientDoesNotStopTheClosingMail) {
          {}},
         {"550 to RCPT naming no address",
          [](SmtpPeer& p) { p.replyToRcpt("bia@x.test", "550 5.7.1 Unable to relay"); }, naoEntregue},
+        {"550 to RCPT naming ana, another stored address",
+         [](SmtpPeer& p) { p.replyToRcpt("bia@x.test", "550 5.1.1 <ana@x.test>: unknown"); }, naoEntregue},
+        {"550 to RCPT by a list's policy speaking of the sender",
+         [](SmtpPeer& p) {
+             p.replyToRcpt("bia@x.test", "550 5.7.1 <bia@x.test>: Recipient address rejected: sender not "
+                                         "authorized to post to this list");
+         },
+         naoEntregue},
+        {"550 to RCPT naming a host that holds \"tls\"",
+         [](SmtpPeer& p) {
+             p.replyToRcpt("bia@x.test", "550 5.1.2 <bia@x.test>... Host unknown (Name server: tls.com.br: "
+                                         "host not found)");
+         },
+         {}},
         {"554 to RCPT refusing to relay",
          [](SmtpPeer& p) { p.replyToRcpt("bia@x.test", "554 5.7.1 <bia@x.test>: Relay access denied"); },
          naoEntregue},

@@ -236,6 +236,39 @@ TEST_F(EmailWindow, TheTestMailNamesTheRecipientsNotReachedAndKeepsThem) {
     }
 }
 
+// A refusal of bia that names ana, another stored address, costs ana's rows (the grid is re-read);
+// bia keeps hers, the notice names her as not sent and the mailing ends with her name, not with
+// the success lines.
+TEST_F(EmailWindow, TheTestMailNamesARecipientWhoseRefusalNamesAnotherStoredAddress) {
+    SmtpPeer peer;
+    peer.replyToRcpt("bia@x.test", "550 5.1.1 <ana@x.test>: Recipient address rejected: User unknown");
+    setMailConfig("127.0.0.1", peer.port(), "S");
+    insertRecipient(testDb(), "ana@x.test", true, "CAIXA");
+    insertRecipient(testDb(), "bia@x.test", false, "CAIXA");
+    insertRecipient(testDb(), "davi@x.test", false, "CAIXA");
+    form->AtualizaGrade();
+    QStringList shown;
+    form->pausaMs = 20;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        const QString lines = notice.lbMsgMail1->text() + notice.lbMsgMail2->text();
+        if (shown.isEmpty() || shown.last() != lines) shown << lines;
+    });
+    poll.start(0);
+    dialogs.expectBox(ui::DialogKind::Warning, QString::fromUtf8("O e-mail não foi entregue a: bia@x.test"));
+
+    form->btTeste->click();
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.last().caption, "Envio de E-Mail");
+    EXPECT_TRUE(shown.contains(QString::fromUtf8("E-mail não enviado: bia@x.test")))
+        << shown.join('|').toStdString();
+    EXPECT_FALSE(shown.contains("E-Mail(s) Enviado(s)com sucesso..."));
+    EXPECT_EQ(recipients("ana@x.test"), 0);
+    EXPECT_EQ(recipients("bia@x.test"), 1);
+    EXPECT_EQ(form->grdMov->rowCount(), 2);
+    EXPECT_EQ(peer.messages().size(), 2);
+}
+
 // A server that wants a log-in ("Autenticar" unticked) or an encrypted channel fails like a
 // refused log-in, and no recipient is taken for refused.
 TEST_F(EmailWindow, TheTestMailStopsAtASettingsOrServerError) {

@@ -475,8 +475,12 @@ struct SmtpSession::Handle {
 Refusal classifyRefusal(SmtpStep step, const QString& reply) {
     static const QRegularExpression head(
         QStringLiteral("^(\\d{3})(?:[ -][245]\\.(\\d{1,3})\\.(\\d{1,3})(?!\\d))?"));
-    // Addresses and links can hold any word ("<relay@x>", ".../signin"); they say nothing.
+    // Addresses, links and host names can hold any word ("<relay@x>", ".../signin", "tls.x.test");
+    // they say nothing. A host name is dotted labels whose last one starts with a letter, so an
+    // enhanced status ("5.7.1") stays, and so does a full stop followed by a blank.
     static const QRegularExpression named(QStringLiteral("<[^<>]*>|\\S*@\\S*|\\S+://\\S*"));
+    static const QRegularExpression hostName(QStringLiteral(
+        "\\b(?:[A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-9])?\\.)+[A-Za-z][A-Za-z0-9-]*[A-Za-z0-9]\\b"));
     static const auto words = [](const char* pattern) {
         return QRegularExpression(QString::fromLatin1(pattern), QRegularExpression::CaseInsensitiveOption);
     };
@@ -484,7 +488,24 @@ Refusal classifyRefusal(SmtpStep step, const QString& reply) {
         "\\bauth(entication)?\\s+(is\\s+)?(required|needed)\\b|\\b(not|must|please)\\s+(be\\s+)?authenticat"
         "|\\bauthenticate\\s+first\\b|\\bcannot\\s+authenticate\\b|\\b(starttls|tls|encryption)\\b"
         "|\\blog(ged)?[\\s-]*(in|on)\\b|\\bsign[\\s-]*in\\b");
+    // The sender refused: "Sender address rejected", "Sender verify failed", "sender rejected",
+    // "send as this sender".
+    static const QRegularExpression senderRefused = words(
+        "\\bsender\\b[^.;!?]{0,40}?\\b(rejected|refused|unknown|denied|invalid|not\\s+(a\\s+)?valid|failed"
+        "|blocked|must)\\b|\\bas\\s+this\\s+sender\\b");
     static const QRegularExpression senderWords = words("\\bsender\\b");
+    // Postfix's "Recipient address rejected: ...": the rest says why.
+    static const QRegularExpression recipientPhrase =
+        words("\\brecipient\\s+(address\\s+)?(rejected|refused)\\b");
+    static const QRegularExpression unknownUser = words(
+        "\\b(user|mailbox|recipient|address)\\s+(is\\s+)?(unknown|not\\s+found|does\\s*n[o']t\\s+exist)\\b"
+        "|\\bunknown\\s+(user|recipient|mailbox|address)\\b"
+        "|\\bno\\s+such\\s+(user|mailbox|recipient|address)\\b"
+        "|\\bmailbox\\s+(is\\s+)?(unavailable|not\\s+available)\\b"
+        "|\\binvalid\\s+(user|recipient|mailbox)\\b");
+    static const QRegularExpression policyWords = words(
+        "\\bauthori[sz]|\\bpermi(tted|ssion)|\\ballowed\\b|\\bdenied\\b|\\bpolic(y|ies)\\b|\\bblocked\\b"
+        "|\\bsender\\b|\\brelay(ing|ed)?\\b");
     static const QRegularExpression relayWords = words("\\brelay(ing|ed)?\\b");
 
     const QRegularExpressionMatch m = head.match(reply);
@@ -494,6 +515,7 @@ Refusal classifyRefusal(SmtpStep step, const QString& reply) {
     const int detail = m.hasCaptured(3) ? m.captured(3).toInt() : -1;
     QString text = reply;
     text.remove(named);
+    text.remove(hostName);
 
     // X.7.20 to X.7.29: the message's own authentication (DKIM, SPF, DMARC), not the log-in.
     const bool messageAuth = subject == 7 && detail >= 20 && detail <= 29;
@@ -504,8 +526,21 @@ Refusal classifyRefusal(SmtpStep step, const QString& reply) {
     if (logInCode || logInStatus || tempLogIn || (!messageAuth && text.contains(logInWords)))
         return Refusal::LogIn;
     if (code / 100 != 5 || messageAuth) return Refusal::Mail;
-    if (text.contains(senderWords) || (subject == 1 && (detail == 7 || detail == 8))) return Refusal::Sender;
-    if (subject == 7 || (subject <= 0 && text.contains(relayWords))) return Refusal::Mail;
+
+    const bool userUnknown = text.contains(unknownUser);
+    if (step == SmtpStep::RcptTo && text.contains(recipientPhrase)) {
+        // The recipient refused, whatever else the words name: as an address, or by policy
+        // ("sender not authorized to post to this list").
+        if (subject == 1) return Refusal::Recipient;
+        if (subject == 7) return Refusal::Mail;
+        if (userUnknown) return Refusal::Recipient;
+        if (text.contains(policyWords)) return Refusal::Mail;
+    } else if ((subject == 1 && (detail == 7 || detail == 8)) || text.contains(senderRefused) ||
+               (step == SmtpStep::MailFrom && text.contains(senderWords))) {
+        return Refusal::Sender;
+    }
+    // "User unknown in relay recipient table" is an unknown user, not a relay refusal.
+    if (subject == 7 || (subject <= 0 && !userUnknown && text.contains(relayWords))) return Refusal::Mail;
     // An address status, or none: the address of the step.
     const Refusal ofStep = step == SmtpStep::MailFrom ? Refusal::Sender
                            : step == SmtpStep::RcptTo ? Refusal::Recipient

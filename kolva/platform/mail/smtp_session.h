@@ -48,8 +48,10 @@ enum class Refusal {
 };
 
 // Reads a refusal ("553 5.7.1 <a@b>: Sender address rejected: not logged in", its lines joined by
-// blanks) from its reply code, its enhanced status and its words, never from the addresses or
-// links it names. A recipient is refused only at RCPT TO, and only a 5xx reply refuses an address.
+// blanks) from its reply code, its enhanced status and its words, never from the addresses, links
+// or host names it names. A recipient is refused only at RCPT TO, and only a 5xx reply refuses an
+// address; at RCPT TO, "Recipient address rejected: ..." is about the recipient whatever else it
+// speaks of (an unknown user, or the server's policy, also when the policy concerns the sender).
 Refusal classifyRefusal(SmtpStep step, const QString& reply);
 
 enum class SendStatus {
