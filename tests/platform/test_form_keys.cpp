@@ -10,15 +10,20 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QStandardItemModel>
+#include <QStringListModel>
 #include <QStyleOptionButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -304,6 +309,76 @@ TEST(FormKeys, AListReachedByTabShowsItsFocusFrame) {
         EXPECT_FALSE(test::focusShown(w.grid)) << rows;
         EXPECT_TRUE(test::focusShown(w.button)) << rows;
     }
+}
+
+// The frame of a list changes nothing around it: a list that is a pane of a splitter (as the file
+// dialog's places are) adds no pane and resizes none, a list in a layout moves nothing; the framed
+// list still takes clicks on its rows and on its scroll bar, also where the frame is drawn.
+TEST(FormKeys, TheFocusFrameOfAListChangesNothingAroundIt) {
+    ui::Form w;
+    auto* layout = new QHBoxLayout(&w);
+    auto* edit = new QLineEdit(&w);
+    auto* splitter = new QSplitter(&w);
+    auto* places = new QListView(splitter);
+    auto* files = new QListView(splitter);
+    auto* list = new QListView(&w);
+    auto* button = new QPushButton(QStringLiteral("OK"), &w);
+    for (QWidget* x : std::initializer_list<QWidget*>{edit, splitter, list, button})
+        layout->addWidget(x);
+    QStringList rows;
+    for (int i = 0; i < 60; ++i)
+        rows << QStringLiteral("Linha %1").arg(i);
+    for (QListView* view : {places, files, list})
+        view->setModel(new QStringListModel(rows, view));
+    w.resize(900, 300);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+
+    const QList<int> panes = splitter->sizes();
+    QList<QRect> geometries;
+    const QList<QWidget*> all{edit, splitter, places, files, list, button};
+    for (QWidget* x : all)
+        geometries << x->geometry();
+    edit->setFocus();
+    QListView* before = nullptr;
+    for (QListView* view : {places, files, list}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QApplication::processEvents();
+        ASSERT_TRUE(view->hasFocus());
+        EXPECT_TRUE(test::focusShown(view));
+        if (before) {
+            EXPECT_FALSE(test::focusShown(before));
+        }
+        before = view;
+        EXPECT_EQ(splitter->count(), 2);
+        EXPECT_EQ(splitter->sizes(), panes);
+        for (qsizetype i = 0; i < all.size(); ++i)
+            EXPECT_EQ(all[i]->geometry(), geometries[i]) << i;
+    }
+
+    // The frame follows the list when the window is resized and stays over its scroll bar, which
+    // the list lays out again.
+    w.resize(700, 250);
+    QApplication::processEvents();
+    EXPECT_TRUE(test::focusShown(list));
+
+    // Clicks through the window, where the frame lies over the list's edge.
+    QWindow* window = w.windowHandle();
+    const QModelIndex second = list->model()->index(1, 0);
+    const QRect row = list->visualRect(second);
+    QTest::mouseClick(window, Qt::LeftButton, {}, list->viewport()->mapTo(&w, QPoint(0, row.center().y())));
+    EXPECT_EQ(list->currentIndex(), second);
+    QScrollBar* bar = list->verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    QTest::mouseClick(window, Qt::LeftButton, {},
+                      bar->mapTo(&w, QPoint(bar->width() - 1, bar->height() * 3 / 4)));
+    EXPECT_GT(bar->value(), 0);
+
+    QTest::keyClick(list, Qt::Key_Tab);
+    ASSERT_TRUE(button->hasFocus());
+    EXPECT_FALSE(test::focusShown(list));
+    EXPECT_EQ(splitter->count(), 2);
 }
 
 TEST(FormKeys, TheKeyPreviewSeesEachKeyOfItsWindowOnceAndNoneOfAnother) {

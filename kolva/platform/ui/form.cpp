@@ -41,13 +41,15 @@ namespace {
 //
 // A list (item view) that has the focus while its window is worked from the keyboard is framed
 // in the highlight colour: the style marks it only by a faint outline of its current cell, and not
-// at all when the list is empty.
+// at all when the list is empty. The frame is a child of the list, shaped to its edge and kept over
+// its headers and scroll bars (which would cover a frame the list drew itself); it takes no click,
+// and the list's parent is never told of it, so no layout or splitter adopts it and the window
+// around the list never changes.
 class ListFocusFrame : public QWidget {
 public:
     static void update(QAbstractItemView* view, bool focused) {
         auto* frame = dynamic_cast<ListFocusFrame*>(view->property(Property).value<QObject*>());
-        const bool shown = focused && view->parentWidget() &&
-                           view->window()->testAttribute(Qt::WA_KeyboardFocusChange) &&
+        const bool shown = focused && view->window()->testAttribute(Qt::WA_KeyboardFocusChange) &&
                            view->window()->windowType() != Qt::Popup;
         if (!shown) {
             if (frame) frame->hide();
@@ -59,24 +61,18 @@ public:
     }
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        switch (event->type()) {
-        case QEvent::Move:
-        case QEvent::Resize:
-        case QEvent::ZOrderChange:
-            if (isVisible()) follow();
-            break;
-        case QEvent::Hide:
-            hide();
-            break;
-        default:
-            break;
-        }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (isHidden()) return false;
+        // The list lays out its scroll bars by raising them, and a child it gets later (a corner
+        // widget, a new viewport) comes on top: either would cover the frame.
+        if (watched == parent() ? event->type() == QEvent::Resize || event->type() == QEvent::ChildAdded
+                                : event->type() == QEvent::ZOrderChange)
+            follow();
         return false;
     }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        const QColor colour = palette().color(QPalette::Active, QPalette::Highlight);
+        const QColor colour = parentWidget()->palette().color(QPalette::Active, QPalette::Highlight);
         const int w = width(), h = height(), t = Thickness;
         p.fillRect(0, 0, w, t, colour);
         p.fillRect(0, h - t, w, t, colour);
@@ -87,20 +83,23 @@ protected:
 private:
     static constexpr const char* Property = "kolvaListFocusFrame";
     static constexpr int Thickness = 2;
-    // Beside the list, over it: inside it the scroll bars and the headers would cover its edges.
-    explicit ListFocusFrame(QAbstractItemView* view) : QWidget(view->parentWidget()), view_(view) {
+    explicit ListFocusFrame(QAbstractItemView* view) {
+        setAttribute(Qt::WA_NoChildEventsForParent);
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFocusPolicy(Qt::NoFocus);
+        setParent(view);
         view->setProperty(Property, QVariant::fromValue<QObject*>(this));
         view->installEventFilter(this);
-        connect(view, &QObject::destroyed, this, &QObject::deleteLater);
     }
     void follow() {
-        if (!view_ || view_->parentWidget() != parentWidget()) return hide();
-        setGeometry(view_->geometry());
+        QWidget* view = parentWidget();
+        const QRect edge = view->rect();
+        setGeometry(edge);
+        setMask(QRegion(edge).subtracted(edge.adjusted(Thickness, Thickness, -Thickness, -Thickness)));
+        for (QObject* sibling : view->children())
+            if (sibling != this && sibling->isWidgetType()) sibling->installEventFilter(this);
         raise();
     }
-    QPointer<QAbstractItemView> view_;
 };
 
 class KeyboardEntrySelects : public QObject {
