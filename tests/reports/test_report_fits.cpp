@@ -1097,9 +1097,9 @@ TEST(PageReportsFit, CodesKeepOneLineAndDatesClearTheirBox) {
 
 namespace {
 
-// A register of a few lines: one conference line, one payment, the given cancelled sale (40 items
-// and a reason of `motivo` characters) or excluded product (its reason), products sold or none.
-// The report owns its data.
+// A register of a few lines: `conferencias` conference lines, one payment, a cancelled sale of 40
+// items whose reason has `vendaCancelada` characters and an excluded product whose reason has
+// `produtoExcluido` (each when above 0), products sold or none. The report owns its data.
 std::unique_ptr<PageReport> fechamento(int vendaCancelada, int produtoExcluido, bool vendas,
                                        int conferencias = 1) {
     reports::MovCaixaDados d = caixaLongo();
