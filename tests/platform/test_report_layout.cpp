@@ -1,8 +1,11 @@
 #include "kolva/platform/report/layout.h"
+#include "tests/support/page_foot.h"
 #include "tests/support/qt_print.h"
 #include "tests/support/report_fixture.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace kolva;
 using namespace kolva::report;
@@ -449,4 +452,125 @@ TEST(ReportLayout, AGroupThatGoesOnToTheNextPageRepeatsItsHeaderThere) {
         if (b.role == BandRole::GroupHeader)
             headers << QStringLiteral("%1:%2:%3").arg(texts(layout, b).join("")).arg(b.page).arg(b.repeated);
     EXPECT_EQ(headers, QStringList({"ANA:0:0", "ANA:1:1", "BRUNO:1:0"}));
+}
+
+namespace {
+
+// A case of the page-foot table: a report whose title is `shift` points taller than the case's
+// base, so that the band the case is about lands at every height near the foot of a page.
+struct PageFootCase {
+    const char* name;
+    double base;
+    std::function<void(Report&, std::vector<std::unique_ptr<TableData>>&)> build;
+};
+
+const Font Bold{9, true};
+
+const PageFootCase PageFootCases[] = {
+    // A sale of more products than a page holds, whose reason takes a third of a page: the
+    // product heads close its header.
+    {"column heads with no row under them", 380,
+     [](Report& r, auto& data) {
+         auto& t = *data.emplace_back(std::make_unique<TableData>(QStringList{"VENDA", "MOTIVO", "PRODUTO"}));
+         for (int i = 0; i < 62; ++i)
+             t.addRow({i < 60 ? 1 : 2, i < 60 ? palavras(2600) : QStringLiteral("Desistiu"),
+                       QStringLiteral("Produto %1").arg(i)});
+         Section s;
+         s.data = &t;
+         s.title = Band{20, {Item::label({0, 2, 300, 16}, "Vendas canceladas", {12, true})}};
+         Group g;
+         g.column = "VENDA";
+         g.repeatHeader = true;
+         g.header =
+             Band{46,
+                  {Item::label({0, 2, 200, 12}, "Venda", Bold), Item::field({0, 16, 500, 12}, "MOTIVO"),
+                   Item::label({0, 32, 200, 12}, "Produtos", Bold),
+                   Item::label({300, 32, 100, 12}, "Quant", Bold, Qt::AlignRight)}};
+         g.continuation = Band{32,
+                               {Item::label({0, 2, 200, 12}, "Venda", Bold),
+                                Item::label({0, 18, 200, 12}, "Produtos (continuação)", Bold)}};
+         g.headerContinuation = Band{16, {Item::label({0, 2, 200, 12}, "Venda", Bold)}};
+         g.footer = Band{6, {Item::hline(0, 3, 576)}};
+         s.groups.push_back(g);
+         s.detail = Band{14, {Item::field({0, 1, 300, 12}, "PRODUTO")}};
+         r.sections.push_back(s);
+     }},
+    // An excluded product in a box whose reason takes a third of a page.
+    {"a box whose last line fits and whose closing edge does not", 380,
+     [](Report& r, auto& data) {
+         auto& t = *data.emplace_back(std::make_unique<TableData>(QStringList{"NOME", "MOTIVO"}));
+         t.addRow({"Refrigerante", palavras(3000)});
+         t.addRow({"Água", "Vencido"});
+         Section s;
+         s.data = &t;
+         s.title = Band{20, {Item::label({0, 2, 300, 16}, "Exclusão de Produtos", {12, true})}};
+         s.detail =
+             Band{36,
+                  {Item::frame({0, 0, 576, 34}), Item::label({4, 3, 60, 12}, "Produto:", Bold),
+                   Item::field({66, 3, 300, 12}, "NOME"), Item::label({4, 18, 60, 12}, "Motivo:", Bold),
+                   Item::field({66, 18, 500, 12}, "MOTIVO")}};
+         s.continuation = Band{18,
+                               {Item::frame({0, 0, 576, 18}), Item::label({4, 3, 60, 12}, "Produto:", Bold),
+                                Item::field({66, 3, 300, 12}, "NOME")}};
+         r.sections.push_back(s);
+     }},
+    // A customer of more addresses than a page holds, its phones in the footer.
+    {"a group footer alone under the group's repeated header", 380,
+     [](Report& r, auto& data) {
+         auto& t =
+             *data.emplace_back(std::make_unique<TableData>(QStringList{"COD", "NOME", "END", "FONES"}));
+         for (int i = 0; i < 72; ++i)
+             t.addRow(
+                 {i < 70 ? 1 : 2, i < 70 ? "ANA" : "BRUNO", QStringLiteral("RUA %1").arg(i), "3333-0000"});
+         Section s;
+         s.data = &t;
+         Group g;
+         g.column = "COD";
+         g.repeatHeader = true;
+         g.header = Band{36,
+                         {Item::label({0, 2, 40, 12}, "Nome", Bold), Item::field({44, 2, 300, 12}, "NOME"),
+                          Item::hline(0, 20, 576), Item::label({0, 22, 200, 12}, "Endereço", Bold)}};
+         g.footer = Band{30,
+                         {Item::hline(0, 0, 576), Item::label({0, 3, 60, 12}, "Telefone", Bold),
+                          Item::memo({64, 3, 200, 12}, "FONES"), Item::hline(0, 26, 576)}};
+         s.groups.push_back(g);
+         s.detail = Band{14, {Item::field({0, 1, 300, 12}, "END")}};
+         r.sections.push_back(s);
+     }},
+    // A sub-report without rows (nothing after its heads), then one with rows.
+    {"a section title whose first block is of height 0", 660,
+     [](Report& r, auto& data) {
+         auto& none = *data.emplace_back(std::make_unique<TableData>(QStringList{"PRODUTO"}));
+         auto& some = *data.emplace_back(std::make_unique<TableData>(QStringList{"PRODUTO"}));
+         some.addRow({"Café"});
+         for (TableData* t : {&none, &some}) {
+             Section s;
+             s.data = t;
+             s.title = Band{26, {Item::label({0, 6, 300, 18}, "Movimentação resumida", {12, true})}};
+             s.head = Band{16, {Item::label({4, 1, 300, 14}, "Produtos", Bold), Item::hline(0, 15, 576)}};
+             s.detail = Band{14, {Item::field({12, 1, 292, 12}, "PRODUTO")}};
+             r.sections.push_back(s);
+         }
+     }},
+};
+
+} // namespace
+
+// Wherever the page foot falls, a heading goes with a row under it, a short header is repeated
+// only over a line of content (never over a group's footer alone) and a box's closing edge stays
+// with its last line; every row prints once.
+TEST(ReportLayout, NoPageEndsWithAHeadingNorBeginsWithARepeatedHeaderOverNothing) {
+    for (const PageFootCase& c : PageFootCases) {
+        SCOPED_TRACE(c.name);
+        for (int shift = 0; shift < 60; ++shift) {
+            SCOPED_TRACE(shift);
+            std::vector<std::unique_ptr<TableData>> data;
+            Report r;
+            r.title = Band{c.base + shift, {Item::label({0, 2, 300, 16}, "Relatório", {12, true})}};
+            r.pageFooter = Band{16, {Item::label({0, 2, 300, 12}, "Rodapé", {7})}};
+            c.build(r, data);
+            const Layout l(r);
+            EXPECT_EQ(test::pageFootFaults(l), QStringList()) << c.name << ", shift " << shift;
+        }
+    }
 }

@@ -16,6 +16,7 @@
 #include "kolva/reports/rel_produtos_consumidos.h"
 #include "kolva/reports/report_export.h"
 #include "kolva/reports/report_rows.h"
+#include "tests/support/page_foot.h"
 #include "tests/support/qt_print.h"
 #include <QBuffer>
 #include <QFile>
@@ -1092,4 +1093,67 @@ TEST(PageReportsFit, CodesKeepOneLineAndDatesClearTheirBox) {
         ASSERT_NE(p.item, nullptr);
         EXPECT_LE(p.text.count('\n') + 1, nome == produto ? 1 : 2) << p.text.toStdString();
     }
+}
+
+namespace {
+
+// A register of a few lines: `conferencias` conference lines, one payment, a cancelled sale of 40
+// items whose reason has `vendaCancelada` characters and an excluded product whose reason has
+// `produtoExcluido` (each when above 0), products sold or none. The report owns its data.
+std::unique_ptr<PageReport> fechamento(int vendaCancelada, int produtoExcluido, bool vendas,
+                                       int conferencias = 1) {
+    reports::MovCaixaDados d = caixaLongo();
+    d.conferencia = std::make_unique<report::TableData>(
+        QStringList{"VTFORMA", "VTVALORSISTEMA", "VTVALORINFORMADO", "VTDIFERENCA"});
+    for (int i = 0; i < conferencias; ++i)
+        d.conferencia->addRow({QStringLiteral("Dinheiro"), 150.0, 150.0, 0.0});
+    for (auto* t : {&d.entradas, &d.saidas, &d.saidasPag})
+        *t = operacoes({QStringLiteral("Troco")});
+    d.exclusao = std::make_unique<report::TableData>(QStringList{
+        "GARCOM", "AUTORIZA", "DATACANCEL", "VALOR", "QUANT", "MOTIVO", "NOME", "DATAHORAPEDIDO"});
+    if (produtoExcluido > 0)
+        d.exclusao->addRow({"JOANA", "GERENTE", Late, 12.5, 1.0, motivoComum(produtoExcluido),
+                            QStringLiteral("Refrigerante Cola Zero Garrafa 2 L"), Late});
+    d.exclusaoMov = std::make_unique<report::TableData>(QStringList{"PRODUTO", "QUANT", "PRECOPROD", "NOME",
+                                                                    "NUMERO", "DATAHORA", "DATACANCEL",
+                                                                    "MOTIVO", "AUTORIZA", "GARCOM", "COD"});
+    for (int i = 1; vendaCancelada > 0 && i <= 40; ++i)
+        d.exclusaoMov->addRow({itemCancelado(i), 1.0, 9.9, "MARIA", "1", Late, Late,
+                               motivoComum(vendaCancelada), "GERENTE", "JOANA", 1001});
+    if (!vendas)
+        d.produtos = std::make_unique<report::TableData>(
+            QStringList{"VTPRODUTO", "VTQUANT", "VTPRECOVENDA", "VTCOD", "VTCATEGORIA", "VTQUANTREAL"});
+    auto page = reports::rptMovCaixa(d, Late);
+    for (auto* t : {&d.produtos, &d.conferencia, &d.pagamentos, &d.pagamentosConta, &d.entradas, &d.saidas,
+                    &d.saidasPag, &d.exclusao, &d.exclusaoMov})
+        page->own(std::move(*t));
+    return page;
+}
+
+} // namespace
+
+// Wherever a page ends in the register closing and the customers report, no page ends with a heading
+// (the product heads of a cancelled sale, "Movimentação resumida caixa") and none begins with a
+// repeated header over nothing (an excluded product's closing edge, a customer's phones alone). The
+// conference lines move what comes under them down the pages, a line at a time; reasons a line
+// apart move the ends of their boxes by less.
+TEST(PageReportsFit, NoPageEndsWithAHeadingNorBeginsWithARepeatedHeaderOverNothing) {
+    const struct {
+        const char* name;
+        int steps;
+        std::function<std::unique_ptr<PageReport>(int)> build;
+    } sweeps[] = {
+        {"venda cancelada de motivo longo", 48,
+         [](int n) { return fechamento(2400 + 100 * (n % 4), 0, true, 36 + n / 4); }},
+        {"produto excluído de motivo longo", 48,
+         [](int n) { return fechamento(0, 2400 + 100 * (n % 4), true, 36 + n / 4); }},
+        {"caixa sem produtos vendidos", 45, [](int n) { return fechamento(0, 0, false, n + 1); }},
+        {"cliente de muitos endereços", 40, [](int n) { return clientesLongos(2, 1, 20 + n); }},
+    };
+    for (const auto& sweep : sweeps)
+        for (int n = 0; n < sweep.steps; ++n) {
+            const auto page = sweep.build(n);
+            const report::Layout layout(page->report);
+            EXPECT_EQ(test::pageFootFaults(layout), QStringList()) << sweep.name << ", step " << n;
+        }
 }

@@ -228,7 +228,8 @@ private:
     // Height of a band for a row of the current section.
     double heightOf(const Band& band, int row) const { return heightOf(band, section_, row); }
 
-    std::vector<double> breaksOf(const Band& band, int section, int row, double full) const {
+    // The stretches of a band's height that its lines (and pictures) cover.
+    std::vector<Span> spansOf(const Band& band, int section, int row) const {
         const Layout::Flow f = l_.flow(band, section, row);
         std::vector<Span> spans;
         for (size_t i = 0; i < band.items.size(); ++i) {
@@ -244,7 +245,23 @@ private:
                 spans.emplace_back(e.top, e.bottom);
             }
         }
-        return breakPoints(std::move(spans), full);
+        return spans;
+    }
+
+    std::vector<double> breaksOf(const Band& band, int section, int row, double full) const {
+        return breakPoints(spansOf(band, section, row), full);
+    }
+
+    // Where a band placed on pages may be cut: never under the top of its last line, so that what
+    // closes it (a box's edge, a rule, its lower margin) stays with that line.
+    std::vector<double> cutsOf(const Band& band, int section, int row, double full) const {
+        std::vector<Span> spans = spansOf(band, section, row);
+        double last = 0;
+        for (const Span& span : spans)
+            last = std::max(last, span.first);
+        std::vector<double> points = breakPoints(std::move(spans), full);
+        std::erase_if(points, [&](double p) { return p > last + Eps && p < full - Eps; });
+        return points;
     }
 
     // A band taller than a third of a page may break between its lines, starting on the page
@@ -275,23 +292,40 @@ private:
         y_ += to - from;
     }
 
+    // Places a band; `after` is what must follow its end on its page (the row under a heading, the
+    // footer under a group's last row): a band that fits without it goes with it to the next page,
+    // or, when it breaks, its last lines do.
     void place(const Band& band, BandRole role, int section = -1, int row = -1, int sums = -1,
-               bool repeated = false) {
+               bool repeated = false, double after = 0) {
         if (band.empty()) return;
         const double full = heightOf(band, section, row);
-        if (repeated || y_ + full <= bottom_ + Eps)
+        if (repeated || y_ + full + after <= bottom_ + Eps)
             return push(band, role, section, row, sums, repeated, full, 0, full);
-        if (y_ > contentTop_ + Eps && (!breaks(full) || bottom_ - y_ < StartRoom)) {
+        const bool breaking = breaks(full);
+        const bool fits = y_ + full <= bottom_ + Eps;
+        if (y_ > contentTop_ + Eps &&
+            (fits ? !breaking && full + after <= freshRoom() + Eps : !breaking || bottom_ - y_ < StartRoom)) {
             newPage();
-            if (y_ + full <= bottom_ + Eps)
+            if (y_ + full + after <= bottom_ + Eps)
                 return push(band, role, section, row, sums, repeated, full, 0, full);
         }
-        const std::vector<double> points = breaksOf(band, section, row, full);
+        if (!breaking && y_ + full <= bottom_ + Eps)
+            return push(band, role, section, row, sums, repeated, full, 0, full);
+        const std::vector<double> points = cutsOf(band, section, row, full);
         double from = 0;
         for (;;) {
-            if (y_ + full - from <= bottom_ + Eps)
+            if (y_ + full - from + after <= bottom_ + Eps)
                 return push(band, role, section, row, sums, false, full, from, full);
-            double cut = breakAfter(points, from, from + std::max(0.0, bottom_ - y_));
+            double cut = 0;
+            if (y_ + full - from <= bottom_ + Eps) {
+                // The rest fits but what must follow it does not: its last lines go on with that,
+                // when the next page holds them together.
+                cut = breakAfter(points, from, full - 2 * Eps);
+                if (cut <= from + Eps || full - cut + after > freshRoom() + Eps)
+                    return push(band, role, section, row, sums, false, full, from, full);
+            } else {
+                cut = breakAfter(points, from, from + std::max(0.0, bottom_ - y_));
+            }
             if (cut <= from + Eps) {
                 if (y_ > contentTop_ + Eps) {
                     newPage();
@@ -340,9 +374,8 @@ private:
     }
 
     // What must follow the group headers from `level` on at row r on their page: the whole run
-    // of a group kept together (when a page holds it), else the headers and the row (its first
-    // lines when no page holds it), or only the first lines of a header that breaks. The last row
-    // takes what closes the sub-report along.
+    // of a group kept together (when a page holds it), else the headers and what follows them.
+    // The last row takes what closes the sub-report along.
     double blockHeight(int level, int r) const {
         const Section& s = r_.sections[size_t(section_)];
         const double room = freshRoom() + Eps;
@@ -350,6 +383,17 @@ private:
             const auto [h, last] = run(level, r);
             if (h <= room) return last + 1 == rows_ && h + tail() <= room ? h + tail() : h;
         }
+        const double h = follow(level, r);
+        if (r + 1 < rows_) return h;
+        const double closed = h + tail();
+        return closed <= room ? closed : h;
+    }
+
+    // What must follow the group headers above `level` at row r on their page: the headers from
+    // `level` on, each whole until one breaks (then its first lines), and the row: its first lines
+    // when it breaks, else the whole row with the footers it closes.
+    double follow(int level, int r) const {
+        const Section& s = r_.sections[size_t(section_)];
         double h = 0;
         for (int k = level; k < int(s.groups.size()); ++k) {
             const Band& header = s.groups[size_t(k)].header;
@@ -357,12 +401,23 @@ private:
             if (!header.empty() && breaks(full)) return h + startOf(header, r);
             h += full;
         }
-        h += startOf(s.detail, r);
-        if (r + 1 < rows_) return h;
-        double closed = h + tail();
-        for (const Group& g : s.groups)
-            closed += heightOf(g.footer, r);
-        return closed <= room ? closed : h;
+        const double row = heightOf(s.detail, r);
+        if (!s.detail.empty() && breaks(row)) return h + startOf(s.detail, r);
+        return h + row + closing(r, int(s.groups.size()) - 1);
+    }
+
+    // The footers that row r closes, from group `level` outwards, each whole until one breaks
+    // (then its first lines).
+    double closing(int r, int level) const {
+        const Section& s = r_.sections[size_t(section_)];
+        double h = 0;
+        for (int k = level; k >= 0 && endsAt(r, k); --k) {
+            const Band& footer = s.groups[size_t(k)].footer;
+            const double full = heightOf(footer, r);
+            if (!footer.empty() && breaks(full)) return h + startOf(footer, r);
+            h += full;
+        }
+        return h;
     }
 
     // What closes the current sub-report after its last row: its summary, and the report's when it
@@ -404,7 +459,7 @@ private:
         const double heads = heightOf(sec.title, -1) + heightOf(sec.head, rows_ > 0 ? 0 : -1);
         const double first = rows_ > 0 ? blockHeight(0, 0) : heightOf(sec.summary, -1);
         section_ = -1; // a page broken before the first row repeats no heads
-        if (heads > 0 && first > 0) keepRoomFor(heads + first);
+        if (heads > 0) keepRoomFor(heads + first);
         place(sec.title, BandRole::SectionTitle, s, -1);
         place(sec.head, BandRole::Head, s, rows_ > 0 ? 0 : -1);
         section_ = s;
@@ -424,19 +479,20 @@ private:
                 for (int k = level; k < levels; ++k) {
                     groupSums_[size_t(k)].assign(l_.sumColumns_.size(), {});
                     opening_ = k;
-                    place(sec.groups[size_t(k)].header, BandRole::GroupHeader, s, r);
+                    place(sec.groups[size_t(k)].header, BandRole::GroupHeader, s, r, -1, false,
+                          follow(k + 1, r));
                     opening_ = -1;
                     openGroup(size_t(k), r, false);
                 }
             } else if (r + 1 == rows_) {
                 keepRoomFor(blockHeight(levels, r));
             }
-            place(sec.detail, BandRole::Detail, s, r);
+            place(sec.detail, BandRole::Detail, s, r, -1, false, closing(r, levels - 1));
             addSums(r);
             for (int k = levels - 1; k >= 0; --k)
                 if (endsAt(r, k)) {
                     place(sec.groups[size_t(k)].footer, BandRole::GroupFooter, s, r,
-                          snapshot(groupSums_[size_t(k)]));
+                          snapshot(groupSums_[size_t(k)]), false, closing(r, k - 1));
                     openRows_[size_t(k)] = -1;
                 }
         }
