@@ -289,11 +289,16 @@ void TfrmCaixa::btConfirmarOperacaoClick() {
                                                    : QStringLiteral("E");
     db::Connection& c = App::instance().db();
     qint64 cod = 0;
-    const sale::EscritaCaixa r = sale::gravaOperacaoCaixa(
-        c,
-        {codCaixa_, kind, *valor, edObs->text(), App::instance().clock().now(), rbDinheiro->isChecked(),
-         App::instance().session().cod()},
-        cod);
+    sale::EscritaCaixa r;
+    try {
+        r = sale::gravaOperacaoCaixa(c,
+                                     {codCaixa_, kind, *valor, edObs->text(), App::instance().clock().now(),
+                                      rbDinheiro->isChecked(), App::instance().session().cod()},
+                                     cod);
+    } catch (...) {
+        falhaNaGravacao(std::current_exception());
+        return;
+    }
     if (r != sale::EscritaCaixa::Gravada) {
         recusa(QStringLiteral("Operação Caixa"), r);
         return;
@@ -311,8 +316,13 @@ void TfrmCaixa::btRemoverClick() {
     if (!ui::dialogs().question(QStringLiteral("Operação Caixa"),
                                 QStringLiteral("Deseja remover operação de caixa?")))
         return;
-    const sale::EscritaCaixa r =
-        sale::removeOperacaoCaixa(App::instance().db(), codCaixa_, QueryDetCaixaES->key(current.row()));
+    sale::EscritaCaixa r;
+    try {
+        r = sale::removeOperacaoCaixa(App::instance().db(), codCaixa_, QueryDetCaixaES->key(current.row()));
+    } catch (...) {
+        falhaNaGravacao(std::current_exception());
+        return;
+    }
     if (r != sale::EscritaCaixa::Gravada) {
         recusa(QStringLiteral("Operação Caixa"), r);
         return;
@@ -329,7 +339,14 @@ bool TfrmCaixa::gravaContado(int codDetCaixa, const QVariant& valor) {
         ui::dialogs().warning(QStringLiteral("Livro Caixa"), *fora);
         return false;
     }
-    const sale::EscritaCaixa r = sale::gravaValorContado(c, codCaixa_, codDetCaixa, v);
+    sale::EscritaCaixa r;
+    try {
+        r = sale::gravaValorContado(c, codCaixa_, codDetCaixa, v);
+    } catch (...) {
+        QMetaObject::invokeMethod(
+            this, [this, falha = std::current_exception()] { falhaNaGravacao(falha); }, Qt::QueuedConnection);
+        return false;
+    }
     if (r == sale::EscritaCaixa::Gravada) return true;
     // The grid is still committing its edit: it is read again once that is over.
     QMetaObject::invokeMethod(
@@ -344,6 +361,13 @@ void TfrmCaixa::recusa(const QString& caption, sale::EscritaCaixa r) {
                               ? sale::textoCaixaFechado(codCaixa_)
                               : QStringLiteral("A linha não existe mais neste caixa. Nada foi gravado."));
     LerCaixa(codCaixa_);
+}
+
+// A write that failed: told, and the window read again, so that what the table holds is what the
+// user checks (a write whose link was lost may have been saved).
+void TfrmCaixa::falhaNaGravacao(std::exception_ptr falha) {
+    ui::reportFailure(falha);
+    ui::guarded([this] { LerCaixa(codCaixa_); });
 }
 
 void TfrmCaixa::progresso(int value) {

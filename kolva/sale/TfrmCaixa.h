@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
+#include <exception>
 
 namespace kolva {
 
@@ -73,6 +74,7 @@ private:
     void progresso(int value);
     bool gravaContado(int codDetCaixa, const QVariant& valor);
     void recusa(const QString& caption, sale::EscritaCaixa r);
+    void falhaNaGravacao(std::exception_ptr falha);
     void fimDoFechamento();
     void enviaRelatorio(const reports::PageReport& relatorio, bool comItens, const QDate& data,
                         const QString& empresa, const QString& remetente);

@@ -5,12 +5,14 @@
 #include "kolva/registers/TfrmImpressaoEtiquetas.h"
 #include "kolva/registers/TfrmRemarcacao.h"
 #include "tests/support/fake_dialogs.h"
+#include "tests/support/link_proxy.h"
 #include "tests/support/private_server.h"
 #include "tests/support/shell_app.h"
 #include "tests/support/test_app.h"
 #include "tests/support/testdb.h"
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
 #include <atomic>
@@ -627,6 +629,173 @@ TEST_F(LostConnection, AWriteLostInFlightIsToldBeforeTheUnreachableServer) {
         dialogs.shown()[1].text.startsWith(QStringLiteral("Serviço de banco de dados não inicializado!")));
     EXPECT_FALSE(shell.splash->BancoPronto);
     dialogs.expectAllUsed();
+}
+
+// The link is lost around the COMMIT of a transaction. Lost before the COMMIT was sent (the server
+// ended the session while the transaction was open), the transaction went with it: nothing was
+// saved. Lost once the COMMIT was sent (here the server applies it and its answer never arrives),
+// the program cannot know: it tells the lost write, and the row is there to be found.
+TEST_F(LostConnection, ALinkLostBeforeTheCommitSavedNothingAndACommitWhoseAnswerIsLostIsALostWrite) {
+    const QString lostWrite = QStringLiteral("A conexão com o banco de dados foi perdida durante a gravação. "
+                                             "Confira se ela foi concluída antes de repeti-la.");
+    const QString nothingSaved = QStringLiteral("A conexão com o banco de dados foi perdida e a operação não "
+                                                "foi concluída: nada dela foi gravado. Tente novamente.");
+    test::LinkProxy proxy(QStringLiteral("127.0.0.1"), server->server().section(':', 1).toInt());
+    db::ConnectionParams throughProxy = server->params();
+    throughProxy.server = proxy.server();
+
+    enum Moment { BeforeTheCommit, AnswerLost };
+    struct Case {
+        const char* name;
+        Moment moment;
+        bool nested;
+    };
+    const Case cases[] = {
+        {"lost before the commit", BeforeTheCommit, false},
+        {"lost before the commit, after an inner transaction", BeforeTheCommit, true},
+        {"the commit's answer lost", AnswerLost, false},
+        {"the commit's answer lost, after an inner transaction", AnswerLost, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server->sql("DELETE FROM clientes;");
+        // A KILL reaches the program directly; the proxy would pass the close on later.
+        banco.open(c.moment == AnswerLost ? throughProxy : server->params());
+        const int cutsBefore = proxy.cuts();
+        std::optional<db::DbError> error;
+        try {
+            db::Transaction t(banco);
+            insert("GRAVADO");
+            if (c.nested) {
+                db::Transaction inner(banco);
+                insert("INTERNO");
+                inner.commit();
+            }
+            if (c.moment == BeforeTheCommit)
+                kill(banco);
+            else
+                proxy.cutAfterNextCommit();
+            t.commit();
+        } catch (const db::DbError& e) {
+            error = e;
+        }
+        ASSERT_TRUE(error);
+        EXPECT_TRUE(error->lostConnection()) << error->code();
+        EXPECT_EQ(banco.transactionDepth(), 0);
+        if (c.moment == AnswerLost) {
+            EXPECT_EQ(proxy.cuts(), cutsBefore + 1);
+            EXPECT_EQ(error->text().toStdString(), lostWrite.toStdString());
+            EXPECT_EQ(clientes(), c.nested ? 2 : 1) << "the server applied the commit";
+        } else {
+            EXPECT_EQ(error->text().toStdString(), nothingSaved.toStdString());
+            EXPECT_EQ(clientes(), 0);
+        }
+        insert("DEPOIS");
+        EXPECT_EQ(scalar(other, "SELECT COUNT(*) FROM clientes WHERE NOME='DEPOIS'").toInt(), 1)
+            << "the program goes on";
+    }
+    EXPECT_EQ(serviceMessages, 0);
+}
+
+// The COMMIT's answer is lost and the server then stays out of reach: the user hears that the
+// operation may have been saved before the message that the program stops, and it was saved.
+TEST_F(LostConnection, ACommitWhoseAnswerIsLostWithTheServerAwayIsToldBeforeTheServiceMessage) {
+    test::TestDatabase::instance().reset();
+    test::FakeDialogs dialogs;
+    test::ShellApp shell;
+    test::LinkProxy proxy(QStringLiteral("127.0.0.1"), server->server().section(':', 1).toInt());
+    db::Connection& conexao = shell.app->db();
+    db::ConnectionParams params = givingUpSoon();
+    params.server = proxy.server();
+    conexao.open(params);
+    shell.splash->watchConnection();
+
+    proxy.cutAfterNextCommit(test::LinkProxy::AfterCut::Refuse);
+    dialogs.expectBox(ui::DialogKind::Error,
+                      QStringLiteral("A conexão com o banco de dados foi perdida durante a gravação. "
+                                     "Confira se ela foi concluída antes de repeti-la."));
+    dialogs.expectBox(ui::DialogKind::Warning);
+    ui::guarded([&] {
+        db::Transaction t(conexao);
+        db::Query(conexao, "INSERT INTO clientes (NOME) VALUES (:NOME)").bind("NOME", "GRAVADO").exec();
+        t.commit();
+    });
+
+    EXPECT_EQ(proxy.cuts(), 1);
+    ASSERT_EQ(dialogs.shown().size(), 2u) << dialogs.texts().join('|').toStdString();
+    EXPECT_EQ(dialogs.shown()[1].caption, QStringLiteral("Serviço de Banco"));
+    EXPECT_TRUE(
+        dialogs.shown()[1].text.startsWith(QStringLiteral("Serviço de banco de dados não inicializado!")));
+    EXPECT_FALSE(shell.splash->BancoPronto);
+    EXPECT_EQ(clientes(), 1) << "the commit was applied";
+    dialogs.expectAllUsed();
+}
+
+// Another session holds a table (LOCK TABLES, or a backup's global read lock): a write waiting for
+// it gives up after the short wait, long before the read time-out, with the lock's message, and
+// nothing of it is saved.
+TEST_F(LostConnection, AStatementWaitingForATableGivesUpAfterTheShortWaitWithTheLockMessage) {
+    const QString insertText = QStringLiteral(
+        "A inclusão em clientes não foi feita: outra estação está usando os mesmos dados há mais de 5 "
+        "segundos. Nada desta operação foi gravado; tente novamente.");
+    const QString commitText = QStringLiteral(
+        "A operação não foi feita: outra estação está usando os mesmos dados há mais de 5 segundos. Nada "
+        "desta operação foi gravado; tente novamente.");
+    auto hold = [&](const char* lock) {
+        QSqlQuery q(QSqlDatabase::database(other.name(), false));
+        ASSERT_TRUE(q.exec(QString::fromLatin1(lock))) << q.lastError().text().toStdString();
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> statement;
+        QString text;
+    };
+    const std::vector<Case> cases = {
+        {"a write outside a transaction, the table locked for reading",
+         [&] {
+             hold("LOCK TABLES clientes READ");
+             insert("NOVO");
+         },
+         insertText},
+        {"a write inside a transaction, a global read lock held",
+         [&] {
+             hold("FLUSH TABLES WITH READ LOCK");
+             db::Transaction t(banco);
+             insert("NOVO");
+             t.commit();
+         },
+         insertText},
+        {"the commit, a global read lock taken after the write",
+         [&] {
+             db::Transaction t(banco);
+             insert("NOVO");
+             hold("FLUSH TABLES WITH READ LOCK");
+             t.commit();
+         },
+         commitText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QElapsedTimer waited;
+        waited.start();
+        std::optional<db::DbError> error;
+        try {
+            c.statement();
+        } catch (const db::DbError& e) {
+            error = e;
+        }
+        const qint64 ms = waited.elapsed();
+        hold("UNLOCK TABLES");
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->code(), db::DbError::LockWaitTimeout);
+        EXPECT_EQ(error->text().toStdString(), c.text.toStdString());
+        EXPECT_GE(ms, 4'500);
+        EXPECT_LT(ms, 20'000) << "the short wait, not the read time-out";
+        EXPECT_EQ(banco.transactionDepth(), 0);
+        EXPECT_EQ(clientes(), 0);
+    }
+    insert("DEPOIS");
+    EXPECT_EQ(clientes(), 1);
 }
 
 // A restart while the labels window's opening waits for a product row that another station

@@ -7,6 +7,7 @@
 #include "kolva/shell/email.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/faults.h"
+#include "tests/support/link_proxy.h"
 #include "tests/support/shell_app.h"
 #include "tests/support/smtp_peer.h"
 #include "tests/support/venda_fixture.h"
@@ -16,6 +17,8 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPointer>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
 #include <functional>
@@ -428,6 +431,55 @@ TEST_F(CaixaTela, AFailedCloseLeavesTheRegisterOpen) {
     EXPECT_EQ(count("select count(*) from detcaixa where VALORAUDITADO is not null"), 0);
     EXPECT_FALSE(dialogs.texts().contains("Caixa Fechado com Sucesso"));
     dialogs.expectAllUsed();
+}
+
+// An operation whose write failed: after the box, the lists show what the table holds. A COMMIT
+// whose answer was lost may have been saved (here it was), and the cashier checks it there instead
+// of recording it twice; a table another station holds is waited for only briefly.
+TEST_F(CaixaTela, AfterAFailedOperationTheListShowsWhatTheTableHolds) {
+    LinkProxy proxy(testServerHost(), testServerPort());
+    db::ConnectionParams params = shell->app->db().params();
+    params.server = proxy.server();
+    shell->app->db().open(params);
+    std::unique_ptr<db::Connection> outra =
+        TestDatabase::instance().openAnother(QStringLiteral("caixa_outra"));
+    auto executa = [&](const char* sql) {
+        QSqlQuery q(QSqlDatabase::database(outra->name(), false));
+        ASSERT_TRUE(q.exec(QString::fromLatin1(sql))) << q.lastError().text().toStdString();
+    };
+    struct Caso {
+        const char* nome;
+        std::function<void()> antes, depois;
+        QString texto;
+        int gravadas;
+    } casos[] = {
+        {"the COMMIT's answer lost", [&] { proxy.cutAfterNextCommit(); }, [] {},
+         QString::fromUtf8("A conexão com o banco de dados foi perdida durante a gravação. Confira se ela "
+                           "foi concluída antes de repeti-la."),
+         1},
+        {"the table held by another station", [&] { executa("LOCK TABLES detcaixa READ"); },
+         [&] { executa("UNLOCK TABLES"); },
+         QString::fromUtf8(
+             "A inclusão em detcaixa não foi feita: outra estação está usando os mesmos dados há "
+             "mais de 5 segundos. Nada desta operação foi gravado; tente novamente."),
+         0},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        db::Query(testDb(), "delete from detcaixa where TIPO<>'P'").exec();
+        caixa->LerCaixa(cod);
+        dialogs.clear();
+        caso.antes();
+        dialogs.expectBox(ui::DialogKind::Error, caso.texto);
+        opera(caixa->rbSaida, caixa->rbDinheiro, "7,00", "TROCO");
+        caso.depois();
+        dialogs.expectAllUsed();
+        EXPECT_EQ(count("select count(*) from detcaixa where TIPO='S' and VALOR=7"), caso.gravadas);
+        ASSERT_EQ(caixa->QueryDetCaixaES->rowCount(), caso.gravadas);
+        EXPECT_EQ(caixa->totais().caixa, Currency(100 - 7 * caso.gravadas));
+        EXPECT_FALSE(caixa->panelOperacao->isVisible()) << "the list is in view";
+    }
+    EXPECT_EQ(proxy.cuts(), 1);
 }
 
 // Open sales left and the user chooses to log off: the session ends, the book is closed.

@@ -1,6 +1,7 @@
 // Paying and finishing a sale against a real server: payments, discounts within the user's
 // limit, the sum check, the choice of document, and a sale that is closed once and only once.
 #include "kolva/sale/sale_payment.h"
+#include "tests/support/link_proxy.h"
 #include "tests/support/nfce_fixture.h"
 #include "tests/support/venda_fixture.h"
 #include <QDir>
@@ -270,6 +271,46 @@ TEST_F(Pagamento, ASecondFinishNeitherClosesAgainNorTakesASecondNumber) {
     EXPECT_EQ(ultimoAviso(), QStringLiteral("A venda %1 já foi finalizada!").arg(cod));
     EXPECT_EQ(scalar(testDb(), "select CONTADORNFCE from config").toInt(), 1);
     EXPECT_EQ(QDir(dir.filePath("emissor")).entryList(QDir::Files).size(), 1);
+}
+
+// The finish's COMMIT is applied and its answer lost on the way: the failure tells that the sale
+// may have been saved, never that nothing was; finishing it again finds it finished and neither
+// closes it again nor takes a second number.
+TEST_F(Pagamento, AFinishWhoseCommitAnswerWasLostIsToldAsALostWriteAndIsNotDoneTwice) {
+    LinkProxy proxy(testServerHost(), testServerPort());
+    db::ConnectionParams params = testDb().params();
+    params.server = proxy.server();
+    db::Connection banco(QStringLiteral("pagamento_proxy"));
+    banco.open(params);
+    const int produto = addProduto(testDb(), {{}, "7890000000017", "ITEM", 10.00});
+    sale::Venda v(banco, sessao, clock, balanca, avisos);
+    v.abreTela(settings);
+    ASSERT_TRUE(v.InserirItem(*v.produtoPorCod(produto), "7890000000017", "1"));
+    v.abrePagamento();
+    PagamentoVenda p(v, banco, sessao, avisos);
+    p.abre();
+    p.btPagLimparClick();
+    EXPECT_FALSE(p.btPagEnterClick()); // the remainder in cash
+    const int cod = v.VendaAtual;
+    opcoes.tipoF = "1";
+
+    proxy.cutAfterNextCommit();
+    try {
+        p.btPagFinalizarClick(opcoes, clock);
+        ADD_FAILURE() << "the finish must fail";
+    } catch (const db::DbError& e) {
+        EXPECT_EQ(e.text(), QStringLiteral("A conexão com o banco de dados foi perdida durante a gravação. "
+                                           "Confira se ela foi concluída antes de repeti-la."));
+    }
+    EXPECT_EQ(proxy.cuts(), 1);
+    EXPECT_EQ(mov("select ABERTO from movimento where COD=:C", cod).toString(), "N")
+        << "the server finished it";
+
+    const sale::Finalizacao again = p.btPagFinalizarClick(opcoes, clock);
+    EXPECT_FALSE(again.fechada);
+    EXPECT_EQ(ultimoAviso(), QStringLiteral("A venda %1 já foi finalizada!").arg(cod));
+    EXPECT_EQ(scalar(testDb(), "select CONTADORNFCE from config").toInt(), 1);
+    EXPECT_EQ(scalar(testDb(), "select count(*) from pagamentos where CODMOV=:C", {{"C", cod}}).toInt(), 1);
 }
 
 TEST_F(Pagamento, TwoStationsFinishingTheSameSaleCloseItOnce) {

@@ -17,8 +17,8 @@ namespace kolva::db {
 namespace {
 // The server's "Out of range value for column" (strict mode: nothing was written).
 constexpr int OutOfRange = 1264;
-// How long a statement waits for a row another session holds before it gives up: a till must not
-// freeze for long.
+// How long a statement waits for a row or a table another session holds before it gives up: a
+// till must not freeze for long. Well under the read time-out, so the lock's error comes first.
 constexpr int LockWaitSeconds = 5;
 
 int errorCode(const QSqlError& error) {
@@ -211,10 +211,18 @@ int openTransactionsOnThisThread() {
     return openTransactionsHere;
 }
 
-void Connection::setDepth(int depth) {
-    if (depth_ == 0 && depth > 0) ++openTransactionsHere;
-    if (depth_ > 0 && depth == 0) --openTransactionsHere;
+void Connection::setState(int depth, bool broken) {
+    // A transaction whose link was lost holds nothing on the server any more.
+    const bool held = depth_ > 0 && !broken_;
     depth_ = depth;
+    broken_ = broken;
+    const bool holds = depth_ > 0 && !broken_;
+    if (!held && holds) ++openTransactionsHere;
+    if (held && !holds) --openTransactionsHere;
+}
+
+void Connection::setDepth(int depth) {
+    setState(depth, broken_);
 }
 
 Connection::~Connection() {
@@ -226,8 +234,7 @@ Connection::~Connection() {
 
 void Connection::open(const ConnectionParams& params) {
     close();
-    setDepth(0);
-    broken_ = false;
+    setState(0, false);
     aborted_ = false;
     refused_ = false;
     params_ = params;
@@ -268,12 +275,13 @@ std::optional<QSqlError> Connection::openLink() {
                               .arg(params_.readTimeoutSeconds));
     if (!db_.open()) return db_.lastError();
     // Explicit session mode: strict (no silent cuts), no ONLY_FULL_GROUP_BY; a short wait for a
-    // row another station holds.
+    // row another station holds, and for a table (LOCK TABLES, a backup's global read lock).
     const QString settings[] = {
         QStringLiteral("SET SESSION sql_mode = "
                        "'STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION'"),
         QStringLiteral("SET NAMES utf8mb4"),
-        QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1").arg(LockWaitSeconds)};
+        QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1").arg(LockWaitSeconds),
+        QStringLiteral("SET SESSION lock_wait_timeout = %1").arg(LockWaitSeconds)};
     for (const QString& setting : settings) {
         QSqlError error;
         {
@@ -401,7 +409,12 @@ void Connection::run(const std::function<Attempt(QSqlQuery&)>& attempt, bool rea
         // The server has dropped this connection and, with it, any open transaction.
         if (!sinceLoss.isValid()) sinceLoss.start();
         const bool inTransaction = depth_ > 0;
-        if (inTransaction) broken_ = true;
+        if (inTransaction) setState(depth_, true);
+        if (committing_) {
+            // The COMMIT may have been applied before its answer was lost: the outcome is unknown.
+            reconnect(LostDuringWrite);
+            fail(DbError(code, LostDuringWrite));
+        }
         const bool mayRepeat =
             result == Attempt::FailedBeforeSending || readOnly || code == DbError::ServerGone;
         // A write sent outside a transaction may have been applied: the user hears it even when
@@ -448,7 +461,7 @@ void Connection::begin() {
 void Connection::leaveLevel() {
     if (depth_ > 0) setDepth(depth_ - 1);
     if (depth_ == 0) {
-        broken_ = false;
+        setState(0, false);
         aborted_ = false;
     }
 }
@@ -458,8 +471,27 @@ void Connection::commit() {
     // A failed commit leaves its level open: the rollback that follows closes it.
     if (broken_) throw DbError(DbError::ServerLost, LostInTransaction);
     if (aborted_) throw DbError(DbError::LockWaitTimeout, AbortedInTransaction);
-    runControl(depth_ == 1 ? Sql("COMMIT") : savepoint(depth_).release);
-    setDepth(depth_ - 1);
+    if (depth_ > 1) {
+        runControl(savepoint(depth_).release);
+        setDepth(depth_ - 1);
+        return;
+    }
+    // A link the server closed before the COMMIT took the transaction with it: nothing was saved.
+    // Once the COMMIT is sent, a loss leaves its outcome unknown.
+    if (idleLinkSuspect()) {
+        setState(depth_, true);
+        reconnect();
+        fail(DbError(DbError::ServerLost, LostInTransaction));
+    }
+    committing_ = true;
+    try {
+        runControl("COMMIT");
+    } catch (...) {
+        committing_ = false;
+        throw;
+    }
+    committing_ = false;
+    setDepth(0);
 }
 
 void Connection::rollback() {

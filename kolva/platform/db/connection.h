@@ -34,11 +34,14 @@ struct ConnectionParams {
 // once, on a live link. Outside a transaction the statement is then run once more when that cannot
 // apply it twice: it never reached the server, or it only reads. Inside a transaction the server has already
 // dropped the transaction, so the statement fails, and so does every further statement and commit until the
-// outermost transaction ends: nothing of a half-done operation can reach the new connection.
+// outermost transaction ends: nothing of a half-done operation can reach the new connection. The
+// outermost commit checks the link first: lost before it, the transaction failed whole; lost while
+// the COMMIT was under way, the server may have applied it, and the failure carries the lost-write
+// text (also with the unreachable server).
 //
-// A row lock that stays taken past a short wait (or a deadlock) fails the statement with a Portuguese
-// text naming what was not done; inside a transaction the whole transaction is then undone, as for a
-// lost connection: every further statement and commit fails, the rollback undoes it all.
+// A row or table lock that stays taken past a short wait (or a deadlock) fails the statement with a
+// Portuguese text naming what was not done; inside a transaction the whole transaction is then undone,
+// as for a lost connection: every further statement and commit fails, the rollback undoes it all.
 //
 // A "host:port" server is reached over TCP, "localhost" included.
 //
@@ -106,6 +109,7 @@ private:
     void runControl(const Sql& sql);
     void leaveLevel();
     void setDepth(int depth);
+    void setState(int depth, bool broken);
 
     QString name_;
     QSqlDatabase db_;
@@ -113,13 +117,14 @@ private:
     std::function<bool(const DbError&)> errorHandler_;
     bool opened_ = false; // opened by open() and not closed since: a lost link is re-opened
     int depth_ = 0;
-    bool broken_ = false;  // the connection was lost inside the open transaction
-    bool aborted_ = false; // a row lock failed inside the open transaction
-    bool refused_ = false; // refuseFurther()
+    bool broken_ = false;     // the connection was lost inside the open transaction
+    bool aborted_ = false;    // a row or table lock failed inside the open transaction
+    bool committing_ = false; // the outermost COMMIT is under way: a loss leaves its outcome unknown
+    bool refused_ = false;    // refuseFurther()
 };
 
 // Outermost transactions open on the calling thread, over every connection: nothing may wait for a
-// person while it is not zero.
+// person while it is not zero. One whose connection was lost is gone on the server and not counted.
 int openTransactionsOnThisThread();
 
 // Commits when told to; rolls back when it leaves scope without a commit. Nested inside another
