@@ -126,15 +126,15 @@ void TfrmInicial::AbrePDV(const QString& modo) {
     // a size the window does not get.
     if (!aberta || !(pdv->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)))
         pdv->resize(1014, 735);
-    if (aberta) {
-        pdv->reexibe(outroModo);
-    } else {
+    if (!aberta) {
         pdv->ParteTras->show();
         pdv->panelPagamento->hide();
     }
     pdv->showMaximized();
     pdv->raise();
     pdv->activateWindow();
+    // In front already, so that a box it shows is over it.
+    if (aberta) pdv->reexibe(outroModo);
 }
 
 } // namespace kolva
