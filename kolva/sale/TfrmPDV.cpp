@@ -7,6 +7,7 @@
 #include "kolva/sale/ui_pdv_itens.h"
 #include <QItemSelectionModel>
 #include <QListWidgetItem>
+#include <QShowEvent>
 
 namespace kolva {
 
@@ -88,6 +89,29 @@ void TfrmPDV::FormShow() {
     mostraEstado();
     FormResize();
     setFocus();
+}
+
+// Restored from minimised, the screen goes on with what it showed: FormShow is for a screen
+// that was hidden.
+void TfrmPDV::showEvent(QShowEvent* event) {
+    if (event->spontaneous())
+        QDialog::showEvent(event);
+    else
+        ui::Form::showEvent(event);
+}
+
+void TfrmPDV::reexibe(bool outroModo) {
+    if (!outroModo) {
+        if (venda().estado() == sale::Venda::Estado::Pagando) VoltaPagamento();
+        return;
+    }
+    // What a panel is asking belongs to the sale of the mode left.
+    for (QWidget* p : {static_cast<QWidget*>(panelAlteraQuantidade),
+                       static_cast<QWidget*>(panelConfirmaPreVenda), static_cast<QWidget*>(panelNumPrevenda),
+                       static_cast<QWidget*>(panelPreVendas), static_cast<QWidget*>(panelCliente)})
+        p->hide();
+    confirmacao_ = Confirmacao::Nenhuma;
+    ui::guarded([this] { FormShow(); });
 }
 
 void TfrmPDV::PreparaPDV() {

@@ -117,6 +117,11 @@ public:
     void AtualizaValores();
 
     void PreparaPDV();
+    // Asked for again by the main window while it shows (behind another window or minimised).
+    // In the same mode the sale under way goes on, on the item screen; in the other mode the
+    // screen starts as when it is shown, with that mode's open sale (the one it leaves stays
+    // open for its own mode).
+    void reexibe(bool outroModo);
     // Adds the product to the sale and shows it (also the price lookup's entry).
     bool InserirItem(const sale::Produto& produto, const QString& codigo, const QString& quantidade);
     void RecuperaUltimaVenda(const QString& origem);
@@ -164,6 +169,7 @@ public:
 
 protected:
     void FormShow() override;
+    void showEvent(QShowEvent* event) override;
     bool FormKeyDown(QKeyEvent* event) override;
     // F10: taken here alone, so it never reaches FormKeyDown nor opens a menu.
     void FormShortCut();

@@ -83,7 +83,6 @@ void TfrmInicial::menuTrocaUsuarioClick() {
     }
 }
 
-
 void TfrmInicial::btPDVCaixaClick() {
     entradaPDV(QStringLiteral("C"));
 }
@@ -107,10 +106,12 @@ void TfrmInicial::entradaPDV(const QString& modo) {
     AbrePDV(modo);
 }
 
-// Sets the sale screen's mode ("C" till, "P" pre-sale) and shows it maximised.
+// Sets the sale screen's mode ("C" till, "P" pre-sale) and shows it maximised, in front.
 void TfrmInicial::AbrePDV(const QString& modo) {
     TfrmPDV* pdv = App::instance().form<TfrmPDV>();
     if (!pdv) return;
+    const bool aberta = pdv->isVisible();
+    const bool outroModo = pdv->venda().ModoPDV != modo;
     const bool caixa = modo == QLatin1String("C");
     pdv->venda().ModoPDV = modo;
     const QString nome = caixa ? QStringLiteral("Frente de Caixa") : QStringLiteral("Pré-Venda");
@@ -120,10 +121,20 @@ void TfrmInicial::AbrePDV(const QString& modo) {
     pdv->lbCancelarVenda->setText(caixa ? QStringLiteral("Cancelar Venda")
                                         : QStringLiteral("Cancelar Pré-Venda"));
     pdv->btAtalhoF8->setEnabled(caixa);
-    pdv->resize(1014, 735);
-    pdv->ParteTras->show();
-    pdv->panelPagamento->hide();
+    // The size it has out of the maximised state. A window that is maximised (or minimised from
+    // there) keeps the size the window manager gave it: a resize now would lay the screen out at
+    // a size the window does not get.
+    if (!aberta || !(pdv->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)))
+        pdv->resize(1014, 735);
+    if (!aberta) {
+        pdv->ParteTras->show();
+        pdv->panelPagamento->hide();
+    }
     pdv->showMaximized();
+    pdv->raise();
+    pdv->activateWindow();
+    // In front already, so that a box it shows is over it.
+    if (aberta) pdv->reexibe(outroModo);
 }
 
 } // namespace kolva

@@ -2,6 +2,8 @@
 // what a cashier meets with the keyboard (focus, boxes, stacking), which offscreen tests cannot see.
 #include "tests/support/real_display.h"
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -132,6 +134,72 @@ protected:
             waitUntil([&] { return valuePdv(QStringLiteral("select count(*) from entradaprod")) == "1"; }));
     }
     int itemCount() const { return valuePdv(QStringLiteral("select count(*) from detmovimento")).toInt(); }
+
+    // The numbers of a property ("_NET_FRAME_EXTENTS(CARDINAL) = 0, 0, 19, 0"); of the root window
+    // when no window is given.
+    QList<int> numbers(const QString& window, const QString& property) const {
+        QProcess xprop;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), display().name());
+        xprop.setProcessEnvironment(env);
+        xprop.start(QStringLiteral("xprop"), window.isEmpty()
+                                                 ? QStringList{QStringLiteral("-root"), property}
+                                                 : QStringList{QStringLiteral("-id"), window, property});
+        xprop.waitForFinished(10000);
+        const QString out = QString::fromUtf8(xprop.readAllStandardOutput());
+        QList<int> values;
+        for (const QString& n : out.section(QLatin1Char('='), 1).split(QLatin1Char(','), Qt::SkipEmptyParts))
+            values << n.trimmed().toInt();
+        return values;
+    }
+    // The sale screen's window, when one is mapped.
+    QString saleScreen() const {
+        return display()
+            .xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                      QStringLiteral("^Dimensões - ")})
+            .section(QLatin1Char('\n'), 0, 0);
+    }
+    // What keeps the sale screen from being as the cashier asked for it: maximised over the work
+    // area, in front of the main window, with the keyboard, its title naming the size it has.
+    // Empty when nothing does.
+    QString saleScreenFault() const {
+        const QString pdv = saleScreen();
+        if (pdv.isEmpty()) return QStringLiteral("no sale screen shown");
+        QStringList faults;
+        if (display().focusedWindow() != pdv) faults << QStringLiteral("the keyboard is in ") + focused();
+        const QString state = display().windowProperty(pdv, QStringLiteral("_NET_WM_STATE"));
+        if (!state.contains(QLatin1String("_NET_WM_STATE_MAXIMIZED_VERT")) ||
+            !state.contains(QLatin1String("_NET_WM_STATE_MAXIMIZED_HORZ")) ||
+            state.contains(QLatin1String("_NET_WM_STATE_HIDDEN")))
+            faults << QStringLiteral("state ") + state;
+        // The window with its frame is as big as the work area.
+        const QString shell =
+            display().xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), pdv});
+        auto value = [&](const char* name) {
+            return QRegularExpression(QStringLiteral("%1=(\\d+)").arg(QLatin1String(name)))
+                .match(shell)
+                .captured(1)
+                .toInt();
+        };
+        const int w = value("WIDTH"), h = value("HEIGHT");
+        // Left, right, top and bottom of the frame; x, y, width and height of the work area.
+        const QList<int> frame = numbers(pdv, QStringLiteral("_NET_FRAME_EXTENTS"));
+        const QList<int> area = numbers({}, QStringLiteral("_NET_WORKAREA"));
+        if (frame.size() != 4 || area.size() < 4 || w + frame[0] + frame[1] != area[2] ||
+            h + frame[2] + frame[3] != area[3])
+            faults << QStringLiteral("window %1x%2 in a work area %3x%4")
+                          .arg(w)
+                          .arg(h)
+                          .arg(area.value(2))
+                          .arg(area.value(3));
+        const QString title = display().xdotool({QStringLiteral("getwindowname"), pdv});
+        if (title != QStringLiteral("Dimensões - %1x%2").arg(w).arg(h))
+            faults << QStringLiteral("title ") + title;
+        const QStringList titles = display().stackedTitles();
+        if (titles.isEmpty() || !titles.last().startsWith(QStringLiteral("Dimensões")))
+            faults << QStringLiteral("shown, bottom to top: ") + titles.join(QLatin1Char('|'));
+        return faults.join(QStringLiteral("; "));
+    }
 
     std::unique_ptr<test::RunningProgram> program_;
     QString loginForm_;
@@ -419,6 +487,39 @@ TEST_F(RealDisplay, F5RemovesTheItemPickedWithTheMouse) {
               (QStringList{QStringLiteral("ARROZ 5KG"), QStringLiteral("VINHO")}));
     EXPECT_EQ(valuePdv(QStringLiteral("select CODPROD from cancelamento")), QStringLiteral("2"));
     EXPECT_EQ(valuePdv(QStringLiteral("select QUANT from produtos where COD=2")), QStringLiteral("1.0000"));
+}
+
+// The sale screen asked for again from the main window: open behind it (reached with Alt+Tab),
+// in the same mode and in the other one, minimised, or closed. Each time it ends maximised in front
+// of the main window, with the keyboard, laid out at the size the window really has.
+TEST_F(RealDisplay, TheSaleScreenAskedForAgainComesUpMaximisedInFrontAtItsRealSize) {
+    start();
+    ASSERT_NO_FATAL_FAILURE(logIn());
+    display().keys({QStringLiteral("F4")});
+    ASSERT_TRUE(waitFocus(QStringLiteral("Dimensões"))) << focusedDescription();
+    QString fault;
+    EXPECT_TRUE(waitUntil([&] { return (fault = saleScreenFault()).isEmpty(); })) << fault.toStdString();
+
+    const struct {
+        const char* left;
+        QStringList leave;
+        const char* key;
+    } cases[] = {
+        {"open behind the main window", {QStringLiteral("alt+Tab")}, "F4"},
+        {"open behind the main window, asked for as a pre-sale", {QStringLiteral("alt+Tab")}, "F3"},
+        {"minimised", {}, "F4"},
+        {"closed", {QStringLiteral("alt+F4")}, "F3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.left);
+        if (c.leave.isEmpty())
+            display().xdotool({QStringLiteral("windowminimize"), saleScreen()});
+        else
+            display().keys(c.leave);
+        ASSERT_TRUE(waitFocus(Principal)) << focusedDescription();
+        display().keys({QString::fromLatin1(c.key)});
+        EXPECT_TRUE(waitUntil([&] { return (fault = saleScreenFault()).isEmpty(); })) << fault.toStdString();
+    }
 }
 
 } // namespace

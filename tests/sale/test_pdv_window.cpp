@@ -287,6 +287,82 @@ TEST_F(PdvWindow, PreSaleModeKeys) {
     EXPECT_EQ(pdv->gridClientes->model()->rowCount(), 0);
 }
 
+// Asked for again while it shows (behind the main window, minimised, on its payment screen): the
+// screen comes back maximised and goes on with the sale under way. In the other mode it shows that
+// mode's sale, and the first one waits, open, for its own mode.
+TEST_F(PdvWindow, AskedForAgainWhileItShowsTheScreenGoesOnWithItsSale) {
+    shell->inicial->btPDVCaixa->click();
+    ASSERT_TRUE(pdv->isVisible());
+    scan("7890000000017");
+    const int venda = pdv->venda().VendaAtual;
+    ASSERT_NE(venda, 0);
+    key(Qt::Key_F12);
+    key(Qt::Key_F3);
+    QTest::keyClicks(pdv->edQuant, "3");
+    pdv->btOKQuant->click();
+    QTest::keyClicks(pdv, "789");
+
+    auto mesmaVenda = [&] {
+        const sale::Venda& v = pdv->venda();
+        return QStringList({QString::number(v.VendaAtual), v.VendaAtacado ? "atacado" : "varejo",
+                            QString::number(v.QuantidadeAtual.raw()), v.CodigoDigitado,
+                            pdv->panelCodigo->text(), pdv->lbTipoVenda->text(),
+                            QString::number(pdv->gridClientes->model()->rowCount())})
+            .join('|')
+            .toStdString();
+    };
+    const std::string antes = mesmaVenda();
+    ASSERT_EQ(antes, QStringLiteral("%1|atacado|30000|789|789|Venda Atacado|1").arg(venda).toStdString());
+
+    const struct {
+        const char* como;
+        std::function<void()> deixa;
+    } casos[] = {
+        {"behind the main window", [&] { shell->inicial->activateWindow(); }},
+        {"minimised", [&] { pdv->showMinimized(); }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.como);
+        c.deixa();
+        shell->inicial->btPDVCaixa->click();
+        EXPECT_TRUE(pdv->isVisible());
+        EXPECT_EQ(pdv->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized), Qt::WindowMaximized);
+        EXPECT_EQ(mesmaVenda(), antes);
+    }
+
+    // From the payment screen: the item screen, the sale open.
+    key(Qt::Key_Escape);
+    pdv->btAtalhoF4->click();
+    ASSERT_TRUE(pdv->panelPagamento->isVisible());
+    shell->inicial->btPDVCaixa->click();
+    EXPECT_TRUE(pdv->ParteTras->isVisible());
+    EXPECT_FALSE(pdv->panelPagamento->isVisible());
+    EXPECT_EQ(pdv->venda().estado(), sale::Venda::Estado::Aberta);
+    EXPECT_EQ(pdv->venda().VendaAtual, venda);
+
+    // The other mode, with the cancellation of the counter sale being asked: the question goes
+    // with that sale, and the pre-sale screen starts empty.
+    key(Qt::Key_F6);
+    ASSERT_TRUE(pdv->panelConfirmaPreVenda->isVisible());
+    shell->inicial->btPDVPreVenda->click();
+    EXPECT_FALSE(pdv->panelConfirmaPreVenda->isVisible());
+    EXPECT_EQ(pdv->venda().VendaAtual, 0);
+    EXPECT_EQ(pdv->panelVenda->text(), "Venda Fechada");
+    EXPECT_EQ(pdv->gridClientes->model()->rowCount(), 0);
+    key(Qt::Key_Return);
+    scan("2");
+    EXPECT_EQ(scalar(testDb(), "select count(*) from movimento where TIPO='P' and ABERTO='S'").toInt(), 1);
+    EXPECT_EQ(scalar(testDb(), "select ABERTO from movimento where COD=:COD", {{"COD", venda}}).toString(),
+              "S");
+
+    shell->inicial->btPDVCaixa->click();
+    EXPECT_EQ(pdv->venda().VendaAtual, venda);
+    EXPECT_EQ(pdv->gridClientes->model()->rowCount(), 1);
+    EXPECT_EQ(pdv->panelTotalPagar->text(), "2,50");
+    EXPECT_EQ(count("select count(*) from detmovimento"), 2);
+    EXPECT_EQ(count("select count(*) from cancelamento"), 0);
+}
+
 TEST_F(PdvWindow, ScreenshotAt1366x768) {
     const QByteArray out = qgetenv("KOLVA_SCREENSHOT_DIR");
     if (out.isEmpty()) GTEST_SKIP() << "KOLVA_SCREENSHOT_DIR not set";
