@@ -48,6 +48,15 @@ protected:
         form->showForm();
     }
     void TearDown() override { dialogs.expectAllUsed(); }
+    // Records the lines the notice shows, as they change during the pauses of a mailing.
+    void watchNotice(QTimer& poll, QStringList& shown) {
+        form->pausaMs = 20;
+        QObject::connect(&poll, &QTimer::timeout, [this, &shown] {
+            const QString lines = notice.lbMsgMail1->text() + notice.lbMsgMail2->text();
+            if (shown.isEmpty() || shown.last() != lines) shown << lines;
+        });
+        poll.start(0);
+    }
     kolva::test::FakeDialogs dialogs;
     TfrmEmail notice;
     std::unique_ptr<kolva::test::TestApp> app;
@@ -208,15 +217,9 @@ TEST_F(EmailWindow, TheTestMailNamesTheRecipientsNotReachedAndKeepsThem) {
         c.script(peer);
         setMailConfig("127.0.0.1", peer.port(), "S");
         form->AtualizaGrade();
-        // The lines the notice shows, as they change during the pauses.
         QStringList shown;
-        form->pausaMs = 20;
         QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            const QString lines = notice.lbMsgMail1->text() + notice.lbMsgMail2->text();
-            if (shown.isEmpty() || shown.last() != lines) shown << lines;
-        });
-        poll.start(0);
+        watchNotice(poll, shown);
         dialogs.clear();
         dialogs.expectBox(ui::DialogKind::Warning, c.box);
 
@@ -248,13 +251,8 @@ TEST_F(EmailWindow, TheTestMailNamesARecipientWhoseRefusalNamesAnotherStoredAddr
     insertRecipient(testDb(), "davi@x.test", false, "CAIXA");
     form->AtualizaGrade();
     QStringList shown;
-    form->pausaMs = 20;
     QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        const QString lines = notice.lbMsgMail1->text() + notice.lbMsgMail2->text();
-        if (shown.isEmpty() || shown.last() != lines) shown << lines;
-    });
-    poll.start(0);
+    watchNotice(poll, shown);
     dialogs.expectBox(ui::DialogKind::Warning, QString::fromUtf8("O e-mail não foi entregue a: bia@x.test"));
 
     form->btTeste->click();
