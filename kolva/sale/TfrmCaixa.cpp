@@ -289,20 +289,14 @@ void TfrmCaixa::btConfirmarOperacaoClick() {
                                                    : QStringLiteral("E");
     db::Connection& c = App::instance().db();
     qint64 cod = 0;
-    sale::EscritaCaixa r;
-    try {
-        r = sale::gravaOperacaoCaixa(c,
-                                     {codCaixa_, kind, *valor, edObs->text(), App::instance().clock().now(),
-                                      rbDinheiro->isChecked(), App::instance().session().cod()},
-                                     cod);
-    } catch (...) {
-        falhaNaGravacao(std::current_exception());
+    if (!grava(QStringLiteral("Operação Caixa"), [&] {
+            return sale::gravaOperacaoCaixa(c,
+                                            {codCaixa_, kind, *valor, edObs->text(),
+                                             App::instance().clock().now(), rbDinheiro->isChecked(),
+                                             App::instance().session().cod()},
+                                            cod);
+        }))
         return;
-    }
-    if (r != sale::EscritaCaixa::Gravada) {
-        recusa(QStringLiteral("Operação Caixa"), r);
-        return;
-    }
     if (auto* cupom = App::instance().form<TfrmCupomNaoFiscal>()) {
         cupom->GeraEntradaSaidaCaixa(QString::number(cod), kind);
         cupom->showForm();
@@ -316,17 +310,11 @@ void TfrmCaixa::btRemoverClick() {
     if (!ui::dialogs().question(QStringLiteral("Operação Caixa"),
                                 QStringLiteral("Deseja remover operação de caixa?")))
         return;
-    sale::EscritaCaixa r;
-    try {
-        r = sale::removeOperacaoCaixa(App::instance().db(), codCaixa_, QueryDetCaixaES->key(current.row()));
-    } catch (...) {
-        falhaNaGravacao(std::current_exception());
+    if (!grava(QStringLiteral("Operação Caixa"), [&] {
+            return sale::removeOperacaoCaixa(App::instance().db(), codCaixa_,
+                                             QueryDetCaixaES->key(current.row()));
+        }))
         return;
-    }
-    if (r != sale::EscritaCaixa::Gravada) {
-        recusa(QStringLiteral("Operação Caixa"), r);
-        return;
-    }
     LerCaixa(codCaixa_);
 }
 
@@ -339,18 +327,33 @@ bool TfrmCaixa::gravaContado(int codDetCaixa, const QVariant& valor) {
         ui::dialogs().warning(QStringLiteral("Livro Caixa"), *fora);
         return false;
     }
-    sale::EscritaCaixa r;
-    try {
-        r = sale::gravaValorContado(c, codCaixa_, codDetCaixa, v);
-    } catch (...) {
-        QMetaObject::invokeMethod(
-            this, [this, falha = std::current_exception()] { falhaNaGravacao(falha); }, Qt::QueuedConnection);
-        return false;
-    }
-    if (r == sale::EscritaCaixa::Gravada) return true;
     // The grid is still committing its edit: it is read again once that is over.
-    QMetaObject::invokeMethod(
-        this, [this, r] { recusa(QStringLiteral("Livro Caixa"), r); }, Qt::QueuedConnection);
+    return grava(
+        QStringLiteral("Livro Caixa"), [&] { return sale::gravaValorContado(c, codCaixa_, codDetCaixa, v); },
+        true);
+}
+
+// Runs a write of the window and answers whether it was made. A refusal (the register closed, the
+// line gone) or a failure is told and the window read again, so that what the table holds is what
+// the user checks (a write whose link was lost may have been saved); `depois`: once the grid's edit
+// under way is over.
+bool TfrmCaixa::grava(const QString& caption, const std::function<sale::EscritaCaixa()>& escrita,
+                      bool depois) {
+    std::function<void()> conta;
+    try {
+        const sale::EscritaCaixa r = escrita();
+        if (r == sale::EscritaCaixa::Gravada) return true;
+        conta = [this, caption, r] { recusa(caption, r); };
+    } catch (...) {
+        conta = [this, falha = std::current_exception()] {
+            ui::reportFailure(falha);
+            ui::guarded([this] { LerCaixa(codCaixa_); });
+        };
+    }
+    if (depois)
+        QMetaObject::invokeMethod(this, conta, Qt::QueuedConnection);
+    else
+        conta();
     return false;
 }
 
@@ -361,13 +364,6 @@ void TfrmCaixa::recusa(const QString& caption, sale::EscritaCaixa r) {
                               ? sale::textoCaixaFechado(codCaixa_)
                               : QStringLiteral("A linha não existe mais neste caixa. Nada foi gravado."));
     LerCaixa(codCaixa_);
-}
-
-// A write that failed: told, and the window read again, so that what the table holds is what the
-// user checks (a write whose link was lost may have been saved).
-void TfrmCaixa::falhaNaGravacao(std::exception_ptr falha) {
-    ui::reportFailure(falha);
-    ui::guarded([this] { LerCaixa(codCaixa_); });
 }
 
 void TfrmCaixa::progresso(int value) {

@@ -13,7 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
-#include <exception>
+#include <functional>
 
 namespace kolva {
 
@@ -74,7 +74,8 @@ private:
     void progresso(int value);
     bool gravaContado(int codDetCaixa, const QVariant& valor);
     void recusa(const QString& caption, sale::EscritaCaixa r);
-    void falhaNaGravacao(std::exception_ptr falha);
+    bool grava(const QString& caption, const std::function<sale::EscritaCaixa()>& escrita,
+               bool depois = false);
     void fimDoFechamento();
     void enviaRelatorio(const reports::PageReport& relatorio, bool comItens, const QDate& data,
                         const QString& empresa, const QString& remetente);

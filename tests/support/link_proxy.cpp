@@ -87,12 +87,6 @@ void LinkProxy::cutAfterNextCommit(AfterCut after) {
     armed_ = true;
 }
 
-void LinkProxy::accept() {
-    reopen_ = true;
-    const char c = 0;
-    [[maybe_unused]] const ssize_t n = ::write(wake_[1], &c, 1);
-}
-
 void LinkProxy::run() {
     std::vector<Link> links;
     char buffer[16384];
@@ -109,7 +103,6 @@ void LinkProxy::run() {
         if (fds[0].revents) {
             [[maybe_unused]] const ssize_t n = ::read(wake_[0], buffer, sizeof buffer);
             if (stop_) break;
-            if (reopen_.exchange(false) && listener_ < 0) listen();
             continue;
         }
         if (listener_ >= 0 && (fds[1].revents & POLLIN)) {

@@ -20,15 +20,13 @@ public:
 
     enum class AfterCut {
         Accept, // new connections go through again (the server is back at once)
-        Refuse  // new connections are refused until accept() (the server stays away)
+        Refuse  // new connections are refused from then on (the server stays away)
     };
     // The next COMMIT is passed to the server; once its answer comes, the link is closed on both
     // sides and the answer dropped.
     void cutAfterNextCommit(AfterCut after = AfterCut::Accept);
     // Links cut so far.
     int cuts() const { return cuts_; }
-    // Takes new connections again after a Refuse.
-    void accept();
 
 private:
     void run();
@@ -41,7 +39,6 @@ private:
     int wake_[2] = {-1, -1};
     std::atomic<bool> armed_{false};
     std::atomic<bool> refuse_{false};
-    std::atomic<bool> reopen_{false};
     std::atomic<bool> stop_{false};
     std::atomic<int> cuts_{0};
     std::thread thread_;
