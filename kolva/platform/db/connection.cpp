@@ -180,6 +180,12 @@ const QString LostDuringWrite =
     QStringLiteral("A conexão com o banco de dados foi perdida durante a gravação. Confira se ela "
                    "foi concluída antes de repeti-la.");
 
+DbError lostDuringWrite(int code) {
+    DbError e(code, LostDuringWrite);
+    e.setLostWrite(LostDuringWrite);
+    return e;
+}
+
 // Savepoint statements by nesting level (level 1 is the outermost transaction itself).
 struct SavepointSql {
     Sql set, release, rollback;
@@ -413,7 +419,7 @@ void Connection::run(const std::function<Attempt(QSqlQuery&)>& attempt, bool rea
         if (committing_) {
             // The COMMIT may have been applied before its answer was lost: the outcome is unknown.
             reconnect(LostDuringWrite);
-            fail(DbError(code, LostDuringWrite));
+            fail(lostDuringWrite(code));
         }
         const bool mayRepeat =
             result == Attempt::FailedBeforeSending || readOnly || code == DbError::ServerGone;
@@ -421,7 +427,7 @@ void Connection::run(const std::function<Attempt(QSqlQuery&)>& attempt, bool rea
         // the server stays out of reach.
         reconnect(inTransaction || mayRepeat ? QString() : LostDuringWrite);
         if (inTransaction) fail(DbError(code, LostInTransaction));
-        if (!mayRepeat) fail(DbError(code, LostDuringWrite));
+        if (!mayRepeat) fail(lostDuringWrite(code));
         // A link opened while the server was still going down is lost again at once: the statement
         // is repeated for as long as a reconnect would be tried.
         if (sinceLoss.elapsed() >= params_.reconnectSeconds * 1000LL) fail(DbError(code, errorText(error)));

@@ -47,9 +47,12 @@ public:
     bool reported() const { return reported_; }
     void setReported() { reported_ = true; }
 
-    // A write was in flight when the connection was lost and the server stayed out of reach: the
-    // text telling that it may have been saved, for the user to hear before this error.
+    // A write was in flight when the connection was lost (its COMMIT under way, or a write sent
+    // outside a transaction): it may have been saved. The text telling so; with an unreachable
+    // server it is for the user to hear before this error. Empty for any other failure.
     const QString& lostWrite() const { return lostWrite_; }
+    // The server may have applied the write: the caller finds out from the rows it changes.
+    bool writeOutcomeUnknown() const { return !lostWrite_.isEmpty(); }
     void setLostWrite(const QString& text) { lostWrite_ = text; }
 
 private:
