@@ -60,7 +60,8 @@ MailReport mailReport(db::Connection& conn, EmailSender& sender, const ReportMai
         }
         // An address the server refused for good loses its rows; a recipient refused otherwise,
         // also by a refusal naming another address, keeps its row and is not reached.
-        if (!dropRefusedAddress(conn, recipient, result)) report.notReached.append(recipient);
+        dropRefusedAddress(conn, result);
+        if (!refusedAsItself(recipient, result)) report.notReached.append(recipient);
     }
     mailing.progress(100);
     return report;

@@ -267,17 +267,21 @@ void TfrmCadEmail::btTesteClick() {
             ui::dialogs().warning(CaptionEnvio, mensagemRemetenteRecusado(remetente));
             return;
         }
-        // An address the server refused for good loses its rows; a recipient refused otherwise,
-        // also by a refusal naming another stored address, keeps its row and is not reached.
-        const bool invalido = dropRefusedAddress(banco(), email, resultado);
+        // An address the server refused for good loses its rows and is shown as invalid; a
+        // recipient refused otherwise, also by a refusal naming another stored address, keeps its
+        // row and is shown as not sent.
+        const bool apagado = dropRefusedAddress(banco(), resultado) > 0;
+        const bool proprio = refusedAsItself(email, resultado);
         AtualizaGrade();
-        if (invalido) {
+        if (apagado || proprio) {
             aviso.mostra(QStringLiteral("E-mail inválido: "), resultado);
-        } else {
+            pausa();
+        }
+        if (!proprio) {
             naoEntregues.append(email);
             aviso.mostra(QStringLiteral("E-mail não enviado: "), email);
+            pausa();
         }
-        pausa();
         aviso.mostra(QStringLiteral("Enviando E-Mail(s)"), QStringLiteral("Aguarde uns instantes..."));
     }
     envio.idSMTP.disconnect();

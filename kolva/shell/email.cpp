@@ -117,10 +117,8 @@ bool refusedAsItself(const QString& recipient, const QString& result) {
     return result != QLatin1String("NAOENVIADO") && result.compare(recipient, Qt::CaseInsensitive) == 0;
 }
 
-bool dropRefusedAddress(db::Connection& conn, const QString& recipient, const QString& result) {
-    if (result == QLatin1String("NAOENVIADO")) return false;
-    deleteRecipient(conn, result);
-    return refusedAsItself(recipient, result);
+int dropRefusedAddress(db::Connection& conn, const QString& result) {
+    return result == QLatin1String("NAOENVIADO") ? 0 : deleteRecipient(conn, result);
 }
 
 QString mensagemRemetenteRecusado(const QString& remetente) {

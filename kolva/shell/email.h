@@ -38,9 +38,10 @@ public:
     // connection, refused log-in, a refusal asking for a log-in or for encryption, time-out, a
     // broken connection), "REMETENTE" (the server refused the sender address for good, at any
     // step; no mail of the mailing can go), "NAOENVIADO" (the server refused this mail otherwise:
-    // for now, by its policy (a relay refused), a command, or the message; the mailing goes on),
-    // the text between "<" and ">" of the server's permanent refusal of the recipient address (the
-    // whole text when it holds neither), or the recipient itself when it cannot be sent to at all
+    // for now, a mailbox that exists but cannot take it, its policy (a relay refused), a command,
+    // or the message; the mailing goes on), the text between "<" and ">" of the server's refusal
+    // of an address that cannot receive (the whole text when it holds neither), or the recipient
+    // itself when it cannot be sent to at all
     // (blank, a control character or an angle bracket). What a refusal is about is read by
     // mail::classifyRefusal.
     // `desconectar` "S" closes the connection afterwards; anything else keeps it open.
@@ -63,9 +64,9 @@ int deleteRecipient(db::Connection& conn, const QString& address);
 // address the server named is the recipient's, in any letter case).
 bool refusedAsItself(const QString& recipient, const QString& result);
 // For a refused send of a mailing that deletes refused addresses: deletes the rows of the address
-// the result names (none when it names no stored address) and answers whether the recipient was
-// refused as itself. Otherwise the recipient was not reached, whichever rows went.
-bool dropRefusedAddress(db::Connection& conn, const QString& recipient, const QString& result);
+// the result names (none when it names no stored address); answers how many went. A recipient not
+// refused as itself was not reached, whichever rows went.
+int dropRefusedAddress(db::Connection& conn, const QString& result);
 
 // The messages every mailing shows: the sender address refused (the mailing stopped), and the
 // addresses that did not get the mail.

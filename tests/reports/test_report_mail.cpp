@@ -240,10 +240,10 @@ TEST_F(ReportMail, ARefusedSenderStopsTheLoop) {
     } cases[] = {
         {"553 to MAIL FROM",
          [](SmtpPeer& p) { p.replyToNthMail(2, "553 5.7.1 <loja@kolva.test>: Sender address rejected"); }},
-        {"554 to RCPT naming the sender",
+        {"553 5.1.8 to RCPT naming the sender",
          [](SmtpPeer& p) {
              p.replyToRcpt("bia@x.test",
-                           "554 5.7.1 <loja@kolva.test>: Sender address rejected: Access denied");
+                           "553 5.1.8 <loja@kolva.test>: Sender address rejected: Domain not found");
          }},
     };
     for (const Case& c : cases) {
@@ -413,6 +413,13 @@ TEST(ReportFrameWindow, TheSuccessBoxOnlyWhenEveryMailWent) {
          {"ana@x.test", "bia@x.test"}},
         {"bia refused for now",
          [](SmtpPeer& p) { p.replyToRcpt("bia@x.test", "450 4.2.1 <bia@x.test>: Mailbox busy"); },
+         ui::DialogKind::Warning,
+         QString::fromUtf8("O e-mail não foi entregue a: bia@x.test"),
+         {"ana@x.test", "bia@x.test"}},
+        {"bia's mailbox full",
+         [](SmtpPeer& p) {
+             p.replyToRcpt("bia@x.test", "552 5.2.2 <bia@x.test>: Recipient address rejected: Mailbox full");
+         },
          ui::DialogKind::Warning,
          QString::fromUtf8("O e-mail não foi entregue a: bia@x.test"),
          {"ana@x.test", "bia@x.test"}},

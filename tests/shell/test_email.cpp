@@ -269,10 +269,10 @@ TEST_F(Email, OnlyAPermanentRefusalOfTheRecipientGivesAnAddressAndTheConnectionS
          [](SmtpPeer& p) { p.replyToNthMail(2, "550 5.7.1 <loja@kolva.test>: sender rejected"); },
          {"OK", "REMETENTE", "OK"},
          2},
-        {"554 on RCPT naming the sender",
+        {"553 on RCPT naming the sender",
          [](SmtpPeer& p) {
              p.replyToRcpt("bia@x.test",
-                           "554 5.7.1 <LOJA@kolva.test>: Sender address rejected: Access denied");
+                           "553 5.1.8 <LOJA@kolva.test>: Sender address rejected: Domain not found");
          },
          {"OK", "REMETENTE", "OK"},
          2},
@@ -331,10 +331,11 @@ TEST_F(Email, OnlyAPermanentRefusalOfTheRecipientGivesAnAddressAndTheConnectionS
     }
 }
 
-// What a refusal is about, read from the reply code, the enhanced status and the words of the
-// replies of Postfix, Exim, Sendmail, Exchange and Gmail, never from the address it names: a
-// log-in or encryption wanted is "CONECT" (and the connection is closed), the sender address
-// "REMETENTE", the recipient address that address, anything else "NAOENVIADO".
+// What a refusal is about, read from the reply code, the enhanced status's class and, where the
+// status leaves it open, the words of the replies of Postfix, Exim, Sendmail, Exchange and Gmail,
+// never from the addresses or host names it names: a log-in or encryption wanted is "CONECT" (and
+// the connection is closed), the sender "REMETENTE", an address that cannot receive that address,
+// anything else "NAOENVIADO" (the recipient not reached).
 TEST_F(Email, EachRefusalIsReadFromItsCodeStatusAndWords) {
     enum Step { Mail, Rcpt, Data, End };
     struct Case {
@@ -372,15 +373,18 @@ TEST_F(Email, EachRefusalIsReadFromItsCodeStatusAndWords) {
         {Mail, "553 5.1.7 The sender address <loja@kolva.test> is not a valid RFC 5321 address.",
          "REMETENTE"},
         {Mail, "550 5.7.1 <loja@kolva.test>: sender rejected", "REMETENTE"},
-        {Rcpt, "550 5.1.0 <loja@kolva.test>: Sender address rejected: User unknown in local recipient table",
-         "REMETENTE"},
         {Rcpt,
          "550-Verification failed for <loja@kolva.test>\r\n550-Unrouteable address\r\n"
          "550 Sender verify failed",
          "REMETENTE"},
         {End, "550 5.7.60 SMTP; Client does not have permissions to send as this sender", "REMETENTE"},
-        {Rcpt, "553 5.7.1 <loja@kolva.test>: Sender address rejected: not owned by user loja", "REMETENTE"},
         {End, "554 5.7.1 <loja@kolva.test>: Sender address rejected: Access denied", "REMETENTE"},
+        {End, "550 Recipient rejected.Sender blocked", "REMETENTE"},
+        // Any permanent refusal of MAIL FROM: no mail of this sender goes.
+        {Mail, "554 5.7.1 <unknown[127.0.0.1]>: Client host rejected: Access denied", "REMETENTE"},
+        {Mail, "501 5.5.4 Syntax: MAIL FROM:<address>", "REMETENTE"},
+        {Mail, "555 5.5.2 Syntax error.", "REMETENTE"},
+        {Rcpt, "550 5.1.8 <loja@kolva.test>: Sender address rejected: Domain not found", "REMETENTE"},
         // The recipient address: the address named, or the whole reply.
         {Rcpt, "550 5.1.1 <bia@x.test>: Recipient address rejected: User unknown in virtual mailbox table",
          "bia@x.test"},
@@ -394,6 +398,14 @@ TEST_F(Email, EachRefusalIsReadFromItsCodeStatusAndWords) {
         {Rcpt, "550 5.1.10 RESOLVER.ADR.RecipientNotFound; Recipient not found by SMTP address lookup",
          "550 5.1.10 RESOLVER.ADR.RecipientNotFound; Recipient not found by SMTP address lookup"},
         {Rcpt, "501 5.1.3 Bad recipient address syntax", "501 5.1.3 Bad recipient address syntax"},
+        // X.1 is an address whatever the words: the one it names, even the sender's.
+        {Rcpt, "550 5.1.0 <loja@kolva.test>: Sender address rejected: User unknown in local recipient table",
+         "loja@kolva.test"},
+        {Rcpt, "550 5.1.2 <bia@tls>... Host unknown (Name server: tls: host not found)", "bia@tls",
+         "bia@tls"},
+        {Rcpt, "550 <bia@tls>... Host unknown (Name server: tls: host not found)", "bia@tls", "bia@tls"},
+        {Rcpt, "550 5.1.1 Mailbox login-gerente unknown", "550 5.1.1 Mailbox login-gerente unknown",
+         "login-gerente@x.test"},
         // Host names say nothing, whatever words they hold.
         {Rcpt, "550 5.1.2 <bia@x.test>... Host unknown (Name server: tls.com.br: host not found)",
          "bia@x.test"},
@@ -408,6 +420,25 @@ TEST_F(Email, EachRefusalIsReadFromItsCodeStatusAndWords) {
         {Rcpt, "550 5.1.1 <bia@x.test>: Recipient address rejected: User unknown in relay recipient table",
          "bia@x.test"},
         {Rcpt, "550 <bia@x.test>: Recipient address rejected: no such user", "bia@x.test"},
+        // Without a status or a recipient phrase an unknown user is not lost to "relay".
+        {Rcpt, "550 <bia@x.test>: User unknown in relay recipient table", "bia@x.test"},
+        {Rcpt, "550 No such user bia@x.test (relay)", "550 No such user bia@x.test (relay)"},
+        {Rcpt, "550 5.0.0 <bia@x.test>... User unknown", "bia@x.test"},
+        // A mailbox that exists, the system, the message, the policy: that recipient not reached,
+        // whatever the words say of the sender.
+        {Rcpt, "552 5.2.2 <cheia@x.test>: Recipient address rejected: Mailbox full", "NAOENVIADO",
+         "cheia@x.test"},
+        {Rcpt, "550 5.2.2 <cheia@x.test>... Mailbox full", "NAOENVIADO", "cheia@x.test"},
+        {Rcpt, "552 5.3.4 <cheia@x.test>: Message size exceeds fixed limit", "NAOENVIADO", "cheia@x.test"},
+        {Rcpt, "550 5.4.4 <bia@x.test>: Unable to route", "NAOENVIADO"},
+        {Rcpt, "554 5.6.0 <bia@x.test>: Message content rejected", "NAOENVIADO"},
+        {Rcpt, "550 5.7.1 <lista2@x.test>: sender denied by list policy", "NAOENVIADO", "lista2@x.test"},
+        {Rcpt, "554 5.7.1 <loja@kolva.test>: Sender address rejected: Access denied", "NAOENVIADO"},
+        {Rcpt, "553 5.7.1 <loja@kolva.test>: Sender address rejected: not owned by user loja", "NAOENVIADO"},
+        // Unclear: the row stays.
+        {Rcpt, "550 Mailbox unavailable. Relaying not allowed", "NAOENVIADO"},
+        {Rcpt, "550 Recipient rejected.Sender blocked", "NAOENVIADO"},
+        {Rcpt, "550 Requested action not taken", "NAOENVIADO"},
         // This mail only: the server's policy, a command, the message, or for now.
         {Rcpt, "554 5.7.1 <bia@x.test>: Relay access denied", "NAOENVIADO"},
         {Rcpt, "554 5.7.1 <relay@loja.test>: Relay access denied", "NAOENVIADO", "relay@loja.test"},
@@ -429,9 +460,6 @@ TEST_F(Email, EachRefusalIsReadFromItsCodeStatusAndWords) {
          "lista@x.test"},
         {Rcpt, "550 5.7.1 Relaying denied by relay.x.test", "NAOENVIADO"},
         {Rcpt, "454 4.7.1 <bia@x.test>: Relay access denied", "NAOENVIADO"},
-        {Mail, "554 5.7.1 <unknown[127.0.0.1]>: Client host rejected: Access denied", "NAOENVIADO"},
-        {Mail, "501 5.5.4 Syntax: MAIL FROM:<address>", "NAOENVIADO"},
-        {Mail, "555 5.5.2 Syntax error.", "NAOENVIADO"},
         {Mail, "450 4.1.8 <loja@kolva.test>: Sender address rejected: Domain not found", "NAOENVIADO"},
         {End,
          "550 5.7.26 This mail has been blocked because the sender is unauthenticated. Gmail requires all "

@@ -239,9 +239,9 @@ TEST_F(EmailWindow, TheTestMailNamesTheRecipientsNotReachedAndKeepsThem) {
     }
 }
 
-// A refusal of bia that names ana, another stored address, costs ana's rows (the grid is re-read);
-// bia keeps hers, the notice names her as not sent and the mailing ends with her name, not with
-// the success lines.
+// A refusal of bia that names ana, another stored address, costs ana's rows (the grid is re-read)
+// and shows ana as invalid; bia keeps hers, the notice then names her as not sent and the mailing
+// ends with her name, not with the success lines.
 TEST_F(EmailWindow, TheTestMailNamesARecipientWhoseRefusalNamesAnotherStoredAddress) {
     SmtpPeer peer;
     peer.replyToRcpt("bia@x.test", "550 5.1.1 <ana@x.test>: Recipient address rejected: User unknown");
@@ -258,8 +258,10 @@ TEST_F(EmailWindow, TheTestMailNamesARecipientWhoseRefusalNamesAnotherStoredAddr
     form->btTeste->click();
     ASSERT_EQ(dialogs.shown().size(), 1u);
     EXPECT_EQ(dialogs.last().caption, "Envio de E-Mail");
-    EXPECT_TRUE(shown.contains(QString::fromUtf8("E-mail não enviado: bia@x.test")))
-        << shown.join('|').toStdString();
+    const qsizetype invalido = shown.indexOf(QString::fromUtf8("E-mail inválido: ana@x.test"));
+    const qsizetype naoEnviado = shown.indexOf(QString::fromUtf8("E-mail não enviado: bia@x.test"));
+    EXPECT_GE(invalido, 0) << shown.join('|').toStdString();
+    EXPECT_GT(naoEnviado, invalido) << shown.join('|').toStdString();
     EXPECT_FALSE(shown.contains("E-Mail(s) Enviado(s)com sucesso..."));
     EXPECT_EQ(recipients("ana@x.test"), 0);
     EXPECT_EQ(recipients("bia@x.test"), 1);

@@ -477,78 +477,80 @@ Refusal classifyRefusal(SmtpStep step, const QString& reply) {
         QStringLiteral("^(\\d{3})(?:[ -][245]\\.(\\d{1,3})\\.(\\d{1,3})(?!\\d))?"));
     // Addresses, links and host names can hold any word ("<relay@x>", ".../signin", "tls.x.test");
     // they say nothing. A host name is dotted labels whose last one starts with a letter, so an
-    // enhanced status ("5.7.1") stays, and so does a full stop followed by a blank.
+    // enhanced status ("5.7.1") stays; a label that starts as a capitalised word begins a sentence
+    // ("rejected.Sender blocked"), so that sentence stays too.
     static const QRegularExpression named(QStringLiteral("<[^<>]*>|\\S*@\\S*|\\S+://\\S*"));
-    static const QRegularExpression hostName(QStringLiteral(
-        "\\b(?:[A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-9])?\\.)+[A-Za-z][A-Za-z0-9-]*[A-Za-z0-9]\\b"));
+    static const QRegularExpression hostName(
+        QStringLiteral("\\b[A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-9])?"
+                       "(?:\\.(?![A-Z][a-z])[A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-9])?)*"
+                       "\\.(?![A-Z][a-z])[A-Za-z][A-Za-z0-9-]*[A-Za-z0-9]\\b"));
     static const auto words = [](const char* pattern) {
         return QRegularExpression(QString::fromLatin1(pattern), QRegularExpression::CaseInsensitiveOption);
     };
+    // A word joined to others by hyphens ("login-gerente") is a name, not the word.
     static const QRegularExpression logInWords = words(
         "\\bauth(entication)?\\s+(is\\s+)?(required|needed)\\b|\\b(not|must|please)\\s+(be\\s+)?authenticat"
-        "|\\bauthenticate\\s+first\\b|\\bcannot\\s+authenticate\\b|\\b(starttls|tls|encryption)\\b"
-        "|\\blog(ged)?[\\s-]*(in|on)\\b|\\bsign[\\s-]*in\\b");
+        "|\\bauthenticate\\s+first\\b|\\bcannot\\s+authenticate\\b|\\bstarttls\\b"
+        "|\\b(tls|ssl|encryption)\\s+(is\\s+)?(required|needed|mandatory)\\b"
+        "|\\b(requires?|use|using)\\s+(tls|ssl|encryption)\\b"
+        "|(?<![\\w-])log(ged)?[\\s-]*(in|on)(?![\\w-])|(?<![\\w-])sign[\\s-]*in(?![\\w-])");
     // The sender refused: "Sender address rejected", "Sender verify failed", "sender rejected",
     // "send as this sender".
     static const QRegularExpression senderRefused = words(
         "\\bsender\\b[^.;!?]{0,40}?\\b(rejected|refused|unknown|denied|invalid|not\\s+(a\\s+)?valid|failed"
         "|blocked|must)\\b|\\bas\\s+this\\s+sender\\b");
-    static const QRegularExpression senderWords = words("\\bsender\\b");
-    // Postfix's "Recipient address rejected: ...": the rest says why.
+    // Postfix's "Recipient address rejected: ...", Exim's "Recipient rejected": the rest says why.
     static const QRegularExpression recipientPhrase =
         words("\\brecipient\\s+(address\\s+)?(rejected|refused)\\b");
-    static const QRegularExpression unknownUser = words(
+    // Words that say the address cannot exist. "Mailbox unavailable" does not: it is also what a
+    // server says for its policy.
+    static const QRegularExpression cannotExist = words(
         "\\b(user|mailbox|recipient|address)\\s+(is\\s+)?(unknown|not\\s+found|does\\s*n[o']t\\s+exist)\\b"
-        "|\\bunknown\\s+(user|recipient|mailbox|address)\\b"
-        "|\\bno\\s+such\\s+(user|mailbox|recipient|address)\\b"
-        "|\\bmailbox\\s+(is\\s+)?(unavailable|not\\s+available)\\b"
-        "|\\binvalid\\s+(user|recipient|mailbox)\\b");
-    static const QRegularExpression policyWords = words(
-        "\\bauthori[sz]|\\bpermi(tted|ssion)|\\ballowed\\b|\\bdenied\\b|\\bpolic(y|ies)\\b|\\bblocked\\b"
-        "|\\bsender\\b|\\brelay(ing|ed)?\\b");
-    static const QRegularExpression relayWords = words("\\brelay(ing|ed)?\\b");
+        "|\\bunknown\\s+(user|recipient|mailbox|address|host|domain)\\b"
+        "|\\bno\\s+such\\s+(user|mailbox|recipient|address|domain)\\b"
+        "|\\binvalid\\s+(user|recipient|mailbox)\\b|\\bunrout(e)?able\\s+address\\b"
+        "|\\b(host|domain)\\s+(is\\s+)?(unknown|not\\s+found)\\b");
 
     const QRegularExpressionMatch m = head.match(reply);
     const int code = m.hasMatch() ? m.captured(1).toInt() : 0;
-    // The enhanced status's subject and detail ("5.7.1": 7 and 1); -1 without one.
-    const int subject = m.hasCaptured(2) ? m.captured(2).toInt() : -1;
+    // The enhanced status's class and detail ("5.7.1": 7 and 1); -1 without one. X.0 ("other or
+    // undefined") says no more than no status.
+    const int kind = m.hasCaptured(2) && m.captured(2).toInt() != 0 ? m.captured(2).toInt() : -1;
     const int detail = m.hasCaptured(3) ? m.captured(3).toInt() : -1;
     QString text = reply;
     text.remove(named);
     text.remove(hostName);
 
-    // X.7.20 to X.7.29: the message's own authentication (DKIM, SPF, DMARC), not the log-in.
-    const bool messageAuth = subject == 7 && detail >= 20 && detail <= 29;
+    // The log-in or an encrypted channel, by the code or the status's detail; by the words only
+    // where the status is none, of the protocol (X.5) or of security (X.7), but not X.7.20 to
+    // X.7.29, the message's own authentication (DKIM, SPF, DMARC).
+    const bool messageAuth = kind == 7 && detail >= 20 && detail <= 29;
     const bool logInCode = code == 530 || code == 534 || code == 535 || code == 538;
-    const bool logInStatus = subject == 7 && (detail == 8 || detail == 9 || detail == 10 || detail == 11 ||
-                                              detail == 57); // 57: "client not authenticated"
-    const bool tempLogIn = code == 454 && subject == 7 && detail == 0;
-    if (logInCode || logInStatus || tempLogIn || (!messageAuth && text.contains(logInWords)))
+    const bool logInStatus = kind == 7 && (detail == 8 || detail == 9 || detail == 10 || detail == 11 ||
+                                           detail == 57); // 57: "client not authenticated"
+    const bool tempLogIn = code == 454 && kind == 7 && detail == 0;
+    const bool wordsMayAskLogIn = kind < 0 || kind == 5 || (kind == 7 && !messageAuth);
+    if (logInCode || logInStatus || tempLogIn || (wordsMayAskLogIn && text.contains(logInWords)))
         return Refusal::LogIn;
-    if (code / 100 != 5 || messageAuth) return Refusal::Mail;
+    // Only a permanent refusal is about an address for good.
+    if (code / 100 != 5) return Refusal::Mail;
+    // X.1.7 and X.1.8: the sender's address; so is any refusal of the mail's first command.
+    if ((kind == 1 && (detail == 7 || detail == 8)) || step == SmtpStep::MailFrom) return Refusal::Sender;
 
-    const bool userUnknown = text.contains(unknownUser);
-    if (step == SmtpStep::RcptTo && text.contains(recipientPhrase)) {
-        // The recipient refused, whatever else the words name: as an address, or by policy
-        // ("sender not authorized to post to this list").
-        if (subject == 1) return Refusal::Recipient;
-        if (subject == 7) return Refusal::Mail;
-        if (userUnknown) return Refusal::Recipient;
-        if (text.contains(policyWords)) return Refusal::Mail;
-    } else if ((subject == 1 && (detail == 7 || detail == 8)) || text.contains(senderRefused) ||
-               (step == SmtpStep::MailFrom && text.contains(senderWords))) {
-        return Refusal::Sender;
+    if (step == SmtpStep::RcptTo) {
+        // X.1: the address cannot receive. Any other class (a mailbox that exists, the system, the
+        // network, the protocol, the content, the policy): this recipient not reached.
+        if (kind == 1) return Refusal::Recipient;
+        if (kind > 0) return Refusal::Mail;
+        // No status: the words, and an address goes only when they say it cannot exist.
+        if (text.contains(recipientPhrase))
+            return text.contains(cannotExist) ? Refusal::Recipient : Refusal::Mail;
+        if (text.contains(senderRefused)) return Refusal::Sender;
+        return text.contains(cannotExist) ? Refusal::Recipient : Refusal::Mail;
     }
-    // "User unknown in relay recipient table" is an unknown user, not a relay refusal.
-    if (subject == 7 || (subject <= 0 && !userUnknown && text.contains(relayWords))) return Refusal::Mail;
-    // An address status, or none: the address of the step.
-    const Refusal ofStep = step == SmtpStep::MailFrom ? Refusal::Sender
-                           : step == SmtpStep::RcptTo ? Refusal::Recipient
-                                                      : Refusal::Mail;
-    if (subject == 1) return ofStep;
-    // A command the server could not take (X.5.x, 500 to 504) names no address.
-    if (subject == 5 || (subject < 0 && code >= 500 && code <= 504)) return Refusal::Mail;
-    return ofStep;
+    // DATA and the message's end name no recipient's address.
+    if (!messageAuth && text.contains(senderRefused)) return Refusal::Sender;
+    return Refusal::Mail;
 }
 
 SmtpSession::SmtpSession() = default;

@@ -42,24 +42,28 @@ enum class SmtpStep { MailFrom, RcptTo, Data };
 enum class Refusal {
     LogIn,     // the server wants a log-in or an encrypted channel, or refused the log-in: no mail goes
     Sender,    // the sender address, for good
-    Recipient, // the recipient address, for good
-    Mail,      // this mail only: a refusal for now, by the server's policy (relaying, a blocked
-               // client), of the command, or of the message
+    Recipient, // the recipient address cannot receive, for good
+    Mail,      // this mail only: a refusal for now, a mailbox that exists but cannot take it, the
+               // server's policy (relaying, a blocked client, a list), the command or the message
 };
 
-// Reads a refusal ("553 5.7.1 <a@b>: Sender address rejected: not logged in", its lines joined by
-// blanks) from its reply code, its enhanced status and its words, never from the addresses, links
-// or host names it names. A recipient is refused only at RCPT TO, and only a 5xx reply refuses an
-// address; at RCPT TO, "Recipient address rejected: ..." is about the recipient whatever else it
-// speaks of (an unknown user, or the server's policy, also when the policy concerns the sender).
+// Reads a refusal ("550 5.1.1 <a@b>: Recipient address rejected: User unknown", its lines joined by
+// blanks) by its code and the class of its enhanced status first, and by its words only where the
+// status leaves the question open, never from the addresses, links or host names it names:
+// - 530, 534, 535, 538, X.7.8 to X.7.11, X.7.57 (and words saying so where the status is none,
+//   X.5 or X.7): the log-in or encryption; any other 4xx: this mail only;
+// - X.1.7, X.1.8, or any 5xx to MAIL FROM: the sender;
+// - at RCPT TO, X.1: the recipient; X.2 to X.7: this mail only. Without a status (or with X.0) the
+//   words decide, and the recipient only when they say the address cannot exist;
+// - at DATA and the message's end: the sender when the words say so, otherwise this mail only.
 Refusal classifyRefusal(SmtpStep step, const QString& reply);
 
 enum class SendStatus {
     Sent,
-    RecipientRefused, // the server refused the recipient's address for good
+    RecipientRefused, // the server refused the recipient's address for good (it cannot receive)
     SenderRefused,    // the server refused the sender's address for good, at whichever step
-    NotSent,          // any other refusal of this mail: for now, by the server's policy, of a command
-                      // or of the message; the connection stays open for the next mail
+    NotSent,          // any other refusal of this mail: for now, a mailbox full, by the server's
+                      // policy, of a command or of the message; the connection stays open
     Failed,           // no connection, refused or impossible log-in (also a refusal at a later step
                       // that asks for one, or for encryption), time-out, the server closing the
                       // channel (421) or a broken connection
