@@ -89,6 +89,7 @@ void TfrmPDV::FormShow() {
     mostraEstado();
     FormResize();
     setFocus();
+    concluiFinalizacoesPendentes();
 }
 
 // Restored from minimised, the screen goes on with what it showed: FormShow is for a screen

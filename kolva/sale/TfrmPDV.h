@@ -115,6 +115,8 @@ public:
     void listDescontosItemSelect();
     void MovePagamento(const QString& direcao);
     void AtualizaValores();
+    // Completes the finishes left pending by an earlier run (their documents, once).
+    void concluiFinalizacoesPendentes();
 
     void PreparaPDV();
     // Asked for again by the main window while it shows (behind another window or minimised).

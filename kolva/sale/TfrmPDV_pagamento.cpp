@@ -316,21 +316,39 @@ void TfrmPDV::btPagEnterClick() {
     if (finaliza) btPagFinalizarClick();
 }
 
-void TfrmPDV::btPagFinalizarClick() {
+namespace {
+
+sale::OpcoesFinalizacao opcoesFinalizacao() {
     App& app = App::instance();
     sale::OpcoesFinalizacao o;
     o.nfce = {app.startup().IniModeloFiscal, app.startup().IniCaminhoCupomFiscal, app.programFolder()};
     o.tipoF = app.startup().IniTipoF;
     o.shift = shell::tbKeyIsDown(sys::vk::Shift);
-    const sale::Finalizacao f = pagamento().btPagFinalizarClick(o, app.clock());
-    if (f.fechada && f.documento == sale::Documento::CupomNaoFiscal) {
-        if (TfrmCupomNaoFiscal* cupom = app.form<TfrmCupomNaoFiscal>())
-            cupom->CupomFimDeVenda(QString::number(f.venda));
-    }
+    return o;
+}
+
+// The receipt of a finished sale is the receipt window's to show or print.
+void cupomDe(const sale::Finalizacao& f) {
+    if (!f.fechada || f.documento != sale::Documento::CupomNaoFiscal) return;
+    if (TfrmCupomNaoFiscal* cupom = App::instance().form<TfrmCupomNaoFiscal>())
+        cupom->CupomFimDeVenda(QString::number(f.venda));
+}
+
+} // namespace
+
+void TfrmPDV::btPagFinalizarClick() {
+    const sale::Finalizacao f = pagamento().btPagFinalizarClick(opcoesFinalizacao(), App::instance().clock());
+    cupomDe(f);
     if (venda().VendaAtual != f.venda)
         PreparaPDV();
     else
         mostraPagamento();
+}
+
+void TfrmPDV::concluiFinalizacoesPendentes() {
+    for (const sale::Finalizacao& f :
+         pagamento().concluiPendentes(opcoesFinalizacao(), App::instance().clock()))
+        cupomDe(f);
 }
 
 } // namespace kolva

@@ -283,24 +283,27 @@ std::optional<QString> gravaArquivoNFCe(const QString& arquivo, const QStringLis
     return std::nullopt;
 }
 
+std::optional<QString> confereNFCe(const DadosNFCe& dados, const ConfigNFCe& config) {
+    std::optional<QString> erro = validaNFCe(dados);
+    // Without a path the number is taken and no file is written.
+    if (erro || config.caminhoCupomFiscal.isEmpty()) return erro;
+    if ((erro = preparaPastaNFCe(config))) return erro;
+    const DestinoNFCe destino = destinoNFCe(config, QStringLiteral("0"));
+    if (!destino.erro.isEmpty()) return destino.erro;
+    return std::nullopt;
+}
+
 ResultadoNFCe GeraArquivoNFCe(db::Connection& banco, const ConfigNFCe& config, const sys::Clock& relogio,
                               int codVenda) {
     ResultadoNFCe r;
     if (config.modeloFiscal != QLatin1String("NFCE")) return r;
     const DadosNFCe dados = leDadosNFCe(banco, codVenda);
-    const bool semArquivo = config.caminhoCupomFiscal.isEmpty();
-    std::optional<QString> erro = validaNFCe(dados);
-    if (!erro && !semArquivo) erro = preparaPastaNFCe(config);
-    if (!erro && !semArquivo) {
-        const DestinoNFCe destino = destinoNFCe(config, QStringLiteral("0"));
-        if (!destino.erro.isEmpty()) erro = destino.erro;
-    }
-    if (erro) {
+    if (std::optional<QString> erro = confereNFCe(dados, config)) {
         r.erro = *erro;
         return r;
     }
     r.numero = shell::ContadorFiscal(banco, QStringLiteral("NOVO"), QStringLiteral("NFCE"), codVenda);
-    if (semArquivo) return r;
+    if (config.caminhoCupomFiscal.isEmpty()) return r;
     const DestinoNFCe destino = destinoNFCe(config, r.numero);
     if (std::optional<QString> falha =
             gravaArquivoNFCe(destino.arquivo, linhasNFCe(dados, r.numero, relogio.now())))

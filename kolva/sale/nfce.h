@@ -50,6 +50,10 @@ DestinoNFCe destinoNFCe(const ConfigNFCe& config, const QString& numero);
 // Creates the folder of CAMINHOCUPOMFISCAL= (one level) when missing; answers the error text.
 std::optional<QString> preparaPastaNFCe(const ConfigNFCe& config);
 
+// Everything that can stop the file of this sale (its data, the folder, the name), checked before a
+// number is taken; answers the error text.
+std::optional<QString> confereNFCe(const DadosNFCe& dados, const ConfigNFCe& config);
+
 // Writes the lines to a temporary file in the same folder and renames it into place, so a
 // reader never sees half a file. Answers the error text.
 std::optional<QString> gravaArquivoNFCe(const QString& arquivo, const QStringList& linhas);

@@ -2,6 +2,10 @@
 #include "kolva/platform/db/query.h"
 #include "kolva/platform/text/format.h"
 #include "kolva/shell/helpers.h"
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <algorithm>
 
 namespace kolva::sale {
 
@@ -19,6 +23,55 @@ Currency cur(const QVariant& v) {
 // Money bound to SQL as exact decimal text.
 QString sqlValor(Currency c) {
     return text::formatFloat(QStringLiteral("0.00"), c).replace(QLatin1Char(','), QLatin1Char('.'));
+}
+
+// A finish is named by a file of the program folder from just before its COMMIT until its
+// document is made ("FinalizandoVenda<COD>.txt", holding the document): when the server stays away
+// after the COMMIT, or the program stops first, the next opening of the screen completes it.
+const QString PrefixoPendente = QStringLiteral("FinalizandoVenda");
+
+QString arquivoPendente(const QString& pasta, int venda) {
+    return QDir(pasta).filePath(PrefixoPendente + QString::number(venda) + QStringLiteral(".txt"));
+}
+
+void marcaPendente(const QString& pasta, int venda, Documento documento) {
+    if (pasta.isEmpty()) return;
+    QSaveFile f(arquivoPendente(pasta, venda));
+    const QByteArray texto = documento == Documento::NFCe             ? QByteArrayLiteral("NFCE")
+                             : documento == Documento::CupomNaoFiscal ? QByteArrayLiteral("CUPOM")
+                                                                      : QByteArray();
+    // A folder that takes no file does not stop the sale: only that double failure goes unfound.
+    if (f.open(QIODevice::WriteOnly)) {
+        f.write(texto);
+        f.commit();
+    }
+}
+
+std::optional<Documento> lePendente(const QString& pasta, int venda) {
+    QFile f(arquivoPendente(pasta, venda));
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray texto = f.readAll().trimmed();
+    if (texto == "NFCE") return Documento::NFCe;
+    if (texto == "CUPOM") return Documento::CupomNaoFiscal;
+    return Documento::Nenhum;
+}
+
+void apagaPendente(const QString& pasta, int venda) {
+    QFile::remove(arquivoPendente(pasta, venda));
+}
+
+QVector<int> vendasPendentes(const QString& pasta) {
+    QVector<int> vendas;
+    if (pasta.isEmpty()) return vendas;
+    const QStringList nomes =
+        QDir(pasta).entryList({PrefixoPendente + QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
+    for (const QString& nome : nomes) {
+        bool ok = false;
+        const int venda = nome.mid(PrefixoPendente.size()).chopped(4).toInt(&ok);
+        if (ok && venda > 0) vendas.append(venda);
+    }
+    std::sort(vendas.begin(), vendas.end());
+    return vendas;
 }
 
 } // namespace
@@ -310,11 +363,12 @@ Finalizacao PagamentoVenda::btPagFinalizarClick(const OpcoesFinalizacao& opcoes,
     }
     const Documento documento = escolheDocumento(PagamentosFiscal(), opcoes.tipoF, opcoes.shift);
     const bool nfce = documento == Documento::NFCe && opcoes.nfce.modeloFiscal == QLatin1String("NFCE");
-    const bool semArquivo = opcoes.nfce.caminhoCupomFiscal.isEmpty();
+    const QString& pasta = opcoes.nfce.pastaPrograma;
     std::optional<QString> erroNFCe;
     QStringList linhas;
     bool jaFinalizada = false;
-    {
+    bool pendente = false;
+    try {
         db::Transaction t(banco_);
         // The sale's row is locked by its key first: a second finish waits here, then finds it closed.
         db::Query aberta(banco_, "select ABERTO from movimento where COD=:COD for update;");
@@ -342,24 +396,46 @@ Finalizacao PagamentoVenda::btPagFinalizarClick(const OpcoesFinalizacao& opcoes,
         if (!jaFinalizada && nfce) {
             // Everything that can stop the file is checked before a number is taken.
             const DadosNFCe dados = leDadosNFCe(banco_, f.venda);
-            erroNFCe = validaNFCe(dados);
-            if (!erroNFCe && !semArquivo) erroNFCe = preparaPastaNFCe(opcoes.nfce);
-            if (!erroNFCe && !semArquivo) {
-                const DestinoNFCe destino = destinoNFCe(opcoes.nfce, QStringLiteral("0"));
-                if (!destino.erro.isEmpty()) erroNFCe = destino.erro;
-            }
+            erroNFCe = confereNFCe(dados, opcoes.nfce);
             if (!erroNFCe) {
                 f.numero =
                     shell::ContadorFiscal(banco_, QStringLiteral("NOVO"), QStringLiteral("NFCE"), f.venda);
-                if (!semArquivo) {
+                if (!opcoes.nfce.caminhoCupomFiscal.isEmpty()) {
                     f.arquivo = destinoNFCe(opcoes.nfce, f.numero).arquivo;
                     linhas = linhasNFCe(dados, f.numero, relogio.now());
                 }
             }
         }
+        if (!jaFinalizada) {
+            marcaPendente(pasta, f.venda,
+                          nfce                                     ? Documento::NFCe
+                          : documento == Documento::CupomNaoFiscal ? documento
+                                                                   : Documento::Nenhum);
+            pendente = true;
+        }
         t.commit();
+    } catch (const db::DbError& e) {
+        if (!e.writeOutcomeUnknown()) {
+            if (pendente) apagaPendente(pasta, f.venda);
+            throw;
+        }
+        // The sale's row tells whether the COMMIT was applied; the pending file stays while nothing can.
+        naoConferida_ = f.venda;
+        confirmaGravacao(e, [&] {
+            if (vendaFechada(f.venda)) return true;
+            apagaPendente(pasta, f.venda);
+            return false;
+        });
+        naoConferida_ = 0;
     }
     if (jaFinalizada) {
+        // This screen's own finish, whose outcome could not be found out then: its document, once.
+        if (naoConferida_ == f.venda && lePendente(pasta, f.venda)) {
+            naoConferida_ = 0;
+            const Finalizacao pendenteAntes = concluiPendente(f.venda, opcoes, relogio);
+            venda_.encerraVenda();
+            return pendenteAntes;
+        }
         // Told only after the transaction ended: no row stays locked while the box waits.
         info(CaptionFinalizacao, QStringLiteral("A venda %1 já foi finalizada!").arg(f.venda));
         venda_.encerraVenda();
@@ -368,13 +444,19 @@ Finalizacao PagamentoVenda::btPagFinalizarClick(const OpcoesFinalizacao& opcoes,
     f.fechada = true;
     f.documento = documento;
     venda_.encerraVenda();
-    if (erroNFCe) {
+    entrega(f, erroNFCe, linhas, pasta);
+    return f;
+}
+
+void PagamentoVenda::entrega(Finalizacao& f, const std::optional<QString>& erroNFCe,
+                             const QStringList& linhas, const QString& pasta) {
+    if (erroNFCe && f.numero.isEmpty()) {
         avisos_.aviso(VendaAvisos::Tipo::Aviso, QStringLiteral("NFC-e"),
                       QStringLiteral("A venda %1 foi finalizada, mas a NFC-e não foi gerada: %2")
                           .arg(f.venda)
                           .arg(*erroNFCe));
-    } else if (!linhas.isEmpty()) {
-        if (std::optional<QString> falha = gravaArquivoNFCe(f.arquivo, linhas)) {
+    } else if (erroNFCe || !linhas.isEmpty()) {
+        if (std::optional<QString> falha = erroNFCe ? erroNFCe : gravaArquivoNFCe(f.arquivo, linhas)) {
             avisos_.aviso(
                 VendaAvisos::Tipo::Aviso, QStringLiteral("NFC-e"),
                 QStringLiteral(
@@ -384,6 +466,54 @@ Finalizacao PagamentoVenda::btPagFinalizarClick(const OpcoesFinalizacao& opcoes,
             f.arquivo.clear();
         }
     }
+    apagaPendente(pasta, f.venda);
+}
+
+bool PagamentoVenda::vendaFechada(int venda) {
+    db::Query q(banco_, "select ABERTO from movimento where COD=:COD;");
+    q.bind(QStringLiteral("COD"), venda).exec();
+    return !q.isEmpty() && q.str(QStringLiteral("ABERTO")) == QLatin1String("N");
+}
+
+QVector<Finalizacao> PagamentoVenda::concluiPendentes(const OpcoesFinalizacao& opcoes,
+                                                      const sys::Clock& relogio) {
+    QVector<Finalizacao> feitas;
+    for (int venda : vendasPendentes(opcoes.nfce.pastaPrograma))
+        feitas.append(concluiPendente(venda, opcoes, relogio));
+    return feitas;
+}
+
+Finalizacao PagamentoVenda::concluiPendente(int venda, const OpcoesFinalizacao& opcoes,
+                                            const sys::Clock& relogio) {
+    const QString& pasta = opcoes.nfce.pastaPrograma;
+    Finalizacao f;
+    f.venda = venda;
+    const std::optional<Documento> documento = lePendente(pasta, venda);
+    if (!documento) return f;
+    db::Query q(banco_, "select ABERTO, CODNFCE from movimento where COD=:COD;");
+    q.bind(QStringLiteral("COD"), venda).exec();
+    if (q.isEmpty() || q.str(QStringLiteral("ABERTO")) != QLatin1String("N")) {
+        // Its COMMIT was not applied: the sale is still open (or gone), and may be finished again.
+        apagaPendente(pasta, venda);
+        if (!q.isEmpty())
+            avisos_.aviso(VendaAvisos::Tipo::Erro, {}, db::nothingSaved(db::DbError::ServerLost).text());
+        return f;
+    }
+    f.fechada = true;
+    f.documento = *documento;
+    std::optional<QString> erroNFCe;
+    QStringList linhas;
+    if (*documento == Documento::NFCe) {
+        // The number the finish took, written to the sale with its close.
+        f.numero = q.isNull(QStringLiteral("CODNFCE")) ? QString() : q.str(QStringLiteral("CODNFCE"));
+        const DadosNFCe dados = leDadosNFCe(banco_, venda);
+        erroNFCe = confereNFCe(dados, opcoes.nfce);
+        if (!erroNFCe && !f.numero.isEmpty() && !opcoes.nfce.caminhoCupomFiscal.isEmpty()) {
+            f.arquivo = destinoNFCe(opcoes.nfce, f.numero).arquivo;
+            linhas = linhasNFCe(dados, f.numero, relogio.now());
+        }
+    }
+    entrega(f, erroNFCe, linhas, pasta);
     return f;
 }
 

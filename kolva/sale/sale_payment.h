@@ -6,7 +6,9 @@
 #include "kolva/sale/venda.h"
 #include "kolva/shell/session.h"
 #include <QString>
+#include <QStringList>
 #include <QVector>
+#include <optional>
 
 namespace kolva::sale {
 
@@ -45,7 +47,8 @@ struct Finalizacao {
 //
 //   abre ─▶ choose a type / a discount item ─▶ Enter: discount, payment or finish
 //   finish: sums check ─▶ one transaction: close (only while still open) + NFC-e number
-//           ─▶ commit ─▶ NFC-e file or receipt ─▶ Venda::encerraVenda
+//           ─▶ pending file named ─▶ commit ─▶ Venda::encerraVenda ─▶ NFC-e file or receipt
+//           ─▶ pending file removed
 class PagamentoVenda {
 public:
     enum Desconto { SemDesconto = -1, DescontoPct = 0, DescontoValor = 1 };
@@ -76,8 +79,14 @@ public:
     void apagaPagamento(int row);
     void AtualizaValores();
     bool PagamentosFiscal();
-    // Finishes the sale; on success the sale is closed and Venda is ready for the next one.
+    // Finishes the sale; on success the sale is closed and Venda is ready for the next one. A
+    // COMMIT whose answer was lost is found out from the sale's row: closed, the finish goes on
+    // (its document made once); still open, nothing was saved (told) and it may be repeated.
     Finalizacao btPagFinalizarClick(const OpcoesFinalizacao& opcoes, const sys::Clock& relogio);
+    // The finishes left pending in the program folder (the server stayed away after their COMMIT,
+    // or the program stopped before their document): each closed sale gets its document, with the
+    // number it took; one still open is told as not saved.
+    QVector<Finalizacao> concluiPendentes(const OpcoesFinalizacao& opcoes, const sys::Clock& relogio);
 
     // Reads the sale's items, total and payments again; the discount on the screen is dropped.
     void recarrega();
@@ -101,6 +110,12 @@ private:
     // Inside `t`, with the sale's row locked: its stored items and payments still sum to what
     // this screen shows. Otherwise ends `t`, tells what was not done and reloads the sale.
     bool confereVenda(db::Transaction& t, const QString& caption, const QString& naoFeito);
+    bool vendaFechada(int venda);
+    Finalizacao concluiPendente(int venda, const OpcoesFinalizacao& opcoes, const sys::Clock& relogio);
+    // The NFC-e file of the closed sale, or the error told (with the number when one was taken); the
+    // receipt is the window's. The finish is no longer pending.
+    void entrega(Finalizacao& f, const std::optional<QString>& erroNFCe, const QStringList& linhas,
+                 const QString& pasta);
 
     Venda& venda_;
     db::Connection& banco_;
@@ -110,6 +125,7 @@ private:
     int desconto_ = SemDesconto;
     QString display_;
     bool tiposRecarregados_ = false;
+    int naoConferida_ = 0; // the sale whose finish lost its answer with nothing to tell
     QVector<LinhaPagamento> linhas_;
     text::Currency valorTotal_, descontos_, totalPago_, soma_, restante_, troco_;
 };

@@ -62,6 +62,19 @@ QString captionPagamento(const QString& nome, const QString& atalhoReal) {
            QStringLiteral("</B></FONT>");
 }
 
+void confirmaGravacao(const db::DbError& perdida, const std::function<bool()>& gravou) {
+    // Unreachable: the program ends (the user was told); the next opening shows what was stored.
+    if (perdida.serverUnreachable()) throw perdida;
+    bool gravada = false;
+    try {
+        gravada = gravou();
+    } catch (const db::DbError& e) {
+        if (e.reported()) throw;
+        throw perdida;
+    }
+    if (!gravada) throw db::nothingSaved(perdida.code());
+}
+
 Venda::Venda(db::Connection& banco, const shell::Session& sessao, sys::Clock& relogio, scale::Scale& balanca,
              VendaAvisos& avisos)
     : banco_(banco), sessao_(sessao), relogio_(relogio), balanca_(balanca), avisos_(avisos) {
@@ -403,6 +416,7 @@ QString Venda::DadosEtiqueta(const QString& codigo) {
 
 void Venda::caminhoProduto(bool formaCodigo, const QString& normalizado, int caixa) {
     const Produto p = *produto_;
+    const QString descricaoAntes = painel_.descricao;
     painel_.descricao = p.NOME;
     auto termina = [this] {
         CodigoDigitado.clear();
@@ -446,6 +460,8 @@ void Venda::caminhoProduto(bool formaCodigo, const QString& normalizado, int cai
     try {
         insere(p, codigo, QuantidadeAtual, totalEtiqueta_, caixa);
     } catch (...) {
+        // Not added: the panels go on showing the last item stored.
+        painel_.descricao = descricaoAntes;
         if (varejo) VendaAtacado = true;
         termina();
         throw;
@@ -504,7 +520,7 @@ bool Venda::insere(const Produto& p, const QString& codigo, Currency quant,
     // The sale row (first item), the item and its stock change commit together or not at all.
     int venda = VendaAtual;
     ItemVenda item;
-    {
+    try {
         db::Transaction t(banco_);
         if (venda != 0 && !segueAberta(t, QStringLiteral("O item %1 não foi adicionado.").arg(p.NOME)))
             return false;
@@ -589,6 +605,9 @@ bool Venda::insere(const Produto& p, const QString& codigo, Currency quant,
         item.COD = ins.lastInsertId();
         if (sessao_.ControleEstoque) EstoqueProduto(p.COD, QStringLiteral("D"), quant);
         t.commit();
+    } catch (const db::DbError& e) {
+        if (!e.writeOutcomeUnknown()) throw;
+        confirmaGravacao(e, [&] { return itemGravado(item); });
     }
 
     // Screen and printer only after the commit.
@@ -616,6 +635,20 @@ bool Venda::insere(const Produto& p, const QString& codigo, Currency quant,
     avisos_.imprime(QStringLiteral("ADDITEM"), entradasBloco());
     QuantidadeAtual = Currency(1.0);
     return true;
+}
+
+bool Venda::itemGravado(const ItemVenda& item) {
+    if (item.COD == 0) return false; // nothing was written: a check's transaction
+    db::Query q(banco_, "select detmovimento.COD from detmovimento inner join movimento on "
+                        "movimento.COD=detmovimento.CODMOV where detmovimento.COD=:ITEM and "
+                        "detmovimento.CODMOV=:VENDA and detmovimento.CODPROD=:PRODUTO and "
+                        "movimento.MAQUINA=:MAQUINA;");
+    q.bind("ITEM", item.COD)
+        .bind("VENDA", item.CODMOV)
+        .bind("PRODUTO", item.CODPROD)
+        .bind("MAQUINA", sessao_.MaquinaAtual)
+        .exec();
+    return !q.isEmpty();
 }
 
 void Venda::EstoqueProduto(int codProduto, const QString& operacao, Currency quantidade) {

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 #include <optional>
 
 namespace kolva::sale {
@@ -194,6 +195,8 @@ private:
     bool insere(const Produto& produto, const QString& codigo, text::Currency quantidade,
                 std::optional<text::Currency> totalEtiqueta, int caixa, const QString& textoQuantidade = {});
     std::optional<Produto> procura(const db::Sql& where, const QVariant& valor);
+    // The item row (with its sale) is stored: its COMMIT was applied.
+    bool itemGravado(const ItemVenda& item);
     void carregaItens();
     // Why the sale can no longer be written (its row and its register's row locked); nothing while open.
     struct Trava {
@@ -228,6 +231,12 @@ private:
     bool produtoExcluido_ = false;
     QString nomeCliente_; // the customer's name as the header shows it; empty for the consumer
 };
+
+// After a write whose answer was lost (`perdida`, outcome unknown), `gravou` reads the rows that
+// tell whether it was saved. Returns when it was (the caller goes on as if the answer had come);
+// throws the failure of a write of which nothing was saved when it was not. The lost-write failure
+// stands where nothing can tell: the server stays away, or the reading fails.
+void confirmaGravacao(const db::DbError& perdida, const std::function<bool()>& gravou);
 
 // The first 22 characters of the name, with " - (" + ATALHOREAL + ")" when there is one; the
 // caption is that text as HTML.

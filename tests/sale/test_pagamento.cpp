@@ -273,10 +273,10 @@ TEST_F(Pagamento, ASecondFinishNeitherClosesAgainNorTakesASecondNumber) {
     EXPECT_EQ(QDir(dir.filePath("emissor")).entryList(QDir::Files).size(), 1);
 }
 
-// The finish's COMMIT is applied and its answer lost on the way: the failure tells that the sale
-// may have been saved, never that nothing was; finishing it again finds it finished and neither
-// closes it again nor takes a second number.
-TEST_F(Pagamento, AFinishWhoseCommitAnswerWasLostIsToldAsALostWriteAndIsNotDoneTwice) {
+// The finish's COMMIT is applied and its answer lost on the way: the sale's row, read once the
+// link is back, tells that it was closed, and the finish goes on as if the answer had come: its
+// file written once with the number it took, nothing said, the screen ready for the next sale.
+TEST_F(Pagamento, AFinishWhoseCommitAnswerWasLostGoesOnAsFinishedWithItsNumberOnce) {
     LinkProxy proxy(testServerHost(), testServerPort());
     db::ConnectionParams params = testDb().params();
     params.server = proxy.server();
@@ -295,22 +295,18 @@ TEST_F(Pagamento, AFinishWhoseCommitAnswerWasLostIsToldAsALostWriteAndIsNotDoneT
     opcoes.tipoF = "1";
 
     proxy.cutAfterNextCommit();
-    try {
-        p.btPagFinalizarClick(opcoes, clock);
-        ADD_FAILURE() << "the finish must fail";
-    } catch (const db::DbError& e) {
-        EXPECT_EQ(e.text(), QStringLiteral("A conexão com o banco de dados foi perdida durante a gravação. "
-                                           "Confira se ela foi concluída antes de repeti-la."));
-    }
+    const sale::Finalizacao f = p.btPagFinalizarClick(opcoes, clock);
     EXPECT_EQ(proxy.cuts(), 1);
-    EXPECT_EQ(mov("select ABERTO from movimento where COD=:C", cod).toString(), "N")
-        << "the server finished it";
-
-    const sale::Finalizacao again = p.btPagFinalizarClick(opcoes, clock);
-    EXPECT_FALSE(again.fechada);
-    EXPECT_EQ(ultimoAviso(), QStringLiteral("A venda %1 já foi finalizada!").arg(cod));
+    EXPECT_TRUE(f.fechada);
+    EXPECT_EQ(f.numero, "1");
+    EXPECT_EQ(f.arquivo, dir.filePath("emissor/0000000000001.txt"));
+    EXPECT_TRUE(avisos.avisos.empty()) << avisos.textos().join('|').toStdString();
+    EXPECT_EQ(v.VendaAtual, 0);
+    EXPECT_EQ(mov("select concat(ABERTO, CODNFCE) from movimento where COD=:C", cod).toString(), "N1");
     EXPECT_EQ(scalar(testDb(), "select CONTADORNFCE from config").toInt(), 1);
     EXPECT_EQ(scalar(testDb(), "select count(*) from pagamentos where CODMOV=:C", {{"C", cod}}).toInt(), 1);
+    EXPECT_EQ(QDir(dir.filePath("emissor")).entryList(QDir::Files), QStringList{"0000000000001.txt"});
+    EXPECT_TRUE(QDir(dir.path()).entryList({"FinalizandoVenda*"}, QDir::Files).isEmpty());
 }
 
 TEST_F(Pagamento, TwoStationsFinishingTheSameSaleCloseItOnce) {

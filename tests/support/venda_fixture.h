@@ -71,6 +71,18 @@ inline int abreCaixa(db::Connection& c, int usuario = 1) {
     return static_cast<int>(q.lastInsertId());
 }
 
+// The counter printer as the sale screen's window tests set it: on, an Epson of 42 columns, no
+// retraction or footer lines, sale numbers whole.
+inline void impressoraBalcao(settings::StationSettings& s) {
+    s.write("ATIVARIMPRESSORA", "S");
+    s.write("IMPRESSORA", "0");
+    s.write("FABIMPRESSORA", "EPSON");
+    s.write("COLUNASIMPRESSORA", "42");
+    s.write("RETRAIRIMPRESSORA", "0");
+    s.write("LINHASRODAPEIMPRESSORA", "0");
+    s.write("LIMITARDIGITOSPEDIDO", "0");
+}
+
 struct NovoProduto {
     QVariant codPers;
     QString barras;

@@ -206,6 +206,10 @@ const SavepointSql& savepoint(int level) {
 }
 } // namespace
 
+DbError nothingSaved(int code) {
+    return DbError(code, LostInTransaction);
+}
+
 Connection::Connection(QString name) : name_(std::move(name)) {}
 
 namespace {

@@ -123,6 +123,10 @@ private:
     bool refused_ = false;    // refuseFurther()
 };
 
+// The failure of a write of which nothing was saved (its transaction never committed): the
+// action may be repeated.
+DbError nothingSaved(int code);
+
 // Outermost transactions open on the calling thread, over every connection: nothing may wait for a
 // person while it is not zero. One whose connection was lost is gone on the server and not counted.
 int openTransactionsOnThisThread();
