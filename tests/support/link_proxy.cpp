@@ -84,6 +84,13 @@ QString LinkProxy::server() const {
 
 void LinkProxy::cutAfterNextCommit(AfterCut after) {
     refuse_ = after == AfterCut::Refuse;
+    dropCommit_ = false;
+    armed_ = true;
+}
+
+void LinkProxy::cutInsteadOfNextCommit() {
+    refuse_ = false;
+    dropCommit_ = true;
     armed_ = true;
 }
 
@@ -141,15 +148,21 @@ void LinkProxy::run() {
                 if (l.fromClient.size() < 4 + length) break;
                 const QByteArray packet = l.fromClient.left(4 + length);
                 l.fromClient.remove(0, 4 + length);
+                // COM_QUERY (3) with the text COMMIT.
+                const QByteArray payload = packet.mid(4);
+                const bool cut = armed_ && payload.size() == 7 && payload[0] == 3 &&
+                                 payload.mid(1).toUpper() == QByteArrayLiteral("COMMIT");
+                if (cut && dropCommit_) {
+                    armed_ = false;
+                    l.dead = true;
+                    ++cuts_;
+                    break;
+                }
                 if (!sendAll(l.server, packet.constData(), packet.size())) {
                     l.dead = true;
                     break;
                 }
-                // COM_QUERY (3) with the text COMMIT.
-                const QByteArray payload = packet.mid(4);
-                if (!armed_ || payload.size() != 7 || payload[0] != 3 ||
-                    payload.mid(1).toUpper() != QByteArrayLiteral("COMMIT"))
-                    continue;
+                if (!cut) continue;
                 armed_ = false;
                 // The server's answer arrives and is dropped with the link.
                 pollfd answer{l.server, POLLIN, 0};

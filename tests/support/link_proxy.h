@@ -25,6 +25,9 @@ public:
     // The next COMMIT is passed to the server; once its answer comes, the link is closed on both
     // sides and the answer dropped.
     void cutAfterNextCommit(AfterCut after = AfterCut::Accept);
+    // The next COMMIT never reaches the server: the link is closed in its place, and the server
+    // drops the transaction with it. The program cannot tell this from a lost answer.
+    void cutInsteadOfNextCommit();
     // Links cut so far.
     int cuts() const { return cuts_; }
 
@@ -38,6 +41,7 @@ private:
     std::atomic<int> listener_{-1};
     int wake_[2] = {-1, -1};
     std::atomic<bool> armed_{false};
+    std::atomic<bool> dropCommit_{false};
     std::atomic<bool> refuse_{false};
     std::atomic<bool> stop_{false};
     std::atomic<int> cuts_{0};

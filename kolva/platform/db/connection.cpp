@@ -217,6 +217,10 @@ int openTransactionsOnThisThread() {
     return openTransactionsHere;
 }
 
+DbError nothingSavedError() {
+    return DbError(DbError::ServerLost, LostInTransaction);
+}
+
 void Connection::setState(int depth, bool broken) {
     // A transaction whose link was lost holds nothing on the server any more.
     const bool held = depth_ > 0 && !broken_;

@@ -127,6 +127,10 @@ private:
 // person while it is not zero. One whose connection was lost is gone on the server and not counted.
 int openTransactionsOnThisThread();
 
+// The failure of a write whose transaction the link took with it before it was committed: nothing
+// of it was saved (a caller that found a lost COMMIT not applied tells it so).
+DbError nothingSavedError();
+
 // Commits when told to; rolls back when it leaves scope without a commit. Nested inside another
 // transaction on the same connection it is a savepoint of it.
 class Transaction {
