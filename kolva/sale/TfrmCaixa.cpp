@@ -4,6 +4,7 @@
 #include "kolva/platform/report/paint.h"
 #include "kolva/platform/report/ui_preview.h"
 #include "kolva/platform/text/format.h"
+#include "kolva/platform/ui/after_write.h"
 #include "kolva/platform/ui/widgets.h"
 #include "kolva/reports/report_export.h"
 #include "kolva/sale/TfrmCupomNaoFiscal.h"
@@ -368,17 +369,9 @@ void TfrmCaixa::recusa(const QString& caption, sale::EscritaCaixa r) {
 }
 
 // A write that failed: told, then the window read again with the operations panel left as it
-// was, typed values and all. A lock that stayed taken wrote nothing and still holds the tables,
-// so reading them would only wait for it a second time: the window stays as it is.
+// was, typed values and all.
 void TfrmCaixa::depoisDaFalha(const std::exception_ptr& falha) {
-    ui::reportFailure(falha);
-    try {
-        std::rethrow_exception(falha);
-    } catch (const db::DbError& e) {
-        if (db::DbError::rowLockFailed(e.code())) return;
-    } catch (...) {
-    }
-    ui::guarded([this] { leCaixa(codCaixa_); });
+    ui::afterFailedWrite(falha, [this] { leCaixa(codCaixa_); });
 }
 
 void TfrmCaixa::progresso(int value) {
