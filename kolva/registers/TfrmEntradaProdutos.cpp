@@ -2,6 +2,7 @@
 #include "kolva/app/app.h"
 #include "kolva/platform/db/query.h"
 #include "kolva/platform/text/format.h"
+#include "kolva/platform/ui/after_write.h"
 #include "kolva/platform/ui/widgets.h"
 #include "kolva/registers/TfrmImportarXML.h"
 #include "kolva/registers/entrada_produtos.h"
@@ -58,31 +59,41 @@ std::vector<ui::GridColumn> colunasProdutos() {
                                    QStringLiteral("#,##0.00"))};
 }
 // A pending line confirmed or removed at another station meanwhile takes no edit, and says so.
-std::function<bool(int, const QVariant&)> gravaPendente(db::Sql sql) {
-    return [sql = std::move(sql)](int cod, const QVariant& valor) {
-        db::Query q(App::instance().db(), sql);
-        q.bind(QStringLiteral("VALOR"), valor).bind(QStringLiteral("COD"), cod);
-        if (q.execOneOrNone()) return true;
-        App::instance().dialogs().warning(entrada::TituloEntrada,
-                                          QStringLiteral("Esta linha já foi confirmada ou excluída em outra "
-                                                         "estação. Nada foi gravado."));
-        return false;
+// After a refusal or a failure the lists are read again once the grid's edit is over.
+std::function<bool(int, const QVariant&)> gravaPendente(TfrmEntradaProdutos* janela, db::Sql sql) {
+    return [janela, sql = std::move(sql)](int cod, const QVariant& valor) {
+        const auto rele = [janela] { janela->releListas(); };
+        return ui::writeCellOrReread(
+            janela,
+            [&] {
+                db::Query q(App::instance().db(), sql);
+                q.bind(QStringLiteral("VALOR"), valor).bind(QStringLiteral("COD"), cod);
+                if (q.execOneOrNone()) return true;
+                App::instance().dialogs().warning(
+                    entrada::TituloEntrada, QStringLiteral("Esta linha já foi confirmada ou excluída em "
+                                                           "outra estação. Nada foi gravado."));
+                QMetaObject::invokeMethod(
+                    janela, [rele] { ui::guarded(rele); }, Qt::QueuedConnection);
+                return false;
+            },
+            rele);
     };
 }
-std::vector<ui::GridColumn> colunasPendentes() {
+std::vector<ui::GridColumn> colunasPendentes(TfrmEntradaProdutos* janela) {
     const QString fmt = QStringLiteral("#,##0.00");
-    return {ui::GridColumn::text(QStringLiteral("CODPERS"), QStringLiteral("Cód.")),
-            ui::GridColumn::text(QStringLiteral("NOME"), QStringLiteral("Produto")),
-            ui::GridColumn::number(QStringLiteral("QUANT"), QStringLiteral("Quant."), fmt)
-                .editable(gravaPendente(
-                    "update entradaprod set QUANT=:VALOR where (COD=:COD) and (CONFIRMADO='N')"))
-                .emptyStoresZero(),
-            ui::GridColumn::number(QStringLiteral("PRECOCOMPRA"), QStringLiteral("Preço Compra"), fmt)
-                .editable(gravaPendente(
-                    "update entradaprod set PRECOCOMPRA=:VALOR where (COD=:COD) and (CONFIRMADO='N')")),
-            ui::GridColumn::number(QStringLiteral("PRECOVENDA"), QStringLiteral("Preço Venda"), fmt)
-                .editable(gravaPendente(
-                    "update entradaprod set PRECOVENDA=:VALOR where (COD=:COD) and (CONFIRMADO='N')"))};
+    return {
+        ui::GridColumn::text(QStringLiteral("CODPERS"), QStringLiteral("Cód.")),
+        ui::GridColumn::text(QStringLiteral("NOME"), QStringLiteral("Produto")),
+        ui::GridColumn::number(QStringLiteral("QUANT"), QStringLiteral("Quant."), fmt)
+            .editable(gravaPendente(
+                janela, "update entradaprod set QUANT=:VALOR where (COD=:COD) and (CONFIRMADO='N')"))
+            .emptyStoresZero(),
+        ui::GridColumn::number(QStringLiteral("PRECOCOMPRA"), QStringLiteral("Preço Compra"), fmt)
+            .editable(gravaPendente(
+                janela, "update entradaprod set PRECOCOMPRA=:VALOR where (COD=:COD) and (CONFIRMADO='N')")),
+        ui::GridColumn::number(QStringLiteral("PRECOVENDA"), QStringLiteral("Preço Venda"), fmt)
+            .editable(gravaPendente(
+                janela, "update entradaprod set PRECOVENDA=:VALOR where (COD=:COD) and (CONFIRMADO='N')"))};
 }
 std::vector<ui::GridColumn> colunasEntradas() {
     return {ui::GridColumn::text(QStringLiteral("NOME"), QStringLiteral("Produto")),
@@ -93,7 +104,7 @@ std::vector<ui::GridColumn> colunasEntradas() {
 
 TfrmEntradaProdutos::TfrmEntradaProdutos(QWidget* parent)
     : ui::Form(parent), produtos_(colunasProdutos()),
-      pendentes_(new ListaPendentes(colunasPendentes(), this)), entradas_(colunasEntradas()) {
+      pendentes_(new ListaPendentes(colunasPendentes(this), this)), entradas_(colunasEntradas()) {
     setObjectName(QStringLiteral("frmEntradaProdutos"));
     setWindowTitle(QStringLiteral("Entrada de Produtos"));
     setKeyPreview(true);
@@ -218,10 +229,22 @@ void TfrmEntradaProdutos::mostraProduto(int row) {
     if (row >= 0) grdServicos->setCurrentIndex(produtos_.index(row, colProdNome));
 }
 
-void TfrmEntradaProdutos::adiciona(int row) {
-    if (row < 0 || row >= produtos_.rowCount()) return; // an empty list adds nothing
-    entrada::adicionaLinha(banco(), produtos_.key(row), App::instance().clock().now(),
-                           App::instance().session().login());
+// False when the line could not be written (told, and the lists read again).
+bool TfrmEntradaProdutos::adiciona(int row) {
+    if (row < 0 || row >= produtos_.rowCount()) return true; // an empty list adds nothing
+    return ui::writeOrReread(
+        [&] {
+            entrada::adicionaLinha(banco(), produtos_.key(row), App::instance().clock().now(),
+                                   App::instance().session().login());
+        },
+        [this] { releListas(); });
+}
+
+// After a write's box: the lists as stored, standing where they stood; "Localizar:" as typed.
+void TfrmEntradaProdutos::releListas() {
+    ui::reloadInPlace(grdServicos, produtos_, [this] { produtos_.load(banco(), entrada::ProdutosSql); });
+    ui::reloadInPlace(grdConfimaEntrada, *pendentes_, [this] { abrePendentes(); });
+    cboDataCloseUp();
 }
 
 // The list follows the name typed (exact case: the edit types capitals).
@@ -240,11 +263,13 @@ void TfrmEntradaProdutos::txtLocalizarKeyPress() {
     const QString texto = txtLocalizar->text();
     const QString codigo = texto.right(13);
     if (!entrada::barrasExiste(banco(), codigo)) {
-        adiciona(produtoAtual());
+        if (!adiciona(produtoAtual())) return;
     } else {
         const int row = produtos_.findEqual(QStringLiteral("COD_BARRAS"), codigo);
         mostraProduto(row);
-        if (row >= 0 && produtos_.value(row, QStringLiteral("COD_BARRAS")).toString() == texto) adiciona(row);
+        if (row >= 0 && produtos_.value(row, QStringLiteral("COD_BARRAS")).toString() == texto &&
+            !adiciona(row))
+            return;
     }
     abrePendentes();
 }
@@ -269,12 +294,13 @@ void TfrmEntradaProdutos::barrasDigitado() {
     }
     buffer_ = *codigo;
     if (!entrada::barrasExiste(banco(), buffer_)) {
-        adiciona(produtoAtual());
+        if (!adiciona(produtoAtual())) return;
     } else {
         const int row = produtos_.findEqual(QStringLiteral("COD_BARRAS"), buffer_);
         mostraProduto(row);
-        if (row >= 0 && produtos_.value(row, QStringLiteral("COD_BARRAS")).toString() == buffer_)
-            adiciona(row);
+        if (row >= 0 && produtos_.value(row, QStringLiteral("COD_BARRAS")).toString() == buffer_ &&
+            !adiciona(row))
+            return;
     }
     abrePendentes();
 }
@@ -307,13 +333,15 @@ bool TfrmEntradaProdutos::quantidadeVaziaZera() {
 }
 
 void TfrmEntradaProdutos::grdServicosDblClickCell(int row) {
-    adiciona(row);
-    abrePendentes();
+    if (adiciona(row)) abrePendentes();
 }
 
 void TfrmEntradaProdutos::grdConfimaEntradaDblClickCell(int row) {
     if (row < 0 || row >= pendentes_->rowCount()) return;
-    const bool excluida = entrada::excluiLinha(banco(), pendentes_->key(row));
+    bool excluida = false;
+    if (!ui::writeOrReread([&] { excluida = entrada::excluiLinha(banco(), pendentes_->key(row)); },
+                           [this] { releListas(); }))
+        return;
     abrePendentes();
     if (!excluida)
         App::instance().dialogs().information(
@@ -330,7 +358,9 @@ void TfrmEntradaProdutos::btConfirmarClick() {
     }
     if (!d.question(QStringLiteral("Entrada de Produtos"), QStringLiteral("Confirma entrada de produtos?")))
         return;
-    if (entrada::confirma(banco()).resultado == entrada::Resultado::SemQuantidade) {
+    entrada::Confirmacao c;
+    if (!ui::writeOrReread([&] { c = entrada::confirma(banco()); }, [this] { releListas(); })) return;
+    if (c.resultado == entrada::Resultado::SemQuantidade) {
         abrePendentes();
         d.warning(entrada::TituloEntrada, semQuantidade);
         return;

@@ -46,6 +46,8 @@ public:
     void btEntradasRealizadasClick();
     void cboDataCloseUp();
     void btImportarXMLArquivoClick();
+    // Reads the lists again as stored (after a write's box), leaving the typing as it is.
+    void releListas();
 
 protected:
     void FormShow() override;
@@ -55,7 +57,7 @@ private:
     db::Connection& banco();
     int produtoAtual() const;
     void mostraProduto(int row);
-    void adiciona(int row);
+    bool adiciona(int row);
     void abrePendentes();
     void barrasDigitado();
     bool quantidadeVaziaZera();

@@ -1,5 +1,6 @@
 #include "kolva/registers/TfrmProdutos.h"
 #include "kolva/app/app.h"
+#include "kolva/platform/ui/after_write.h"
 #include "kolva/platform/ui/picture.h"
 #include "kolva/platform/ui/widgets.h"
 #include <QApplication>
@@ -168,6 +169,13 @@ void TfrmProdutos::abreLista() {
     if (lista_.rowCount() > 0) mostraLinha(0);
 }
 
+// After a write's failure: the list as stored, the form and the search as typed.
+void TfrmProdutos::releLista() {
+    ui::reloadInPlace(gridProdutos, lista_,
+                      [this] { lista_.load(banco(), controller_.listaSql(), controller_.listaParams()); });
+    TotalProdutos();
+}
+
 void TfrmProdutos::FormShow() {
     controller_.listaPadrao();
     abreLista();
@@ -238,7 +246,8 @@ void TfrmProdutos::btCadCliClick() {
     };
     if (const auto m = controller_.verifica(dados)) return recusa(*m);
     if (!d.confirm(controller_.pergunta())) return;
-    const auto r = controller_.grava(dados);
+    produtos::ProdutosController::Resultado r;
+    if (!ui::writeOrReread([&] { r = controller_.grava(dados); }, [this] { releLista(); })) return;
     if (r.recusa) {
         recusa(*r.recusa);
         if (r.recusa->produtoExcluido) {
@@ -261,7 +270,7 @@ void TfrmProdutos::btExcluirClick() {
     if (!ui::dialogs().confirm(QStringLiteral("Deseja Realmente Excluir o(a) Produto ") + nome +
                                QStringLiteral("?")))
         return;
-    produtos::excluiProduto(banco(), cod);
+    if (!ui::writeOrReread([&] { produtos::excluiProduto(banco(), cod); }, [this] { releLista(); })) return;
     abreLista();
     ui::dialogs().message(QStringLiteral("Produto Deletado com Sucesso"));
     btNovoClick();

@@ -154,6 +154,8 @@ private:
     void criaEtiqueta();
     void imprimeEtiqueta(int copias);
     void abreLista();
+    void releLista();
+    void releFornecedores();
     int linhaAtual() const;
     void mostraLinha(int row);
     void limpaDados();

@@ -1,5 +1,6 @@
 // Tools of the products window: barcode generation and padding, the suppliers tab, and the
 // NCM and CEST pickers.
+#include "kolva/platform/ui/after_write.h"
 #include "kolva/platform/ui/widgets.h"
 #include "kolva/registers/TfrmProdutos.h"
 #include "kolva/registers/produtos_fornecedores.h"
@@ -129,12 +130,15 @@ void TfrmProdutos::AdvGlowButton1Click() {
         return;
     }
     const int codProd = controller_.codClicado();
-    if (produtos::adicionaFornecedor(banco(), codProd, cboFornecedor->key()) ==
-        produtos::Vinculo::Duplicado) {
+    produtos::Vinculo v{};
+    if (!ui::writeOrReread([&] { v = produtos::adicionaFornecedor(banco(), codProd, cboFornecedor->key()); },
+                           [this] { releFornecedores(); }))
+        return;
+    if (v == produtos::Vinculo::Duplicado) {
         d.message(QStringLiteral("Fornecedor já cadastrado para esse produto!"));
         return;
     }
-    links_.load(banco(), produtos::LinksSql, {{QStringLiteral("CodProd"), codProd}});
+    releFornecedores();
     cboFornecedor->setKey(-1);
     d.message(QStringLiteral("Fornecedor cadastrado com sucesso!"));
 }
@@ -146,9 +150,18 @@ void TfrmProdutos::grdServicosDblClickCell(int row) {
     if (!ui::dialogs().confirm(QStringLiteral("Deseja Realmente Excluir o(a) fornecedor ") + nome +
                                QStringLiteral("?")))
         return;
-    produtos::removeFornecedor(banco(), codLink);
-    links_.load(banco(), produtos::LinksSql, {{QStringLiteral("CodProd"), controller_.codClicado()}});
+    if (!ui::writeOrReread([&] { produtos::removeFornecedor(banco(), codLink); },
+                           [this] { releFornecedores(); }))
+        return;
+    releFornecedores();
     ui::dialogs().message(QStringLiteral("Fornecedor Deletado com Sucesso"));
+}
+
+// The suppliers of the product last clicked in the list.
+void TfrmProdutos::releFornecedores() {
+    ui::reloadInPlace(grdServicos, links_, [this] {
+        links_.load(banco(), produtos::LinksSql, {{QStringLiteral("CodProd"), controller_.codClicado()}});
+    });
 }
 
 void TfrmProdutos::mostraSeletor(QGroupBox* panel, QLineEdit* busca) {

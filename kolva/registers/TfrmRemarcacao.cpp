@@ -2,6 +2,7 @@
 #include "kolva/app/app.h"
 #include "kolva/platform/db/query.h"
 #include "kolva/platform/text/format.h"
+#include "kolva/platform/ui/after_write.h"
 #include "kolva/platform/ui/widgets.h"
 #include "kolva/registers/remarcacao.h"
 #include <QGroupBox>
@@ -41,7 +42,23 @@ public:
     }
 };
 
-std::vector<ui::GridColumn> colunas() {
+// A staged value that could not be written: told, and the list read again once the edit is over.
+std::function<bool(int, const QVariant&)> gravaRemarcar(TfrmRemarcacao* janela) {
+    return [janela](int cod, const QVariant& valor) {
+        return ui::writeCellOrReread(
+            janela,
+            [&] {
+                db::Query(App::instance().db(), "update produtos set REMARCAR=:VALOR where COD=:COD")
+                    .bind(QStringLiteral("VALOR"), valor)
+                    .bind(QStringLiteral("COD"), cod)
+                    .exec();
+                return true;
+            },
+            [janela] { janela->releLista(); });
+    };
+}
+
+std::vector<ui::GridColumn> colunas(TfrmRemarcacao* janela) {
     return {ui::GridColumn::text(QStringLiteral("NOME"), QStringLiteral("Produto")),
             ui::GridColumn::text(QStringLiteral("COD_BARRAS"), QStringLiteral("Cód. Barras")),
             ui::GridColumn::text(QStringLiteral("CODPERS"), QStringLiteral("Cod. Pers.")),
@@ -49,12 +66,12 @@ std::vector<ui::GridColumn> colunas() {
                                    QStringLiteral("R$ #,##0.00")),
             ui::GridColumn::number(QStringLiteral("REMARCAR"), QStringLiteral("Remarcação"),
                                    QStringLiteral("R$ #,##0.00"))
-                .editable("update produtos set REMARCAR=:VALOR where COD=:COD")};
+                .editable(gravaRemarcar(janela))};
 }
 } // namespace
 
 TfrmRemarcacao::TfrmRemarcacao(QWidget* parent)
-    : ui::Form(parent), lista_(new ListaRemarcacao(colunas(), this)) {
+    : ui::Form(parent), lista_(new ListaRemarcacao(colunas(this), this)) {
     setObjectName(QStringLiteral("frmRemarcacao"));
     setWindowTitle(QStringLiteral("Remarcação de Preços"));
     resize(900, 600);
@@ -141,6 +158,10 @@ void TfrmRemarcacao::abreLista() {
         lista_->load(banco(), remarcacao::ListaCategoriaSql, {{QStringLiteral("CODCATEG"), categoria_}});
 }
 
+void TfrmRemarcacao::releLista() {
+    ui::reloadInPlace(grdServicos, *lista_, [this] { abreLista(); });
+}
+
 void TfrmRemarcacao::btNovoClick() {
     cboProcuraCategProd->load(banco(), "select COD, NOME from categprod order by NOME", QStringLiteral("COD"),
                               QStringLiteral("NOME"));
@@ -195,7 +216,7 @@ bool TfrmRemarcacao::eventFilter(QObject* watched, QEvent* event) {
 void TfrmRemarcacao::btCadCliClick() {
     if (!App::instance().dialogs().question(Titulo, QStringLiteral("Confirma remarcação de produtos?")))
         return;
-    remarcacao::confirma(banco());
+    if (!ui::writeOrReread([this] { remarcacao::confirma(banco()); }, [this] { releLista(); })) return;
     abreLista();
     App::instance().dialogs().information(Titulo, QStringLiteral("Remarcação realizada com sucesso"));
 }
@@ -204,7 +225,7 @@ void TfrmRemarcacao::AdvGlowButton3Click() {
     if (!App::instance().dialogs().question(Titulo,
                                             QStringLiteral("Confirma cancelamento de todas as remarcações?")))
         return;
-    remarcacao::cancela(banco());
+    if (!ui::writeOrReread([this] { remarcacao::cancela(banco()); }, [this] { releLista(); })) return;
     abreLista();
     App::instance().dialogs().information(Titulo, QStringLiteral("Remarcação cancelada com sucesso"));
 }

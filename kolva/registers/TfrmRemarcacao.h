@@ -36,6 +36,8 @@ public:
     void cboProcuraCategProdCloseUp();
     void btCadCliClick();
     void AdvGlowButton3Click();
+    // Reads the list again as stored (after a write's box), standing where it stood.
+    void releLista();
 
 protected:
     void FormShow() override;

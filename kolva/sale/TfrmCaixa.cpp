@@ -4,6 +4,7 @@
 #include "kolva/platform/report/paint.h"
 #include "kolva/platform/report/ui_preview.h"
 #include "kolva/platform/text/format.h"
+#include "kolva/platform/ui/after_write.h"
 #include "kolva/platform/ui/widgets.h"
 #include "kolva/reports/report_export.h"
 #include "kolva/sale/TfrmCupomNaoFiscal.h"
@@ -230,6 +231,12 @@ void TfrmCaixa::LimparTudo() {
 }
 
 void TfrmCaixa::LerCaixa(int codCaixa) {
+    leCaixa(codCaixa);
+    panelOperacao->hide();
+}
+
+// The reading itself; the operations panel stays as it is.
+void TfrmCaixa::leCaixa(int codCaixa) {
     LimparTudo();
     totais_ = {};
     codCaixa_ = codCaixa;
@@ -253,7 +260,6 @@ void TfrmCaixa::LerCaixa(int codCaixa) {
     const QVariantMap params{{QStringLiteral("CodCaixa"), codCaixa}};
     QueryDetCaixa->load(c, SqlDetCaixa, params);
     QueryDetCaixaES->load(c, SqlDetCaixaES, params);
-    panelOperacao->hide();
 }
 
 void TfrmCaixa::btAdicionarClick() {
@@ -333,22 +339,18 @@ bool TfrmCaixa::gravaContado(int codDetCaixa, const QVariant& valor) {
         true);
 }
 
-// Runs a write of the window and answers whether it was made. A refusal (the register closed, the
-// line gone) or a failure is told and the window read again, so that what the table holds is what
-// the user checks (a write whose link was lost may have been saved); `depois`: once the grid's edit
-// under way is over.
+// Runs a write of the window and answers whether it was made (a lost answer is found out by the
+// write itself). A refusal (the register closed, the line gone) or a failure is told and the window
+// read again, so that it shows what the tables hold; `depois`: once the grid's edit under way is over.
 bool TfrmCaixa::grava(const QString& caption, const std::function<sale::EscritaCaixa()>& escrita,
                       bool depois) {
     std::function<void()> conta;
     try {
         const sale::EscritaCaixa r = escrita();
         if (r == sale::EscritaCaixa::Gravada) return true;
-        conta = [this, caption, r] { recusa(caption, r); };
+        conta = [this, caption, r] { ui::guarded([&] { recusa(caption, r); }); };
     } catch (...) {
-        conta = [this, falha = std::current_exception()] {
-            ui::reportFailure(falha);
-            ui::guarded([this] { LerCaixa(codCaixa_); });
-        };
+        conta = [this, falha = std::current_exception()] { depoisDaFalha(falha); };
     }
     if (depois)
         QMetaObject::invokeMethod(this, conta, Qt::QueuedConnection);
@@ -366,6 +368,12 @@ void TfrmCaixa::recusa(const QString& caption, sale::EscritaCaixa r) {
     LerCaixa(codCaixa_);
 }
 
+// A write that failed: told, then the window read again with the operations panel left as it
+// was, typed values and all.
+void TfrmCaixa::depoisDaFalha(const std::exception_ptr& falha) {
+    ui::afterFailedWrite(falha, [this] { leCaixa(codCaixa_); });
+}
+
 void TfrmCaixa::progresso(int value) {
     Progress->setValue(value);
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -376,54 +384,65 @@ void TfrmCaixa::btFecharCaixaClick() {
         return;
     App& app = App::instance();
     db::Connection& c = app.db();
-    sale::FechamentoCaixa r;
-    std::unique_ptr<reports::PageReport> relatorio;
-    std::optional<reports::MovCaixaDados> dados;
     progresso(0);
     pnlFechandoCaixa->show();
     pnlFechandoCaixa->raise();
+    sale::FechamentoCaixa r;
+    QString empresa, remetente;
+    // The register the window shows, never another one of the user's.
+    const int cod = codCaixa_;
     try {
         progresso(10);
-        // The register the window shows, never another one of the user's.
-        const int cod = codCaixa_;
         db::Query cfg(c, "select AUDITORIAAUTOM, EMPRESA, MAILOPERACAO from config;");
         cfg.exec();
         const bool auditar =
             !cfg.isEmpty() && cfg.str(QStringLiteral("AUDITORIAAUTOM")) == QLatin1String("S");
+        if (!cfg.isEmpty()) {
+            empresa = cfg.str(QStringLiteral("EMPRESA"));
+            remetente = cfg.str(QStringLiteral("MAILOPERACAO"));
+        }
         progresso(20);
         // The register is closed first, in one transaction; the report and the mail follow.
         r = sale::FechaCaixa(c, cod, app.session().cod(), app.clock().now(), auditar);
         progresso(40);
-        if (r.fechado) {
-            const QDateTime agora = app.clock().now();
-            dados.emplace(reports::MovCaixaDados::preparar(c, cod, r.totais));
-            relatorio = reports::rptMovCaixa(*dados, agora);
-            relatorio->report.printedAt = agora;
-            enviaRelatorio(*relatorio, dados->produtos->rowCount() > 0, agora.date(),
-                           cfg.isEmpty() ? QString() : cfg.str(QStringLiteral("EMPRESA")),
-                           cfg.isEmpty() ? QString() : cfg.str(QStringLiteral("MAILOPERACAO")));
-        }
-        progresso(100);
     } catch (...) {
+        // Nothing was closed: the register stays open, and the close may be repeated.
         pnlFechandoCaixa->hide();
-        throw;
-    }
-    pnlFechandoCaixa->hide();
-    if (!r.fechado && codCaixa_ != 0) {
-        ui::dialogs().warning(QStringLiteral("Fechar Caixa"),
-                              QStringLiteral("O caixa %1 já foi fechado em outra sessão.").arg(codCaixa_));
-        LerCaixa(codCaixa_);
+        depoisDaFalha(std::current_exception());
         return;
     }
     if (!r.fechado) {
-        ui::dialogs().warning(QStringLiteral("Fechar Caixa"),
-                              QStringLiteral("Nenhum caixa aberto para fechar."));
-        closeForm();
+        pnlFechandoCaixa->hide();
+        if (codCaixa_ != 0) {
+            ui::dialogs().warning(
+                QStringLiteral("Fechar Caixa"),
+                QStringLiteral("O caixa %1 já foi fechado em outra sessão.").arg(codCaixa_));
+            LerCaixa(codCaixa_);
+        } else {
+            ui::dialogs().warning(QStringLiteral("Fechar Caixa"),
+                                  QStringLiteral("Nenhum caixa aberto para fechar."));
+            closeForm();
+        }
         return;
     }
+    // The register is closed: a failing report or mail is told, and the close goes on to its end.
+    std::unique_ptr<reports::PageReport> relatorio;
+    std::optional<reports::MovCaixaDados> dados;
+    try {
+        const QDateTime agora = app.clock().now();
+        dados.emplace(reports::MovCaixaDados::preparar(c, cod, r.totais));
+        relatorio = reports::rptMovCaixa(*dados, agora);
+        relatorio->report.printedAt = agora;
+        enviaRelatorio(*relatorio, dados->produtos->rowCount() > 0, agora.date(), empresa, remetente);
+    } catch (...) {
+        ui::reportFailure(std::current_exception());
+    }
+    progresso(100);
+    pnlFechandoCaixa->hide();
     totais_ = r.totais;
-    if (app.session().isAdmin() && ui::dialogs().question(QStringLiteral("Impressão Caixa"),
-                                                          QStringLiteral("Deseja Imprimir o Caixa A4?")))
+    if (relatorio && app.session().isAdmin() &&
+        ui::dialogs().question(QStringLiteral("Impressão Caixa"),
+                               QStringLiteral("Deseja Imprimir o Caixa A4?")))
         report::ReportPreview::preview(relatorio->report, QStringLiteral("Movimentação Caixa"));
     ui::dialogs().information(QStringLiteral("Fechar Caixa"), QStringLiteral("Caixa Fechado com Sucesso"));
     LimparTudo();

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
+#include <exception>
 #include <functional>
 
 namespace kolva {
@@ -72,8 +73,10 @@ protected:
 
 private:
     void progresso(int value);
+    void leCaixa(int codCaixa);
     bool gravaContado(int codDetCaixa, const QVariant& valor);
     void recusa(const QString& caption, sale::EscritaCaixa r);
+    void depoisDaFalha(const std::exception_ptr& falha);
     bool grava(const QString& caption, const std::function<sale::EscritaCaixa()>& escrita,
                bool depois = false);
     void fimDoFechamento();

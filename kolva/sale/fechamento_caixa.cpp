@@ -1,5 +1,6 @@
 #include "kolva/sale/fechamento_caixa.h"
 #include "kolva/platform/db/query.h"
+#include "kolva/sale/livro_caixa.h"
 #include "kolva/shell/helpers.h"
 #include <optional>
 #include <stdexcept>
@@ -100,8 +101,20 @@ FechamentoCaixa FechaCaixa(db::Connection& c, int cod, int codUsuario, const QDa
             .bind("C", cod)
             .exec();
     }
-    t.commit();
-    r.fechado = true;
+    // A lost answer: the register's row tells whether this close was made (closed with this
+    // user, minute and total), not made (still open: the close may be repeated), or made by
+    // another session once this one's transaction was gone.
+    bool outraSessao = false;
+    commitApurado(c, t, [&] {
+        db::Query q(c, "select STATUS, DATAF, VALORF, CODUSUF from caixa where COD=:C lock in share mode;");
+        q.bind("C", cod).exec();
+        if (q.isEmpty() || q.str("STATUS") != QLatin1String("F")) return false;
+        outraSessao = q.value("CODUSUF").toInt() != codUsuario ||
+                      q.value("DATAF").toDateTime() != semSegundos(agora) ||
+                      moneyOf(q.value("VALORF")) != r.totais.caixa;
+        return true;
+    });
+    r.fechado = !outraSessao;
     return r;
 }
 

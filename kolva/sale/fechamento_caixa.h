@@ -13,7 +13,9 @@ struct FechamentoCaixa {
 };
 
 // One transaction. The register row is locked first; a register already closed (another station,
-// a second click) changes nothing. Any error undoes every write of the close.
+// a second click) changes nothing. Any error undoes every write of the close. A COMMIT whose answer
+// was lost is found out from the register's row: closed by this call, it answers as if the answer
+// had come; still open, it throws that nothing was saved.
 FechamentoCaixa FechaCaixa(db::Connection& connection, int codCaixa, int codUsuario, const QDateTime& agora,
                            bool auditoriaAutomatica);
 

@@ -1,5 +1,6 @@
 #include "kolva/sale/livro_caixa.h"
 #include "kolva/platform/db/query.h"
+#include "kolva/sale/caixa_totais.h"
 
 namespace kolva::sale {
 
@@ -8,6 +9,31 @@ bool travaCaixaAberto(db::Connection& c, int codCaixa) {
     q.bind("C", codCaixa).exec();
     return !q.isEmpty();
 }
+
+void commitApurado(db::Connection& c, db::Transaction& t, const std::function<bool()>& feita) {
+    try {
+        t.commit();
+    } catch (const db::DbError& e) {
+        if (!e.writeOutcomeUnknown() || e.serverUnreachable()) throw;
+        // The transaction went with the link: its level is left before anything is read.
+        c.rollback();
+        bool feito = false;
+        try {
+            feito = feita();
+        } catch (...) {
+            throw e;
+        }
+        if (!feito) throw db::nothingSaved();
+    }
+}
+
+namespace {
+bool linhaExiste(db::Connection& c, qint64 cod) {
+    db::Query q(c, "select COD from detcaixa where COD=:COD lock in share mode;");
+    q.bind("COD", cod).exec();
+    return !q.isEmpty();
+}
+} // namespace
 
 EscritaCaixa gravaOperacaoCaixa(db::Connection& c, const OperacaoCaixa& o, qint64& cod) {
     db::Transaction t(c);
@@ -27,8 +53,8 @@ EscritaCaixa gravaOperacaoCaixa(db::Connection& c, const OperacaoCaixa& o, qint6
         .bind("TP", tipo.isEmpty() ? 0 : tipo.toInt("COD"))
         .bind("U", o.codUsuario)
         .exec();
-    t.commit();
     cod = ins.lastInsertId();
+    commitApurado(c, t, [&] { return linhaExiste(c, cod); });
     return EscritaCaixa::Gravada;
 }
 
@@ -38,7 +64,7 @@ EscritaCaixa removeOperacaoCaixa(db::Connection& c, int codCaixa, int codDetCaix
     db::Query del(c, "delete from detcaixa where (COD=:COD) and (CODCAIXA=:C) and "
                      "((TIPO='E') or (TIPO='S') or (TIPO='G'));");
     del.bind("COD", codDetCaixa).bind("C", codCaixa).exec();
-    t.commit();
+    commitApurado(c, t, [&] { return !linhaExiste(c, codDetCaixa); });
     return del.rowsAffected() == 1 ? EscritaCaixa::Gravada : EscritaCaixa::SemLinha;
 }
 
@@ -47,7 +73,11 @@ EscritaCaixa gravaValorContado(db::Connection& c, int codCaixa, int codDetCaixa,
     if (!travaCaixaAberto(c, codCaixa)) return EscritaCaixa::CaixaFechado;
     db::Query up(c, "update detcaixa set VALOR=:VALOR where (COD=:COD) and (CODCAIXA=:C) and (TIPO='P');");
     up.bind("VALOR", valor).bind("COD", codDetCaixa).bind("C", codCaixa).exec();
-    t.commit();
+    commitApurado(c, t, [&] {
+        db::Query linha(c, "select VALOR from detcaixa where COD=:COD lock in share mode;");
+        linha.bind("COD", codDetCaixa).exec();
+        return !linha.isEmpty() && moneyOf(linha.value("VALOR")) == valor;
+    });
     return up.rowsAffected() == 1 ? EscritaCaixa::Gravada : EscritaCaixa::SemLinha;
 }
 

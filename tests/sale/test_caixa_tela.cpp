@@ -433,53 +433,185 @@ TEST_F(CaixaTela, AFailedCloseLeavesTheRegisterOpen) {
     dialogs.expectAllUsed();
 }
 
-// An operation whose write failed: after the box, the lists show what the table holds. A COMMIT
-// whose answer was lost may have been saved (here it was), and the cashier checks it there instead
-// of recording it twice; a table another station holds is waited for only briefly.
-TEST_F(CaixaTela, AfterAFailedOperationTheListShowsWhatTheTableHolds) {
+// The COMMIT of a close or of a cash-book launch loses its answer: once the link is back the
+// register's status or the cash book's rows tell what was made. Made, the action ends as if the
+// answer had come (the slip, or the close's mail and success box, once); not made, the user hears
+// that nothing was saved, the window shows the register as stored, and the action repeated writes once.
+TEST_F(CaixaTela, AWriteWhoseAnswerIsLostIsFoundOutFromTheTables) {
     LinkProxy proxy(testServerHost(), testServerPort());
     db::ConnectionParams params = shell->app->db().params();
     params.server = proxy.server();
     shell->app->db().open(params);
+    SmtpPeer peer;
+    db::Query(testDb(), "update config set HOSTMAIL='127.0.0.1', PORTMAIL=:P, USERNAMEMAIL='loja', "
+                        "PASSWORDMAIL='x', AUTENTMAIL='N', MAILOPERACAO='loja@kolva.test', EMPRESA='Mercado'")
+        .bind("P", peer.port())
+        .exec();
+    insertRecipient(testDb(), "dono@kolva.test", false, "CAIXA");
+    const QString nadaGravado =
+        QString::fromUtf8("A conexão com o banco de dados foi perdida e a operação não "
+                          "foi concluída: nada dela foi gravado. Tente novamente.");
+    const auto lancamentos = [&] {
+        return count("select count(*) from detcaixa where TIPO='S' and VALOR=7");
+    };
+    const auto status = [&] {
+        return scalar(testDb(), "select STATUS from caixa where COD=:C", {{"C", cod}}).toString();
+    };
+    const auto fecha = [&](bool feita) {
+        dialogs.answer(true);
+        if (feita) dialogs.answer(false); // no A4 preview
+        caixa->btFecharCaixa->click();
+    };
+    qsizetype mailsAntes = 0;
+    // The window against the tables, after the action made (once) or not made.
+    const auto confere = [&](bool fechamento, bool feita) {
+        if (fechamento) {
+            EXPECT_EQ(status(), feita ? "F" : "A");
+            EXPECT_EQ(caixa->isVisible(), !feita);
+            EXPECT_EQ(caixa->lblOperador->text(), feita ? "" : "ADMIN");
+            EXPECT_EQ(dialogs.texts().count("Caixa Fechado com Sucesso"), feita ? 1 : 0);
+            EXPECT_EQ(peer.messages().size() - mailsAntes, feita ? 1 : 0);
+        } else {
+            EXPECT_EQ(lancamentos(), feita ? 1 : 0);
+            EXPECT_EQ(caixa->QueryDetCaixaES->rowCount(), lancamentos());
+            EXPECT_EQ(caixa->totais().caixa, Currency(100 - 7 * lancamentos()));
+            EXPECT_EQ(cupom->isVisible(), feita) << "the slip of the launch";
+            // Not made: the panel as the user left it, to be confirmed again.
+            EXPECT_EQ(caixa->panelOperacao->isVisible(), !feita);
+            if (!feita) {
+                EXPECT_EQ(caixa->edValor->text(), "7,00");
+                EXPECT_EQ(caixa->edObs->text(), "TROCO");
+            }
+        }
+        EXPECT_FALSE(dialogs.texts().join('|').contains(QString::fromUtf8("já foi fechado")));
+    };
+    struct Caso {
+        const char* nome;
+        bool fechamento;
+        bool feita;
+    } casos[] = {
+        {"a launch made", false, true},
+        {"a launch not made", false, false},
+        {"a close not made", true, false},
+        {"a close made", true, true},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        if (caso.fechamento && status() != "A") abreProximoCaixa();
+        db::Query(testDb(), "delete from detcaixa where TIPO<>'P'").exec();
+        caixa->LerCaixa(cod);
+        cupom->hide();
+        dialogs.clear();
+        mailsAntes = peer.messages().size();
+        if (caso.feita)
+            proxy.cutAfterNextCommit();
+        else
+            proxy.cutAtNextCommit();
+        if (!caso.feita) dialogs.expectBox(ui::DialogKind::Error, nadaGravado);
+        const int cortes = proxy.cuts();
+        if (caso.fechamento)
+            fecha(caso.feita);
+        else
+            opera(caixa->rbSaida, caixa->rbDinheiro, "7,00", "TROCO");
+        EXPECT_EQ(proxy.cuts(), cortes + 1);
+        dialogs.expectAllUsed();
+        confere(caso.fechamento, caso.feita);
+        if (caso.feita) continue;
+        // The same action again is made once.
+        dialogs.clear();
+        if (caso.fechamento) {
+            fecha(true);
+        } else {
+            dialogs.answer(true);
+            caixa->btConfirmarOperacao->click();
+        }
+        dialogs.expectAllUsed();
+        confere(caso.fechamento, true);
+    }
+}
+
+// A launch that fails leaves the operations panel as the user left it, with the amount and the
+// note typed, to be confirmed again or cancelled; one box says why. Another station holding the
+// cash book's table is waited for once: the window is not read again behind the box, which would
+// wait for the same lock a second time. Any other failure is followed by the window read again.
+TEST_F(CaixaTela, AFailedLaunchKeepsThePanelAsTypedAfterOneBox) {
     std::unique_ptr<db::Connection> outra =
         TestDatabase::instance().openAnother(QStringLiteral("caixa_outra"));
     auto executa = [&](const char* sql) {
         QSqlQuery q(QSqlDatabase::database(outra->name(), false));
         ASSERT_TRUE(q.exec(QString::fromLatin1(sql))) << q.lastError().text().toStdString();
     };
+    const QString travada = QString::fromUtf8(
+        "A inclusão em detcaixa não foi feita: outra estação está usando os mesmos dados há "
+        "mais de 5 segundos. Nada desta operação foi gravado; tente novamente.");
+    std::unique_ptr<FailingWrite> falha;
     struct Caso {
         const char* nome;
         std::function<void()> antes, depois;
         QString texto;
-        int gravadas;
+        int listadas; // rows the window lists afterwards
     } casos[] = {
-        {"the COMMIT's answer lost", [&] { proxy.cutAfterNextCommit(); }, [] {},
-         QString::fromUtf8("A conexão com o banco de dados foi perdida durante a gravação. Confira se ela "
-                           "foi concluída antes de repeti-la."),
-         1},
-        {"the table held by another station", [&] { executa("LOCK TABLES detcaixa READ"); },
-         [&] { executa("UNLOCK TABLES"); },
-         QString::fromUtf8(
-             "A inclusão em detcaixa não foi feita: outra estação está usando os mesmos dados há "
-             "mais de 5 segundos. Nada desta operação foi gravado; tente novamente."),
-         0},
+        {"the table written by another station", [&] { executa("LOCK TABLES detcaixa WRITE"); },
+         [&] { executa("UNLOCK TABLES"); }, travada, 0},
+        {"the table read by another station", [&] { executa("LOCK TABLES detcaixa READ"); },
+         [&] { executa("UNLOCK TABLES"); }, travada, 0},
+        {"the insert refused by the server",
+         [&] {
+             // Another station's launch meanwhile: the window read again lists it.
+             executa("insert into detcaixa (CODCAIXA, CODTIPOPAG, VALOR, TIPO, MOTIVO) "
+                     "select COD, 1, 2, 'E', 'OUTRA' from caixa");
+             falha = std::make_unique<FailingWrite>("detcaixa", FailingWrite::Insert, 1);
+         },
+         [&] { falha.reset(); }, QString::fromUtf8(FailingWrite::Message), 1},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
         db::Query(testDb(), "delete from detcaixa where TIPO<>'P'").exec();
         caixa->LerCaixa(cod);
+        cupom->hide();
         dialogs.clear();
         caso.antes();
-        dialogs.expectBox(ui::DialogKind::Error, caso.texto);
-        opera(caixa->rbSaida, caixa->rbDinheiro, "7,00", "TROCO");
+        dialogs.expectBox(ui::DialogKind::Error);
+        opera(caixa->rbEntrada, caixa->rbCheque, "7,00", "TROCO");
         caso.depois();
         dialogs.expectAllUsed();
-        EXPECT_EQ(count("select count(*) from detcaixa where TIPO='S' and VALOR=7"), caso.gravadas);
-        ASSERT_EQ(caixa->QueryDetCaixaES->rowCount(), caso.gravadas);
-        EXPECT_EQ(caixa->totais().caixa, Currency(100 - 7 * caso.gravadas));
-        EXPECT_FALSE(caixa->panelOperacao->isVisible()) << "the list is in view";
+        ASSERT_EQ(dialogs.shown().size(), 2u) << "the question and one box";
+        EXPECT_TRUE(dialogs.shown()[1].text.contains(caso.texto)) << dialogs.shown()[1].text.toStdString();
+        EXPECT_EQ(count("select count(*) from detcaixa where MOTIVO='TROCO'"), 0);
+        EXPECT_EQ(caixa->QueryDetCaixaES->rowCount(), caso.listadas);
+        EXPECT_FALSE(cupom->isVisible());
+        ASSERT_TRUE(caixa->panelOperacao->isVisible());
+        EXPECT_EQ(caixa->edValor->text(), "7,00");
+        EXPECT_EQ(caixa->edObs->text(), "TROCO");
+        EXPECT_TRUE(caixa->rbEntrada->isChecked());
+        EXPECT_TRUE(caixa->rbCheque->isChecked());
+        // Confirmed again, it is made.
+        dialogs.answer(true);
+        caixa->btConfirmarOperacao->click();
+        dialogs.expectAllUsed();
+        EXPECT_EQ(count("select count(*) from detcaixa where MOTIVO='TROCO' and TIPO='E' and CODTIPOPAG=2"),
+                  1);
+        EXPECT_FALSE(caixa->panelOperacao->isVisible());
+        EXPECT_EQ(caixa->QueryDetCaixaES->rowCount(), caso.listadas + 1);
     }
-    EXPECT_EQ(proxy.cuts(), 1);
+}
+
+// A refusal told once the grid's edit is over reads the window again; a failure of that reading
+// is shown, never thrown into the event loop.
+TEST_F(CaixaTela, ARefusalToldAfterTheGridsEditSurvivesAFailingRead) {
+    {
+        std::unique_ptr<db::Connection> b = TestDatabase::instance().openAnother(QStringLiteral("sessaoB"));
+        ASSERT_TRUE(sale::FechaCaixa(*b, cod, 1, QDateTime(QDate(2026, 3, 10), QTime(18, 0)), false).fechado);
+    }
+    dialogs.expectBox(ui::DialogKind::Warning, sale::textoCaixaFechado(cod));
+    EXPECT_FALSE(caixa->QueryDetCaixa->setData(caixa->QueryDetCaixa->index(0, 1), "130,00", Qt::EditRole));
+    // The reading behind the box fails: the table it reads is gone.
+    testDb().execute("rename table tipospagamento to tipospagamento_fora");
+    dialogs.expectBox(ui::DialogKind::Error);
+    QCoreApplication::processEvents();
+    testDb().execute("rename table tipospagamento_fora to tipospagamento");
+    dialogs.expectAllUsed();
+    EXPECT_TRUE(caixa->isVisible());
 }
 
 // Open sales left and the user chooses to log off: the session ends, the book is closed.

@@ -124,8 +124,8 @@ private:
 };
 
 // The failure of a write of which nothing was saved (its transaction never committed): the
-// action may be repeated.
-DbError nothingSaved(int code);
+// action may be repeated. A caller that found a lost COMMIT not applied tells it so.
+DbError nothingSaved(int code = DbError::ServerLost);
 
 // Outermost transactions open on the calling thread, over every connection: nothing may wait for a
 // person while it is not zero. One whose connection was lost is gone on the server and not counted.
