@@ -456,7 +456,7 @@ TEST(ReportLayout, AGroupThatGoesOnToTheNextPageRepeatsItsHeaderThere) {
 
 namespace {
 
-// A case of the page-foot table: a report whose title is `shift` points taller than the case's
+// A case of the page-foot table: a report whose first row is `shift` points taller than the case's
 // base, so that the band the case is about lands at every height near the foot of a page.
 struct PageFootCase {
     const char* name;
@@ -566,8 +566,14 @@ TEST(ReportLayout, NoPageEndsWithAHeadingNorBeginsWithARepeatedHeaderOverNothing
             SCOPED_TRACE(shift);
             std::vector<std::unique_ptr<TableData>> data;
             Report r;
-            r.title = Band{c.base + shift, {Item::label({0, 2, 300, 16}, "Relatório", {12, true})}};
+            r.title = Band{20, {Item::label({0, 2, 300, 16}, "Relatório", {12, true})}};
             r.pageFooter = Band{16, {Item::label({0, 2, 300, 12}, "Rodapé", {7})}};
+            auto& acima = *data.emplace_back(std::make_unique<TableData>(QStringList{"RESUMO"}));
+            acima.addRow({"Resumo"});
+            Section resumo;
+            resumo.data = &acima;
+            resumo.detail = Band{c.base + shift - 20, {Item::field({0, 2, 300, 12}, "RESUMO")}};
+            r.sections.push_back(resumo);
             c.build(r, data);
             const Layout l(r);
             EXPECT_EQ(test::pageFootFaults(l), QStringList()) << c.name << ", shift " << shift;
