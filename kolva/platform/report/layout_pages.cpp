@@ -103,6 +103,7 @@ private:
         l_.pageStarts_.push_back(int(l_.bands_.size()));
         y_ = pageTop_;
         contentTop_ = pageTop_;
+        headingOpen_ = false;
     }
 
     void closePage() {
@@ -255,6 +256,66 @@ private:
         return std::min(full, std::max(first, StartRoom));
     }
 
+    // Page-break rules.
+    //
+    // 1. A heading goes with at least the first line of what it heads: no page is broken right
+    //    under the report's title, a page header, a sub-report's title or column heads, a group's
+    //    header or the headers repeated at the top of a page, unless not even the start of what
+    //    follows fits under it.
+    bool headsWhatFollows(BandRole role, int section) const {
+        switch (role) {
+        case BandRole::Title:
+        case BandRole::PageHeader:
+        case BandRole::GroupHeader:
+            return true;
+        case BandRole::SectionTitle:
+        case BandRole::Head: {
+            // Those of a sub-report head its rows or its summary (the title its column heads too);
+            // with neither they are all of it.
+            const Section& s = r_.sections[size_t(section)];
+            return (s.data && s.data->rowCount() > 0) || !s.summary.empty() ||
+                   (role == BandRole::SectionTitle && !s.head.empty());
+        }
+        default:
+            return false;
+        }
+    }
+    bool mayBreakHere() const { return !headingOpen_ && y_ > contentTop_ + Eps; }
+
+    // 2. The room for a block that must stay whole is the room left under its heading: here under
+    //    an open heading (a new page would leave it behind), else on a new page under the repeated
+    //    headers. For the first block of a sub-report, under the title and column heads (`heads`)
+    //    that go with it.
+    double blockRoom() const { return headingOpen_ ? bottom_ - y_ : freshRoom(); }
+    double roomUnderHeads(double heads) const {
+        const double top = headingOpen_ ? y_ : pageTop_ + heightOf(r_.pageHeader, -1, -1);
+        return bottom_ - top - heads;
+    }
+
+    // 3. A block starts a new page when the next `need` points do not fit on this one and rule 1
+    //    allows it: `least`, the start of the block, does not fit under an open heading either.
+    void keepRoomFor(double need, double least) {
+        if (y_ + need <= bottom_ + Eps || y_ <= contentTop_ + Eps) return;
+        if (!headingOpen_ || y_ + least > bottom_ + Eps) newPage();
+    }
+    // The start of the block of group headers from `level` on at row r: of its first header, else
+    // of the row.
+    double startOfBlock(int level, int r) const {
+        const Section& s = r_.sections[size_t(section_)];
+        for (int k = level; k < int(s.groups.size()); ++k)
+            if (!s.groups[size_t(k)].header.empty()) return startOf(s.groups[size_t(k)].header, r);
+        return startOf(s.detail, r);
+    }
+
+    // 4. A band that fits here, but not with what must follow it, goes with that to the next page
+    //    when the two fit there, unless it breaks (its last lines go on instead); one that does not
+    //    fit here goes to the next page unless it breaks and a few of its lines fit here.
+    bool goesToNextPage(double full, double after, bool breaking) const {
+        if (!mayBreakHere()) return false;
+        if (y_ + full <= bottom_ + Eps) return !breaking && full + after <= freshRoom() + Eps;
+        return !breaking || bottom_ - y_ < StartRoom;
+    }
+
     void push(const Band& band, BandRole role, int section, int row, int sums, bool repeated, double full,
               double from, double to) {
         PlacedBand pb{&band, role, repeated, section, row, sums, page_, float(y_), float(full - band.height)};
@@ -266,6 +327,7 @@ private:
         }
         l_.bands_.push_back(pb);
         y_ += to - from;
+        headingOpen_ = repeated || headsWhatFollows(role, section);
     }
 
     // Places a band; `after` is what must follow its end on its page (the row under a heading, the
@@ -278,9 +340,7 @@ private:
         if (repeated || y_ + full + after <= bottom_ + Eps)
             return push(band, role, section, row, sums, repeated, full, 0, full);
         const bool breaking = breaks(full);
-        const bool fits = y_ + full <= bottom_ + Eps;
-        if (y_ > contentTop_ + Eps &&
-            (fits ? !breaking && full + after <= freshRoom() + Eps : !breaking || bottom_ - y_ < StartRoom)) {
+        if (goesToNextPage(full, after, breaking)) {
             newPage();
             if (y_ + full + after <= bottom_ + Eps)
                 return push(band, role, section, row, sums, repeated, full, 0, full);
@@ -350,11 +410,11 @@ private:
     }
 
     // What must follow the group headers from `level` on at row r on their page: the whole run
-    // of a group kept together (when a page holds it), else the headers and what follows them.
-    // The last row takes what closes the sub-report along.
-    double blockHeight(int level, int r) const {
+    // of a group kept together (when the room for it holds it), else the headers and what follows
+    // them. The last row takes what closes the sub-report along.
+    double blockHeight(int level, int r, double room) const {
         const Section& s = r_.sections[size_t(section_)];
-        const double room = freshRoom() + Eps;
+        room += Eps;
         if (level < int(s.groups.size()) && s.groups[size_t(level)].keepTogether) {
             const auto [h, last] = run(level, r);
             if (h <= room) return last + 1 == rows_ && h + tail() <= room ? h + tail() : h;
@@ -404,11 +464,6 @@ private:
         return h;
     }
 
-    // Starts a new page unless the next `need` points fit on this one (or the page is still empty).
-    void keepRoomFor(double need) {
-        if (y_ + need > bottom_ + Eps && y_ > contentTop_ + Eps) newPage();
-    }
-
     void addSums(int row) {
         for (size_t i = 0; i < sumCols_.size(); ++i) {
             if (sumCols_[i] < 0) continue;
@@ -431,11 +486,13 @@ private:
         openRows_.assign(sec.groups.size(), -1);
         repeatHeights_.assign(sec.groups.size(), 0);
         repeatBands_.assign(sec.groups.size(), nullptr);
-        // The title and the column heads go on the page of the first row (of the summary, without rows).
+        // The title and the column heads go on the page of the first block under them (of the
+        // summary, without rows).
         const double heads = heightOf(sec.title, -1) + heightOf(sec.head, rows_ > 0 ? 0 : -1);
-        const double first = rows_ > 0 ? blockHeight(0, 0) : heightOf(sec.summary, -1);
+        const double first = rows_ > 0 ? blockHeight(0, 0, roomUnderHeads(heads)) : heightOf(sec.summary, -1);
+        const double start = rows_ > 0 ? startOfBlock(0, 0) : first;
         section_ = -1; // a page broken before the first row repeats no heads
-        if (heads > 0) keepRoomFor(heads + first);
+        if (heads > 0) keepRoomFor(heads + first, heads + start);
         place(sec.title, BandRole::SectionTitle, s, -1);
         place(sec.head, BandRole::Head, s, rows_ > 0 ? 0 : -1);
         section_ = s;
@@ -451,7 +508,7 @@ private:
                 ++level;
             if (level < levels) {
                 // A group kept together starts a page when it does not fit; a header never ends one.
-                keepRoomFor(blockHeight(level, r));
+                keepRoomFor(r == 0 ? first : blockHeight(level, r, blockRoom()), startOfBlock(level, r));
                 for (int k = level; k < levels; ++k) {
                     groupSums_[size_t(k)].assign(l_.sumColumns_.size(), {});
                     opening_ = k;
@@ -461,7 +518,7 @@ private:
                     openGroup(size_t(k), r, false);
                 }
             } else if (r + 1 == rows_) {
-                keepRoomFor(blockHeight(levels, r));
+                keepRoomFor(r == 0 ? first : blockHeight(levels, r, blockRoom()), startOfBlock(levels, r));
             }
             place(sec.detail, BandRole::Detail, s, r, -1, false, closing(r, levels - 1));
             addSums(r);
@@ -500,6 +557,7 @@ private:
     int opening_ = -1;                     // the group level whose header is being placed
     int goingOn_ = -1;                     // the row going on to the next page
     bool reopen_ = false;                  // the page left column rules open at its foot
+    bool headingOpen_ = false;             // the band placed last heads what comes next
     std::vector<int> sumCols_;
     std::vector<text::Currency> reportSums_;
     std::vector<text::Currency> sectionSums_;
