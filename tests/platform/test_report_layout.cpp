@@ -456,7 +456,7 @@ TEST(ReportLayout, AGroupThatGoesOnToTheNextPageRepeatsItsHeaderThere) {
 
 namespace {
 
-// A case of the page-foot table: a report whose title is `shift` points taller than the case's
+// A case of the page-foot table: a report whose first row is `shift` points taller than the case's
 // base, so that the band the case is about lands at every height near the foot of a page.
 struct PageFootCase {
     const char* name;
@@ -566,11 +566,66 @@ TEST(ReportLayout, NoPageEndsWithAHeadingNorBeginsWithARepeatedHeaderOverNothing
             SCOPED_TRACE(shift);
             std::vector<std::unique_ptr<TableData>> data;
             Report r;
-            r.title = Band{c.base + shift, {Item::label({0, 2, 300, 16}, "Relatório", {12, true})}};
+            r.title = Band{20, {Item::label({0, 2, 300, 16}, "Relatório", {12, true})}};
             r.pageFooter = Band{16, {Item::label({0, 2, 300, 12}, "Rodapé", {7})}};
+            auto& acima = *data.emplace_back(std::make_unique<TableData>(QStringList{"RESUMO"}));
+            acima.addRow({"Resumo"});
+            Section resumo;
+            resumo.data = &acima;
+            resumo.detail = Band{c.base + shift - 20, {Item::field({0, 2, 300, 12}, "RESUMO")}};
+            r.sections.push_back(resumo);
             c.build(r, data);
             const Layout l(r);
             EXPECT_EQ(test::pageFootFaults(l), QStringList()) << c.name << ", shift " << shift;
         }
     }
+}
+
+// A group kept together that a page holds, but not the room under its heading, starts under the
+// heading and goes on to the next page under its repeated header; one that the room holds stays
+// whole there. Its heading: the report's title, or a sub-report's title and column heads that the
+// rows of another sub-report push down the page.
+TEST(ReportLayout, AGroupThatAPageHoldsButNotTheRoomUnderItsHeadingStartsUnderIt) {
+    for (const bool underTitle : {true, false})
+        for (int n = 40; n <= 54; ++n) {
+            SCOPED_TRACE(
+                QStringLiteral("%1, %2 rows").arg(underTitle ? "title" : "sub-report").arg(n).toStdString());
+            TableData acima({"NOME"}), grupos({"G", "NOME"});
+            for (int i = 0; i < 20; ++i)
+                acima.addRow({QStringLiteral("linha %1").arg(i)});
+            for (int i = 0; i < n + 2; ++i)
+                grupos.addRow({i < n ? 1 : 2, QStringLiteral("item %1").arg(i)});
+            Report r;
+            r.title =
+                Band{underTitle ? 100.0 : 20.0, {Item::label({0, 2, 300, 16}, "Relatório", {12, true})}};
+            r.pageFooter = Band{16, {Item::label({0, 2, 300, 12}, "Rodapé", {7})}};
+            if (!underTitle) {
+                Section s;
+                s.data = &acima;
+                s.detail = Band{14, {Item::field({0, 1, 300, 12}, "NOME")}};
+                r.sections.push_back(s);
+            }
+            Section s;
+            s.data = &grupos;
+            if (!underTitle) {
+                s.title = Band{26, {Item::label({0, 6, 300, 18}, "Movimentação resumida", {12, true})}};
+                s.head = Band{16, {Item::label({4, 1, 300, 14}, "Produtos", Bold), Item::hline(0, 15, 576)}};
+            }
+            Group g;
+            g.column = "G";
+            g.repeatHeader = true;
+            g.header = Band{16, {Item::field({4, 2, 300, 12}, "G", {}, Bold)}};
+            g.footer = Band{6, {Item::hline(0, 3, 576)}};
+            s.groups.push_back(g);
+            s.detail = Band{14, {Item::field({12, 1, 292, 12}, "NOME")}};
+            r.sections.push_back(s);
+            const Layout l(r);
+            EXPECT_EQ(test::pageFootFaults(l), QStringList());
+            const BandRole heading = underTitle ? BandRole::Title : BandRole::SectionTitle;
+            const auto headings = bandsOf(l, heading);
+            ASSERT_EQ(headings.size(), 1u);
+            const auto headers = bandsOf(l, BandRole::GroupHeader, int(r.sections.size()) - 1);
+            ASSERT_FALSE(headers.empty());
+            EXPECT_EQ(headers.front()->page, headings.front()->page);
+        }
 }

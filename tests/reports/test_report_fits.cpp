@@ -310,6 +310,22 @@ std::unique_ptr<PageReport> clientesLongos(int n, int k = 1, int primeiro = 0) {
     return wrap(std::move(page), clientes::relatorioClientes(r, Late));
 }
 
+// A customer of n addresses whose street takes two lines, then one of a single address. The report
+// owns its data.
+std::unique_ptr<PageReport> clienteDeEnderecosLongos(int n) {
+    auto page = std::make_unique<PageReport>();
+    auto t = std::make_unique<report::TableData>(QStringList{
+        "NOME", "COD", "EMAIL", "CODDET", "END", "NUM", "COMPL", "BAIRRO", "CIDADE", "UF", "CEP", "FONES"});
+    for (int e = 0; e < n; ++e)
+        t->addRow({"Maria da Conceição", 1, "maria@exemplo.com.br", e + 1,
+                   QStringLiteral("Avenida Brigadeiro Faria Lima, Edifício Torre Norte, cj. %1").arg(e + 1),
+                   "1500", "Sala 12", "Jardim Paulistano", "São Paulo", "SP", "01452-001", "(11) 3333-4444"});
+    t->addRow({"José da Silva", 2, "jose@exemplo.com.br", n + 1, "Rua Augusta", "10", "", "Consolação",
+               "São Paulo", "SP", "01305-000", "(11) 5555-6666"});
+    const auto* r = page->own(std::move(t));
+    return wrap(std::move(page), clientes::relatorioClientes(r, Late));
+}
+
 // n accounts whose descriptions run from a few words to several lines (amounts that still add up
 // to a total its column holds), and one of `extensa` characters when given.
 std::unique_ptr<PageReport> contasLongas(int n, int extensa = 0) {
@@ -1097,11 +1113,12 @@ TEST(PageReportsFit, CodesKeepOneLineAndDatesClearTheirBox) {
 
 namespace {
 
-// A register of a few lines: `conferencias` conference lines, one payment, a cancelled sale of 40
-// items whose reason has `vendaCancelada` characters and an excluded product whose reason has
-// `produtoExcluido` (each when above 0), products sold or none. The report owns its data.
+// A register of a few lines: `conferencias` conference lines, one payment, a cancelled sale of
+// `itens` items whose reason has `vendaCancelada` characters and an excluded product whose reason
+// has `produtoExcluido` (each when above 0), products sold (the longest one, then `maisProdutos` of
+// its category and one of another) or none. The report owns its data.
 std::unique_ptr<PageReport> fechamento(int vendaCancelada, int produtoExcluido, bool vendas,
-                                       int conferencias = 1) {
+                                       int conferencias = 1, int itens = 40, int maisProdutos = 0) {
     reports::MovCaixaDados d = caixaLongo();
     d.conferencia = std::make_unique<report::TableData>(
         QStringList{"VTFORMA", "VTVALORSISTEMA", "VTVALORINFORMADO", "VTDIFERENCA"});
@@ -1117,12 +1134,18 @@ std::unique_ptr<PageReport> fechamento(int vendaCancelada, int produtoExcluido, 
     d.exclusaoMov = std::make_unique<report::TableData>(QStringList{"PRODUTO", "QUANT", "PRECOPROD", "NOME",
                                                                     "NUMERO", "DATAHORA", "DATACANCEL",
                                                                     "MOTIVO", "AUTORIZA", "GARCOM", "COD"});
-    for (int i = 1; vendaCancelada > 0 && i <= 40; ++i)
+    for (int i = 1; vendaCancelada > 0 && i <= itens; ++i)
         d.exclusaoMov->addRow({itemCancelado(i), 1.0, 9.9, "MARIA", "1", Late, Late,
                                motivoComum(vendaCancelada), "GERENTE", "JOANA", 1001});
     if (!vendas)
         d.produtos = std::make_unique<report::TableData>(
             QStringList{"VTPRODUTO", "VTQUANT", "VTPRECOVENDA", "VTCOD", "VTCATEGORIA", "VTQUANTREAL"});
+    if (vendas && maisProdutos > 0) {
+        const QVariant categoria = d.produtos->value(0, d.produtos->column("VTCATEGORIA"));
+        for (int i = 1; i <= maisProdutos; ++i)
+            d.produtos->addRow({QStringLiteral("Produto %1").arg(i), 1.0, 2.0, i + 1, categoria, 1.0});
+        d.produtos->addRow({QStringLiteral("Pão Francês"), 10.0, 5.0, maisProdutos + 2, "PADARIA", 10.0});
+    }
     auto page = reports::rptMovCaixa(d, Late);
     for (auto* t : {&d.produtos, &d.conferencia, &d.pagamentos, &d.pagamentosConta, &d.entradas, &d.saidas,
                     &d.saidasPag, &d.exclusao, &d.exclusaoMov})
@@ -1133,10 +1156,13 @@ std::unique_ptr<PageReport> fechamento(int vendaCancelada, int produtoExcluido, 
 } // namespace
 
 // Wherever a page ends in the register closing and the customers report, no page ends with a heading
-// (the product heads of a cancelled sale, "Movimentação resumida caixa") and none begins with a
-// repeated header over nothing (an excluded product's closing edge, a customer's phones alone). The
-// conference lines move what comes under them down the pages, a line at a time; reasons a line
-// apart move the ends of their boxes by less.
+// (the report's title, a sub-report's title, the product heads of a cancelled sale, "Movimentação
+// resumida caixa") and none begins with a repeated header over nothing (an excluded product's closing
+// edge, a customer's phones alone); every text prints whole and no column rule is left open. The
+// conference lines move what comes under them down the pages, a line at a time; reasons a line apart
+// move the ends of their boxes by less. A block kept whole that a page holds but the room under its
+// heading does not (a cancelled sale of a few items, the first category of products, the first
+// customer) starts under its heading and goes on.
 TEST(PageReportsFit, NoPageEndsWithAHeadingNorBeginsWithARepeatedHeaderOverNothing) {
     const struct {
         const char* name;
@@ -1148,12 +1174,21 @@ TEST(PageReportsFit, NoPageEndsWithAHeadingNorBeginsWithARepeatedHeaderOverNothi
         {"produto excluído de motivo longo", 48,
          [](int n) { return fechamento(0, 2400 + 100 * (n % 4), true, 36 + n / 4); }},
         {"caixa sem produtos vendidos", 45, [](int n) { return fechamento(0, 0, false, n + 1); }},
-        {"cliente de muitos endereços", 40, [](int n) { return clientesLongos(2, 1, 20 + n); }},
+        {"venda cancelada de poucos itens e motivo longo", 112,
+         [](int n) {
+             return fechamento(3700 + 100 * (n % 8), 0, true, 1 + 15 * (n / 56), 12 + 2 * (n / 8 % 7));
+         }},
+        {"produtos a mais na primeira categoria", 80,
+         [](int n) { return fechamento(0, 0, true, 1 + 11 * (n / 40), 0, 20 + n % 40); }},
+        {"cliente de muitos endereços", 59, [](int n) { return clientesLongos(2, 1, 1 + n); }},
+        {"cliente de endereços de duas linhas", 40, [](int n) { return clienteDeEnderecosLongos(1 + n); }},
     };
     for (const auto& sweep : sweeps)
         for (int n = 0; n < sweep.steps; ++n) {
             const auto page = sweep.build(n);
             const report::Layout layout(page->report);
             EXPECT_EQ(test::pageFootFaults(layout), QStringList()) << sweep.name << ", step " << n;
+            EXPECT_EQ(textsNotWhole(layout), QStringList()) << sweep.name << ", step " << n;
+            EXPECT_EQ(openRules(layout), QStringList()) << sweep.name << ", step " << n;
         }
 }

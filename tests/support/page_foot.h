@@ -5,8 +5,9 @@
 #include <utility>
 
 // What a laid-out report does wrong at the foot and the top of its pages, one line per fault:
-// - a page ends with a heading (a sub-report's title, its column heads, a group's header) whose
-//   sub-report goes on after it on a later page;
+// - a page ends with a heading whose content goes on after it on a later page: the report's title
+//   (and the page header under it on the first page) before anything of the report, a sub-report's
+//   title, its column heads or a group's header before the next band of its sub-report;
 // - a page begins, under its repeated headers, with nothing printed (a box's closing edge, a rule)
 //   or with a group's footer (a group's short header over an empty table);
 // - a row of data printed other than once.
@@ -17,7 +18,8 @@ inline QStringList pageFootFaults(const report::Layout& l) {
     using report::ItemKind;
     const auto& bands = l.bands();
     const auto isHeading = [](const report::PlacedBand& b) {
-        return b.role == BandRole::SectionTitle || b.role == BandRole::Head ||
+        return b.role == BandRole::Title || b.role == BandRole::PageHeader ||
+               b.role == BandRole::SectionTitle || b.role == BandRole::Head ||
                b.role == BandRole::GroupHeader;
     };
     const auto firstText = [&](const report::PlacedBand& b) {
@@ -51,7 +53,8 @@ inline QStringList pageFootFaults(const report::Layout& l) {
             for (size_t j = at + 1; j < bands.size(); ++j) {
                 const report::PlacedBand& next = bands[j];
                 if (next.role == BandRole::PageFooter || next.repeated) continue;
-                if (next.section == lowest->section && next.section >= 0)
+                // The report's title heads all that follows; a sub-report's headings, their sub-report.
+                if (lowest->section < 0 || next.section == lowest->section)
                     out << QStringLiteral("page %1 ends with the heading \"%2\"")
                                .arg(n + 1)
                                .arg(firstText(*lowest));

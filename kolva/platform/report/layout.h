@@ -119,6 +119,7 @@ private:
     // The columns that the items of a band read (-1: none), looked up once per band.
     const std::vector<int>& columns(const Band& band, const DataSource* data) const;
     const DataSource* dataOf(int section) const;
+    static bool isText(ItemKind kind);
     const Report& report_;
     std::vector<PlacedBand> bands_;
     std::vector<int> pageStarts_;
