@@ -181,6 +181,12 @@ protected:
 
 private:
     enum class Confirmacao { Nenhuma, FechaPreVenda, CancelaItem, CancelaVenda, ImportaPreVenda };
+    // Shows the sale when the scope ends (the payment screen while paying), also when an action
+    // failed: the failure's box then comes over what the tables hold.
+    struct MostraAoFim {
+        TfrmPDV& tela;
+        ~MostraAoFim() { tela.mostraPagamento(); }
+    };
     void criaParteTras();
     void criaAtalhos();
     void criaPaineis();
@@ -197,6 +203,8 @@ private:
     void criaPaineisPreVenda();
     void criaPainelCliente();
     void carregaPreVendas();
+    // The import panel again after a failed import: the list read again, the number typed kept.
+    void reabrePreVendas(int cod);
     void carregaDetPreVenda();
     void escolheCliente(int row);
 

@@ -21,22 +21,18 @@ void TfrmPDV::simCancelamento(Confirmacao tipo) {
         RemoverItem();
     else
         CancelarVenda();
-    btNaoConfirmaClick();
 }
 
+// Whatever a cancellation ends in, its question was answered: the panel goes before any box.
 void TfrmPDV::RemoverItem() {
-    struct Mostra {
-        TfrmPDV* w;
-        ~Mostra() { w->mostraEstado(); }
-    } mostra{this};
+    const MostraAoFim mostra{*this};
+    btNaoConfirmaClick();
     venda().RemoverItem();
 }
 
 void TfrmPDV::CancelarVenda() {
-    struct Mostra {
-        TfrmPDV* w;
-        ~Mostra() { w->mostraEstado(); }
-    } mostra{this};
+    const MostraAoFim mostra{*this};
+    btNaoConfirmaClick();
     venda().CancelarVenda();
     panelPagamento->hide();
     ParteTras->show();

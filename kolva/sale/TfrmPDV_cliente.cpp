@@ -167,14 +167,19 @@ void TfrmPDV::btConfirmaClienteClick() {
     if (!d.question(QStringLiteral("Cadastro de Cliente"),
                     QStringLiteral("Confirma venda para cliente ") + nome + QStringLiteral("?")))
         return;
-    if (!venda().confirmaCliente(cod, nome)) {
+    bool confirmado = false;
+    {
+        // The header shows the sale's customer as stored; after a failed write the panel stays
+        // with the search as typed.
+        const MostraAoFim mostra{*this};
+        confirmado = venda().confirmaCliente(cod, nome);
+    }
+    if (!confirmado) {
         // Nothing was set: the panel stays, with the customers read again.
-        mostraEstado();
         abreCliente();
         return;
     }
     panelCliente->hide();
-    mostraEstado();
     setFocus();
 }
 

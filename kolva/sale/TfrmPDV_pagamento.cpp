@@ -306,13 +306,16 @@ void TfrmPDV::btPagLimparClick() {
 }
 
 void TfrmPDV::gridBalcaoPagamentosDblClick(const QModelIndex& index) {
+    const MostraAoFim mostra{*this};
     if (index.isValid()) pagamento().apagaPagamento(index.row());
-    mostraPagamento();
 }
 
 void TfrmPDV::btPagEnterClick() {
-    const bool finaliza = pagamento().btPagEnterClick();
-    mostraPagamento();
+    bool finaliza = false;
+    {
+        const MostraAoFim mostra{*this};
+        finaliza = pagamento().btPagEnterClick();
+    }
     if (finaliza) btPagFinalizarClick();
 }
 

@@ -92,7 +92,11 @@ void TfrmPDV::criaPaineisPreVenda() {
 void TfrmPDV::simFechaPreVenda() {
     confirmacao_ = Confirmacao::Nenhuma;
     panelConfirmaPreVenda->hide();
-    const int numero = venda().fechaPreVenda();
+    int numero = 0;
+    {
+        const MostraAoFim mostra{*this};
+        numero = venda().fechaPreVenda();
+    }
     if (numero == 0) {
         PreparaPDV();
         return;
@@ -187,12 +191,30 @@ void TfrmPDV::simImportaPreVenda() {
     const QModelIndex atual = gridPreVendas->currentIndex();
     if (!atual.isValid()) return;
     const int cod = preVendas_->item(atual.row(), 0)->data(Qt::UserRole).toInt();
-    struct Mostra {
-        TfrmPDV* w;
-        ~Mostra() { w->mostraEstado(); }
-    } mostra{this};
-    // Another till took it first: the list is shown again without it.
-    if (!venda().importaPreVenda(cod)) abrePreVendas();
+    const MostraAoFim mostra{*this};
+    try {
+        // Another till took it first: the list is shown again without it.
+        if (!venda().importaPreVenda(cod)) abrePreVendas();
+    } catch (...) {
+        // Not taken, or not known: the list shows again what the tables hold, with the number
+        // typed and the pre-sale chosen.
+        try {
+            reabrePreVendas(cod);
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
+void TfrmPDV::reabrePreVendas(int cod) {
+    carregaPreVendas();
+    for (int r = 0; r < preVendas_->rowCount(); ++r)
+        if (preVendas_->item(r, 0)->data(Qt::UserRole).toInt() == cod) gridPreVendas->selectRow(r);
+    carregaDetPreVenda();
+    centraliza(panelPreVendas);
+    panelPreVendas->show();
+    panelPreVendas->raise();
+    edNumPreVenda->setFocus();
 }
 
 } // namespace kolva

@@ -66,10 +66,7 @@ bool TfrmPDV::FormKeyPress(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) texto = QStringLiteral("\r");
     if (texto.isEmpty()) return false;
     // The screen shows the sale's state also when the entry failed half-way.
-    struct Mostra {
-        TfrmPDV* w;
-        ~Mostra() { w->mostraEstado(); }
-    } mostra{this};
+    const MostraAoFim mostra{*this};
     for (QChar c : texto)
         venda().FormKeyPress(c);
     return true;

@@ -20,33 +20,37 @@ bool Venda::RemoverItem() {
     if (VendaAtual == 0 || itemAtual_ < 0 || itemAtual_ >= itens_.size()) return false;
     const ItemVenda item = itens_[itemAtual_];
     const BlockInputs bloco = entradasBloco();
-    Currency soma;
-    {
-        db::Transaction t(banco_);
-        if (!segueAberta(t, QStringLiteral("O item %1 não foi cancelado.").arg(item.NOME))) return false;
-        // The row goes first: a second removal of the same row finds nothing and puts nothing back.
-        db::Query del(banco_, "delete from detmovimento where COD=:C and CODMOV=:V;");
-        del.bind("C", item.COD).bind("V", VendaAtual).exec();
-        if (del.rowsAffected() != 1) {
+    bool enviado = false; // the COMMIT of the removal was sent
+    const bool removido = gravaApurada(
+        [&] {
+            db::Transaction t(banco_);
+            if (!segueAberta(t, QStringLiteral("O item %1 não foi cancelado.").arg(item.NOME))) return false;
+            // The row goes first: a second removal of the same row finds nothing and puts nothing back.
+            db::Query del(banco_, "delete from detmovimento where COD=:C and CODMOV=:V;");
+            del.bind("C", item.COD).bind("V", VendaAtual).exec();
+            if (del.rowsAffected() != 1) {
+                t.commit();
+                carregaItens();
+                avisos_.aviso(VendaAvisos::Tipo::Informacao, QStringLiteral("Cancelamento Item"),
+                              QStringLiteral("O item já foi cancelado."));
+                return false;
+            }
+            if (sessao_.ControleEstoque) EstoqueProduto(item.CODPROD, QStringLiteral("A"), item.QUANT);
+            shell::CancelaProduto(banco_, relogio_, sessao_.login(), QString::number(item.CODPROD),
+                                  text::floatToStr(item.QUANT), text::floatToStr(item.PRECOPROD),
+                                  QStringLiteral("P"));
+            enviado = true;
             t.commit();
-            carregaItens();
-            avisos_.aviso(VendaAvisos::Tipo::Informacao, QStringLiteral("Cancelamento Item"),
-                          QStringLiteral("O item já foi cancelado."));
-            return false;
-        }
-        if (sessao_.ControleEstoque) EstoqueProduto(item.CODPROD, QStringLiteral("A"), item.QUANT);
-        shell::CancelaProduto(banco_, relogio_, sessao_.login(), QString::number(item.CODPROD),
-                              text::floatToStr(item.QUANT), text::floatToStr(item.PRECOPROD),
-                              QStringLiteral("P"));
-        db::Query s(banco_, "select SUM(PRECOPROD) As SOMA from detmovimento where CODMOV=:V;");
-        s.bind("V", VendaAtual).exec();
-        soma = cur(s.value("SOMA"));
-        t.commit();
-    }
+            return true;
+        },
+        [&] {
+            db::Query q(banco_, "select COD from detmovimento where COD=:C;");
+            return enviado && q.bind("C", item.COD).exec().isEmpty();
+        },
+        [this] { releVenda(); });
+    if (!removido) return false;
     avisos_.imprime(QStringLiteral("REMOVERITEM"), bloco);
-    carregaItens();
-    TotalVenda = soma;
-    painel_.totalPagar = text::formatFloat(QStringLiteral("#,##0.00"), TotalVenda);
+    recarregaItens();
     CodigoDigitado.clear();
     limpaCaptions();
     return true;
@@ -55,34 +59,45 @@ bool Venda::RemoverItem() {
 bool Venda::CancelarVenda() {
     if (VendaAtual == 0) return false;
     const BlockInputs bloco = entradasBloco();
-    {
-        db::Transaction t(banco_);
-        db::Query mov(banco_, "select COD from movimento where COD=:V and ABERTO='S' for update;");
-        mov.bind("V", VendaAtual).exec();
-        if (mov.isEmpty()) {
+    const int venda = VendaAtual;
+    bool enviado = false; // the COMMIT of the cancellation was sent
+    const bool cancelada = gravaApurada(
+        [&] {
+            db::Transaction t(banco_);
+            db::Query mov(banco_, "select COD from movimento where COD=:V and ABERTO='S' for update;");
+            mov.bind("V", venda).exec();
+            if (mov.isEmpty()) {
+                t.commit();
+                avisos_.aviso(VendaAvisos::Tipo::Informacao, QStringLiteral("Cancelamento Venda"),
+                              QStringLiteral("A venda não está mais aberta."));
+                PreparaPDV();
+                return false;
+            }
+            // The stored items, not the list on screen: what is put back is what was taken.
+            db::Query itens(banco_, "select CODPROD, QUANT, PRECOPROD from detmovimento where CODMOV=:V "
+                                    "order by COD;");
+            itens.bind("V", venda).exec();
+            for (itens.first(); !itens.eof(); itens.next()) {
+                const int produto = itens.toInt("CODPROD");
+                const Currency quant = cur(itens.value("QUANT"));
+                if (sessao_.ControleEstoque) EstoqueProduto(produto, QStringLiteral("A"), quant);
+                shell::CancelaProduto(banco_, relogio_, sessao_.login(), QString::number(produto),
+                                      text::floatToStr(quant),
+                                      text::floatToStr(cur(itens.value("PRECOPROD"))), QStringLiteral("P"));
+            }
+            db::Query(banco_, "delete from pagamentos where CODMOV=:V;").bind("V", venda).exec();
+            db::Query(banco_, "delete from detmovimento where CODMOV=:V;").bind("V", venda).exec();
+            db::Query(banco_, "delete from movimento where COD=:V;").bind("V", venda).exec();
+            enviado = true;
             t.commit();
-            avisos_.aviso(VendaAvisos::Tipo::Informacao, QStringLiteral("Cancelamento Venda"),
-                          QStringLiteral("A venda não está mais aberta."));
-            PreparaPDV();
-            return false;
-        }
-        // The stored items, not the list on screen: what is put back is what was taken.
-        db::Query itens(banco_, "select CODPROD, QUANT, PRECOPROD from detmovimento where CODMOV=:V "
-                                "order by COD;");
-        itens.bind("V", VendaAtual).exec();
-        for (itens.first(); !itens.eof(); itens.next()) {
-            const int produto = itens.toInt("CODPROD");
-            const Currency quant = cur(itens.value("QUANT"));
-            if (sessao_.ControleEstoque) EstoqueProduto(produto, QStringLiteral("A"), quant);
-            shell::CancelaProduto(banco_, relogio_, sessao_.login(), QString::number(produto),
-                                  text::floatToStr(quant), text::floatToStr(cur(itens.value("PRECOPROD"))),
-                                  QStringLiteral("P"));
-        }
-        db::Query(banco_, "delete from pagamentos where CODMOV=:V;").bind("V", VendaAtual).exec();
-        db::Query(banco_, "delete from detmovimento where CODMOV=:V;").bind("V", VendaAtual).exec();
-        db::Query(banco_, "delete from movimento where COD=:V;").bind("V", VendaAtual).exec();
-        t.commit();
-    }
+            return true;
+        },
+        [&] {
+            db::Query q(banco_, "select COD from movimento where COD=:V;");
+            return enviado && q.bind("V", venda).exec().isEmpty();
+        },
+        [this] { releVenda(); });
+    if (!cancelada) return false;
     avisos_.imprime(QStringLiteral("CANCELAMENTO"), bloco);
     PreparaPDV();
     return true;

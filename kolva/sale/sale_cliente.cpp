@@ -6,29 +6,40 @@
 namespace kolva::sale {
 
 bool Venda::confirmaCliente(int cod, const QString& nome) {
-    {
-        db::Transaction t(banco_);
-        if (VendaAtual != 0 &&
-            !segueAberta(t, QStringLiteral("O cliente %1 não foi gravado na venda.").arg(nome)))
-            return false;
-        // The customer may have been deleted since the panel listed it.
-        db::Query vivo(banco_, "select COD from clientes where COD=:C and DEL='N' for update;");
-        vivo.bind("C", cod).exec();
-        if (vivo.isEmpty()) {
+    bool enviado = false; // the COMMIT that sets the customer was sent
+    const bool gravado = gravaApurada(
+        [&] {
+            db::Transaction t(banco_);
+            if (VendaAtual != 0 &&
+                !segueAberta(t, QStringLiteral("O cliente %1 não foi gravado na venda.").arg(nome)))
+                return false;
+            // The customer may have been deleted since the panel listed it.
+            db::Query vivo(banco_, "select COD from clientes where COD=:C and DEL='N' for update;");
+            vivo.bind("C", cod).exec();
+            if (vivo.isEmpty()) {
+                t.commit();
+                avisos_.aviso(VendaAvisos::Tipo::Aviso, QStringLiteral("Cadastro de Cliente"),
+                              QStringLiteral("O cliente %1 foi excluído em outra sessão.\r"
+                                             "O cliente da venda não foi alterado; a lista foi recarregada.")
+                                  .arg(nome));
+                return false;
+            }
+            if (VendaAtual != 0)
+                db::Query(banco_, "update movimento set CODCLI=:C where COD=:V;")
+                    .bind("C", cod)
+                    .bind("V", VendaAtual)
+                    .exec();
+            enviado = true;
             t.commit();
-            avisos_.aviso(VendaAvisos::Tipo::Aviso, QStringLiteral("Cadastro de Cliente"),
-                          QStringLiteral("O cliente %1 foi excluído em outra sessão.\r"
-                                         "O cliente da venda não foi alterado; a lista foi recarregada.")
-                              .arg(nome));
-            return false;
-        }
-        if (VendaAtual != 0)
-            db::Query(banco_, "update movimento set CODCLI=:C where COD=:V;")
-                .bind("C", cod)
-                .bind("V", VendaAtual)
-                .exec();
-        t.commit();
-    }
+            return true;
+        },
+        [&] {
+            if (!enviado || VendaAtual == 0) return enviado;
+            db::Query q(banco_, "select COD from movimento where COD=:V and CODCLI=:C;");
+            return !q.bind("V", VendaAtual).bind("C", cod).exec().isEmpty();
+        },
+        [this] { releVenda(); });
+    if (!gravado) return false;
     ClienteAtual = cod;
     cabecalho(nome);
     return true;

@@ -288,12 +288,22 @@ bool PagamentoVenda::confereVenda(db::Transaction& t, const QString& caption, co
 }
 
 void PagamentoVenda::recarrega() {
-    venda_.recarregaItens();
-    valorTotal_ = venda_.TotalVenda.roundTo(2);
     descontos_ = Currency();
     if (desconto_ != SemDesconto) escolheTipo(0);
     display_.clear();
+    releTabelas();
+}
+
+void PagamentoVenda::releTabelas() {
+    venda_.releVenda();
+    valorTotal_ = venda_.TotalVenda.roundTo(2);
     AtualizaValores();
+}
+
+bool PagamentoVenda::pagamentoGravado(int cod) {
+    db::Query q(banco_, "select COD from pagamentos where COD=:COD and CODMOV=:CODMOV;");
+    q.bind(QStringLiteral("COD"), cod).bind(QStringLiteral("CODMOV"), venda_.VendaAtual).exec();
+    return !q.isEmpty();
 }
 
 bool PagamentoVenda::tomaTiposRecarregados() {
@@ -301,48 +311,65 @@ bool PagamentoVenda::tomaTiposRecarregados() {
 }
 
 void PagamentoVenda::registra(Currency valor, Currency valorPago) {
-    db::Transaction t(banco_);
-    if (!venda_.segueAberta(t, QStringLiteral("O pagamento não foi gravado."))) return;
-    if (!confereVenda(t, CaptionPagamento, QStringLiteral("O pagamento não foi gravado."))) return;
-    // The payment type may have been deleted since the list was read.
-    db::Query tipo(banco_, "select COD from tipospagamento where COD=:COD for update;");
-    tipo.bind(QStringLiteral("COD"), venda_.CodTipoPagAtual).exec();
-    if (tipo.isEmpty()) {
-        t.commit();
-        avisos_.aviso(
-            VendaAvisos::Tipo::Aviso, CaptionPagamento,
-            QStringLiteral("A forma de pagamento %1 foi excluída em outra sessão.\r"
-                           "O pagamento não foi gravado; a lista de formas de pagamento foi recarregada.")
-                .arg(venda_.FormaPagamentoAtual));
-        venda_.carregaPagamentos();
-        tiposRecarregados_ = true;
-        tipo_ = -1;
-        venda_.FormaPagamentoAtual.clear();
-        venda_.CodTipoPagAtual = 0;
-        if (!venda_.listPagamentos().isEmpty()) escolheTipo(0);
-        return;
-    }
-    db::Query q(banco_, "insert into pagamentos (CODMOV, FORMA, VALOR, VALORPAGO, CODTIPOPAG) values "
-                        "(:CODMOV, :FORMA, :VALOR, :VALORPAGO, :CODTIPOPAG);");
-    q.bind(QStringLiteral("CODMOV"), venda_.VendaAtual)
-        .bind(QStringLiteral("FORMA"), venda_.FormaPagamentoAtual)
-        .bind(QStringLiteral("VALOR"), sqlValor(valor))
-        .bind(QStringLiteral("VALORPAGO"), sqlValor(valorPago))
-        .bind(QStringLiteral("CODTIPOPAG"), venda_.CodTipoPagAtual)
-        .exec();
-    t.commit();
+    int cod = 0; // the payment row, once inserted
+    const bool gravado = gravaApurada(
+        [&] {
+            db::Transaction t(banco_);
+            if (!venda_.segueAberta(t, QStringLiteral("O pagamento não foi gravado."))) return false;
+            if (!confereVenda(t, CaptionPagamento, QStringLiteral("O pagamento não foi gravado.")))
+                return false;
+            // The payment type may have been deleted since the list was read.
+            db::Query tipo(banco_, "select COD from tipospagamento where COD=:COD for update;");
+            tipo.bind(QStringLiteral("COD"), venda_.CodTipoPagAtual).exec();
+            if (tipo.isEmpty()) {
+                t.commit();
+                avisos_.aviso(VendaAvisos::Tipo::Aviso, CaptionPagamento,
+                              QStringLiteral("A forma de pagamento %1 foi excluída em outra sessão.\r"
+                                             "O pagamento não foi gravado; a lista de formas de pagamento "
+                                             "foi recarregada.")
+                                  .arg(venda_.FormaPagamentoAtual));
+                venda_.carregaPagamentos();
+                tiposRecarregados_ = true;
+                tipo_ = -1;
+                venda_.FormaPagamentoAtual.clear();
+                venda_.CodTipoPagAtual = 0;
+                if (!venda_.listPagamentos().isEmpty()) escolheTipo(0);
+                return false;
+            }
+            db::Query q(banco_, "insert into pagamentos (CODMOV, FORMA, VALOR, VALORPAGO, CODTIPOPAG) values "
+                                "(:CODMOV, :FORMA, :VALOR, :VALORPAGO, :CODTIPOPAG);");
+            q.bind(QStringLiteral("CODMOV"), venda_.VendaAtual)
+                .bind(QStringLiteral("FORMA"), venda_.FormaPagamentoAtual)
+                .bind(QStringLiteral("VALOR"), sqlValor(valor))
+                .bind(QStringLiteral("VALORPAGO"), sqlValor(valorPago))
+                .bind(QStringLiteral("CODTIPOPAG"), venda_.CodTipoPagAtual)
+                .exec();
+            cod = static_cast<int>(q.lastInsertId());
+            t.commit();
+            return true;
+        },
+        [&] { return cod != 0 && pagamentoGravado(cod); }, [this] { releTabelas(); });
+    if (!gravado) return;
     AtualizaValores();
     display_.clear();
 }
 
 void PagamentoVenda::apagaPagamento(int row) {
     if (row < 0 || row >= linhas_.size()) return;
-    db::Transaction t(banco_);
-    if (!venda_.segueAberta(t, QStringLiteral("O pagamento não foi removido."))) return;
-    db::Query q(banco_, "delete from pagamentos where COD=:COD and CODMOV=:CODMOV;");
-    q.bind(QStringLiteral("COD"), linhas_[row].COD).bind(QStringLiteral("CODMOV"), venda_.VendaAtual).exec();
-    t.commit();
-    AtualizaValores();
+    const int cod = linhas_[row].COD;
+    bool enviado = false; // the COMMIT of the deletion was sent
+    const bool apagado = gravaApurada(
+        [&] {
+            db::Transaction t(banco_);
+            if (!venda_.segueAberta(t, QStringLiteral("O pagamento não foi removido."))) return false;
+            db::Query q(banco_, "delete from pagamentos where COD=:COD and CODMOV=:CODMOV;");
+            q.bind(QStringLiteral("COD"), cod).bind(QStringLiteral("CODMOV"), venda_.VendaAtual).exec();
+            enviado = true;
+            t.commit();
+            return true;
+        },
+        [&] { return enviado && !pagamentoGravado(cod); }, [this] { releTabelas(); });
+    if (apagado) AtualizaValores();
 }
 
 bool PagamentoVenda::PagamentosFiscal() {

@@ -90,6 +90,8 @@ public:
 
     // Reads the sale's items, total and payments again; the discount on the screen is dropped.
     void recarrega();
+    // Reads them again after a write that failed; the discount and the amount typed stay.
+    void releTabelas();
     // True once after the payment-type list was read again (a type was deleted elsewhere).
     bool tomaTiposRecarregados();
 
@@ -111,6 +113,7 @@ private:
     // this screen shows. Otherwise ends `t`, tells what was not done and reloads the sale.
     bool confereVenda(db::Transaction& t, const QString& caption, const QString& naoFeito);
     bool vendaFechada(int venda);
+    bool pagamentoGravado(int cod);
     Finalizacao concluiPendente(int venda, const OpcoesFinalizacao& opcoes, const sys::Clock& relogio);
     // The NFC-e file of the closed sale, or the error told (with the number when one was taken); the
     // receipt is the window's. The finish is no longer pending.

@@ -8,9 +8,22 @@ namespace kolva::sale {
 
 int Venda::fechaPreVenda() {
     if (VendaAtual == 0 || ModoPDV != QLatin1String("P")) return 0;
-    db::Query q(banco_, "update movimento set ABERTO='N' where COD=:V and ABERTO='S' and TIPO='P';");
-    q.bind("V", VendaAtual).exec();
-    if (q.rowsAffected() != 1) {
+    bool enviado = false; // the COMMIT of the close was sent
+    const bool fechada = gravaApurada(
+        [&] {
+            db::Transaction t(banco_);
+            db::Query q(banco_, "update movimento set ABERTO='N' where COD=:V and ABERTO='S' and TIPO='P';");
+            q.bind("V", VendaAtual).exec();
+            enviado = q.rowsAffected() == 1;
+            t.commit();
+            return enviado;
+        },
+        [&] {
+            db::Query q(banco_, "select COD from movimento where COD=:V and ABERTO='N' and TIPO='P';");
+            return enviado && !q.bind("V", VendaAtual).exec().isEmpty();
+        },
+        [this] { releVenda(); });
+    if (!fechada) {
         avisos_.aviso(VendaAvisos::Tipo::Informacao, QStringLiteral("Fechar Pré-Venda"),
                       QStringLiteral("Não existe pré-venda aberta para ser finalizada!"));
         PreparaPDV();
@@ -35,17 +48,26 @@ bool Venda::importaPreVenda(int cod) {
     // waiting changes: of two tills taking it at once, one gets it.
     bool caixaAberto = false;
     bool importada = false;
-    {
-        db::Transaction t(banco_);
-        caixaAberto = travaCaixaAberto(banco_, caixa);
-        if (caixaAberto) {
-            db::Query q(banco_, "update movimento set ABERTO='S',TIPO='V',MAQUINA=:M,CODCAIXA=:C "
-                                "where COD=:V and ABERTO='N' and TIPO='P';");
-            q.bind("M", sessao_.MaquinaAtual).bind("C", caixa).bind("V", cod).exec();
-            importada = q.rowsAffected() == 1;
-        }
-        t.commit();
-    }
+    gravaApurada(
+        [&] {
+            db::Transaction t(banco_);
+            caixaAberto = travaCaixaAberto(banco_, caixa);
+            if (caixaAberto) {
+                db::Query q(banco_, "update movimento set ABERTO='S',TIPO='V',MAQUINA=:M,CODCAIXA=:C "
+                                    "where COD=:V and ABERTO='N' and TIPO='P';");
+                q.bind("M", sessao_.MaquinaAtual).bind("C", caixa).bind("V", cod).exec();
+                importada = q.rowsAffected() == 1;
+            }
+            t.commit();
+            return importada;
+        },
+        [&] {
+            db::Query q(banco_, "select COD from movimento where COD=:V and ABERTO='S' and TIPO='V' and "
+                                "MAQUINA=:M and CODCAIXA=:C;");
+            return importada &&
+                   !q.bind("V", cod).bind("M", sessao_.MaquinaAtual).bind("C", caixa).exec().isEmpty();
+        },
+        [] {});
     if (!caixaAberto) {
         avisos_.aviso(VendaAvisos::Tipo::Aviso, QStringLiteral("Importar Pré-Venda"),
                       QStringLiteral("O caixa %1 foi fechado em outra sessão. A pré-venda %2 não foi "

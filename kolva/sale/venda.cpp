@@ -75,6 +75,32 @@ void confirmaGravacao(const db::DbError& perdida, const std::function<bool()>& g
     if (!gravada) throw db::nothingSaved(perdida.code());
 }
 
+bool gravaApurada(const std::function<bool()>& grava, const std::function<bool()>& gravou,
+                  const std::function<void()>& rele) {
+    auto releSemFalha = [&] {
+        try {
+            rele();
+        } catch (...) {
+        }
+    };
+    try {
+        try {
+            return grava();
+        } catch (const db::DbError& e) {
+            if (!e.writeOutcomeUnknown()) throw;
+            confirmaGravacao(e, gravou);
+            return true;
+        }
+    } catch (const db::DbError& e) {
+        // Unreachable: the program ends and nothing more is read.
+        if (!e.serverUnreachable()) releSemFalha();
+        throw;
+    } catch (...) {
+        releSemFalha();
+        throw;
+    }
+}
+
 Venda::Venda(db::Connection& banco, const shell::Session& sessao, sys::Clock& relogio, scale::Scale& balanca,
              VendaAvisos& avisos)
     : banco_(banco), sessao_(sessao), relogio_(relogio), balanca_(balanca), avisos_(avisos) {
@@ -262,6 +288,20 @@ void Venda::recarregaItens() {
     soma.bind("C", VendaAtual).exec();
     TotalVenda = cur(soma.value("SOMA"));
     painel_.totalPagar = money(TotalVenda);
+}
+
+void Venda::releVenda() {
+    if (VendaAtual == 0) return;
+    const qint64 atual = itemAtual_ >= 0 && itemAtual_ < itens_.size() ? itens_[itemAtual_].COD : 0;
+    recarregaItens();
+    for (int i = 0; i < itens_.size(); ++i)
+        if (itens_[i].COD == atual) itemAtual_ = i;
+    db::Query cli(banco_, "select movimento.CODCLI, clientes.NOME from movimento left join clientes on "
+                          "clientes.COD=movimento.CODCLI where movimento.COD=:V;");
+    cli.bind("V", VendaAtual).exec();
+    if (cli.isEmpty() || cli.isNull("CODCLI") || cli.toInt("CODCLI") == ClienteAtual) return;
+    ClienteAtual = cli.toInt("CODCLI");
+    cabecalho(cli.str("NOME"));
 }
 
 BlockInputs Venda::entradasBloco() const {

@@ -131,6 +131,9 @@ public:
     void RecuperaUltimaVenda(const QString& origem);
     // Reads the open sale's items and total again (another session changed them).
     void recarregaItens();
+    // Reads the open sale again after a write that failed: items, total and customer, the current
+    // item kept.
+    void releVenda();
     void carregaPagamentos();
     // Answers the error text of a setting that is not a whole number.
     std::optional<QString> configuraBalanca(settings::StationSettings& settings);
@@ -237,6 +240,13 @@ private:
 // throws the failure of a write of which nothing was saved when it was not. The lost-write failure
 // stands where nothing can tell: the server stays away, or the reading fails.
 void confirmaGravacao(const db::DbError& perdida, const std::function<bool()>& gravou);
+
+// A write of the sale screen: `grava` runs its transaction and answers whether it wrote (false:
+// refused, and told). A COMMIT whose answer was lost is found out by `gravou`, as
+// confirmaGravacao does. Whenever the write fails all the same, `rele` reads the screen's copy
+// again from the tables before the failure goes on to be told; a failure of that reading is not.
+bool gravaApurada(const std::function<bool()>& grava, const std::function<bool()>& gravou,
+                  const std::function<void()>& rele);
 
 // The first 22 characters of the name, with " - (" + ATALHOREAL + ")" when there is one; the
 // caption is that text as HTML.
