@@ -2,6 +2,8 @@
 #include "kolva/platform/db/query.h"
 #include "tests/support/testdb.h"
 #include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QSqlQuery>
 #include <QThread>
 #include <atomic>
 #include <exception>
@@ -24,9 +26,9 @@ template <typename F> bool aguarda(F condicao, int intervaloMs = 5) {
     }
     return false;
 }
-// The server refreshes INNODB_TRX only when it was last read more than 0.1 s ago: polled more
-// often, it would never show a new lock wait.
-constexpr int IntervaloTrxMs = 150;
+// The second station's lock waits (a few seconds in the program) last as long as a case may: the
+// controller, not the clock, ends them by letting the first station go on.
+constexpr int EsperaSegundaS = LimiteMs / 1000;
 
 QString nomeConexao(const char* papel) {
     static std::atomic<int> contador{0};
@@ -47,6 +49,35 @@ bool aguardaPausa(db::Connection& controle, int id, const std::atomic<bool>& fim
     return pausado;
 }
 
+// Session `id` waits for a row lock now. Read from the engine's own report, made when asked:
+// INNODB_TRX is a copy the server refreshes only after 0.1 s in which no session read it, so
+// other programs reading it keep it stale for as long as they read it.
+bool esperaLinha(db::Connection& controle, int id) {
+    // Sent as text: prepared, the statement gives no rows.
+    QString relatorio;
+    controle.run(
+        [&](QSqlQuery& q) {
+            if (!q.exec(QStringLiteral("SHOW ENGINE INNODB STATUS"))) return db::Connection::Attempt::Failed;
+            if (q.next()) relatorio = q.value(2).toString(); // Type, Name, Status
+            return db::Connection::Attempt::Done;
+        },
+        true);
+    static const QRegularExpression sessao(QStringLiteral("^(?:MariaDB|MySQL) thread id (\\d+),"),
+                                           QRegularExpression::MultilineOption);
+    static const QRegularExpression espera(QStringLiteral("^LOCK WAIT "),
+                                           QRegularExpression::MultilineOption);
+    // The sessions' transactions, each from its "---TRANSACTION" line (the report's last deadlock,
+    // above them, is not a wait now).
+    const qsizetype lista = relatorio.indexOf(QStringLiteral("\nLIST OF TRANSACTIONS FOR EACH SESSION:"));
+    if (lista < 0) return false;
+    const QStringList transacoes = relatorio.mid(lista).split(QStringLiteral("\n---TRANSACTION "));
+    for (qsizetype i = 1; i < transacoes.size(); ++i) {
+        const QRegularExpressionMatch m = sessao.match(transacoes[i]);
+        if (m.hasMatch() && m.captured(1).toInt() == id) return espera.match(transacoes[i]).hasMatch();
+    }
+    return false;
+}
+
 // Session `id` waits for a row lock or a lock by name (true), or `fim` was set first: it went
 // through.
 bool aguardaTravaOuFim(db::Connection& controle, int id, const std::atomic<bool>& fim) {
@@ -54,14 +85,14 @@ bool aguardaTravaOuFim(db::Connection& controle, int id, const std::atomic<bool>
     aguarda(
         [&] {
             esperando = scalar(controle,
-                               "select (select count(*) from information_schema.INNODB_TRX where "
-                               "trx_mysql_thread_id=:ID and trx_state='LOCK WAIT') + (select count(*) "
-                               "from information_schema.PROCESSLIST where ID=:ID and STATE='User lock')",
+                               "select count(*) from information_schema.PROCESSLIST where ID=:ID and "
+                               "STATE='User lock'",
                                {{"ID", id}})
-                            .toInt() >= 1;
+                                .toInt() == 1 ||
+                        esperaLinha(controle, id);
             return esperando || fim.load();
         },
-        IntervaloTrxMs);
+        20);
     return esperando;
 }
 
@@ -90,6 +121,11 @@ void controla(Estado& s, const std::function<void(db::Connection&)>& segundo) {
             b = std::thread([&s, &segundo] {
                 try {
                     auto c2 = TestDatabase::instance().openAnother(nomeConexao("segunda"));
+                    // Its wait is ended by the controller, not by the clock: a loaded machine
+                    // may take seconds to see it waiting and to let the first one finish.
+                    db::Query(*c2, "SET SESSION innodb_lock_wait_timeout = :S, lock_wait_timeout = :S")
+                        .bind("S", EsperaSegundaS)
+                        .exec();
                     s.id2 = PausaEscrita::sessao(*c2);
                     segundo(*c2);
                 } catch (...) {

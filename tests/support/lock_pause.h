@@ -35,8 +35,10 @@ private:
 
 // Two stations in one race: `primeiro` runs on a marked connection until it pauses in its write
 // (under whatever locks it took before), then `segundo` runs on a connection of its own, in a
-// thread, until it waits for a row lock or ends; then the first goes on and both finish. An
-// exception from either fails the test, and so does a first station that never reached its write.
+// thread, until it is seen waiting for a row lock or a lock by name, or ends; then the first goes
+// on and both finish. The second's row and table lock waits get the race's own time limit, not
+// the program's few seconds. An exception from either fails the test, and so does a first station
+// that never reached its write.
 struct Corrida {
     bool pausou = false;  // the first reached its write
     bool esperou = false; // the second waited for a lock the first held
