@@ -17,13 +17,7 @@ void commitApurado(db::Connection& c, db::Transaction& t, const std::function<bo
         if (!e.writeOutcomeUnknown() || e.serverUnreachable()) throw;
         // The transaction went with the link: its level is left before anything is read.
         c.rollback();
-        bool feito = false;
-        try {
-            feito = feita();
-        } catch (...) {
-            throw e;
-        }
-        if (!feito) throw db::nothingSaved();
+        db::findOutLostWrite(e, feita);
     }
 }
 

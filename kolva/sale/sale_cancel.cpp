@@ -44,7 +44,7 @@ bool Venda::RemoverItem() {
             return true;
         },
         [&] {
-            db::Query q(banco_, "select COD from detmovimento where COD=:C;");
+            db::Query q(banco_, "select COD from detmovimento where COD=:C lock in share mode;");
             return enviado && q.bind("C", item.COD).exec().isEmpty();
         },
         [this] { releVenda(); });
@@ -93,7 +93,7 @@ bool Venda::CancelarVenda() {
             return true;
         },
         [&] {
-            db::Query q(banco_, "select COD from movimento where COD=:V;");
+            db::Query q(banco_, "select COD from movimento where COD=:V lock in share mode;");
             return enviado && q.bind("V", venda).exec().isEmpty();
         },
         [this] { releVenda(); });

@@ -35,7 +35,7 @@ bool Venda::confirmaCliente(int cod, const QString& nome) {
         },
         [&] {
             if (!enviado || VendaAtual == 0) return enviado;
-            db::Query q(banco_, "select COD from movimento where COD=:V and CODCLI=:C;");
+            db::Query q(banco_, "select COD from movimento where COD=:V and CODCLI=:C lock in share mode;");
             return !q.bind("V", VendaAtual).bind("C", cod).exec().isEmpty();
         },
         [this] { releVenda(); });

@@ -301,7 +301,7 @@ void PagamentoVenda::releTabelas() {
 }
 
 bool PagamentoVenda::pagamentoGravado(int cod) {
-    db::Query q(banco_, "select COD from pagamentos where COD=:COD and CODMOV=:CODMOV;");
+    db::Query q(banco_, "select COD from pagamentos where COD=:COD and CODMOV=:CODMOV lock in share mode;");
     q.bind(QStringLiteral("COD"), cod).bind(QStringLiteral("CODMOV"), venda_.VendaAtual).exec();
     return !q.isEmpty();
 }
@@ -448,7 +448,7 @@ Finalizacao PagamentoVenda::btPagFinalizarClick(const OpcoesFinalizacao& opcoes,
         }
         // The sale's row tells whether the COMMIT was applied; the pending file stays while nothing can.
         naoConferida_ = f.venda;
-        confirmaGravacao(e, [&] {
+        db::findOutLostWrite(e, [&] {
             if (vendaFechada(f.venda)) return true;
             apagaPendente(pasta, f.venda);
             return false;
@@ -497,7 +497,7 @@ void PagamentoVenda::entrega(Finalizacao& f, const std::optional<QString>& erroN
 }
 
 bool PagamentoVenda::vendaFechada(int venda) {
-    db::Query q(banco_, "select ABERTO from movimento where COD=:COD;");
+    db::Query q(banco_, "select ABERTO from movimento where COD=:COD lock in share mode;");
     q.bind(QStringLiteral("COD"), venda).exec();
     return !q.isEmpty() && q.str(QStringLiteral("ABERTO")) == QLatin1String("N");
 }

@@ -19,7 +19,8 @@ int Venda::fechaPreVenda() {
             return enviado;
         },
         [&] {
-            db::Query q(banco_, "select COD from movimento where COD=:V and ABERTO='N' and TIPO='P';");
+            db::Query q(banco_, "select COD from movimento where COD=:V and ABERTO='N' and TIPO='P' "
+                                "lock in share mode;");
             return enviado && !q.bind("V", VendaAtual).exec().isEmpty();
         },
         [this] { releVenda(); });
@@ -63,7 +64,7 @@ bool Venda::importaPreVenda(int cod) {
         },
         [&] {
             db::Query q(banco_, "select COD from movimento where COD=:V and ABERTO='S' and TIPO='V' and "
-                                "MAQUINA=:M and CODCAIXA=:C;");
+                                "MAQUINA=:M and CODCAIXA=:C lock in share mode;");
             return importada &&
                    !q.bind("V", cod).bind("M", sessao_.MaquinaAtual).bind("C", caixa).exec().isEmpty();
         },

@@ -62,19 +62,6 @@ QString captionPagamento(const QString& nome, const QString& atalhoReal) {
            QStringLiteral("</B></FONT>");
 }
 
-void confirmaGravacao(const db::DbError& perdida, const std::function<bool()>& gravou) {
-    // Unreachable: the program ends (the user was told); the next opening shows what was stored.
-    if (perdida.serverUnreachable()) throw perdida;
-    bool gravada = false;
-    try {
-        gravada = gravou();
-    } catch (const db::DbError& e) {
-        if (e.reported()) throw;
-        throw perdida;
-    }
-    if (!gravada) throw db::nothingSaved(perdida.code());
-}
-
 bool gravaApurada(const std::function<bool()>& grava, const std::function<bool()>& gravou,
                   const std::function<void()>& rele) {
     auto releSemFalha = [&] {
@@ -88,7 +75,7 @@ bool gravaApurada(const std::function<bool()>& grava, const std::function<bool()
             return grava();
         } catch (const db::DbError& e) {
             if (!e.writeOutcomeUnknown()) throw;
-            confirmaGravacao(e, gravou);
+            db::findOutLostWrite(e, gravou);
             return true;
         }
     } catch (const db::DbError& e) {
@@ -647,7 +634,7 @@ bool Venda::insere(const Produto& p, const QString& codigo, Currency quant,
         t.commit();
     } catch (const db::DbError& e) {
         if (!e.writeOutcomeUnknown()) throw;
-        confirmaGravacao(e, [&] { return itemGravado(item); });
+        db::findOutLostWrite(e, [&] { return itemGravado(item); });
     }
 
     // Screen and printer only after the commit.
@@ -682,7 +669,7 @@ bool Venda::itemGravado(const ItemVenda& item) {
     db::Query q(banco_, "select detmovimento.COD from detmovimento inner join movimento on "
                         "movimento.COD=detmovimento.CODMOV where detmovimento.COD=:ITEM and "
                         "detmovimento.CODMOV=:VENDA and detmovimento.CODPROD=:PRODUTO and "
-                        "movimento.MAQUINA=:MAQUINA;");
+                        "movimento.MAQUINA=:MAQUINA lock in share mode;");
     q.bind("ITEM", item.COD)
         .bind("VENDA", item.CODMOV)
         .bind("PRODUTO", item.CODPROD)

@@ -235,15 +235,9 @@ private:
     QString nomeCliente_; // the customer's name as the header shows it; empty for the consumer
 };
 
-// After a write whose answer was lost (`perdida`, outcome unknown), `gravou` reads the rows that
-// tell whether it was saved. Returns when it was (the caller goes on as if the answer had come);
-// throws the failure of a write of which nothing was saved when it was not. The lost-write failure
-// stands where nothing can tell: the server stays away, or the reading fails.
-void confirmaGravacao(const db::DbError& perdida, const std::function<bool()>& gravou);
-
 // A write of the sale screen: `grava` runs its transaction and answers whether it wrote (false:
 // refused, and told). A COMMIT whose answer was lost is found out by `gravou`, as
-// confirmaGravacao does. Whenever the write fails all the same, `rele` reads the screen's copy
+// db::findOutLostWrite does. Whenever the write fails all the same, `rele` reads the screen's copy
 // again from the tables before the failure goes on to be told; a failure of that reading is not.
 bool gravaApurada(const std::function<bool()>& grava, const std::function<bool()>& gravou,
                   const std::function<void()>& rele);

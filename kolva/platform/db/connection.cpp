@@ -210,6 +210,19 @@ DbError nothingSaved(int code) {
     return DbError(code, LostInTransaction);
 }
 
+void findOutLostWrite(const DbError& lost, const std::function<bool()>& made) {
+    // Unreachable: the program ends (the user was told); the next opening shows what was stored.
+    if (lost.serverUnreachable()) throw lost;
+    bool applied = false;
+    try {
+        applied = made();
+    } catch (const DbError& e) {
+        if (e.reported()) throw;
+        throw lost;
+    }
+    if (!applied) throw nothingSaved(lost.code());
+}
+
 Connection::Connection(QString name) : name_(std::move(name)) {}
 
 namespace {

@@ -127,6 +127,14 @@ private:
 // action may be repeated. A caller that found a lost COMMIT not applied tells it so.
 DbError nothingSaved(int code = DbError::ServerLost);
 
+// Finds out a write whose answer was lost (`lost`, writeOutcomeUnknown()) once the link is back,
+// outside any transaction: `made` reads the rows the write changes, with locking reads (so that a
+// transaction the server is still ending is waited for), and answers whether it was applied.
+// Applied: returns, and the caller goes on as if the answer had come. Not applied: throws
+// nothingSaved(). Where nothing can tell (the server stays away, the reading fails) `lost` is
+// thrown as it came.
+void findOutLostWrite(const DbError& lost, const std::function<bool()>& made);
+
 // Outermost transactions open on the calling thread, over every connection: nothing may wait for a
 // person while it is not zero. One whose connection was lost is gone on the server and not counted.
 int openTransactionsOnThisThread();
