@@ -1,5 +1,7 @@
 #include "kolva/platform/db/query.h"
+#include "tests/support/lock_pause.h"
 #include "tests/support/testdb.h"
+#include <QElapsedTimer>
 #include <QThread>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -279,12 +281,15 @@ TEST(Connection, ADeadlockIsReportedInPortugueseWithNothingWritten) {
     auto watcher = test::TestDatabase::instance().openAnother(QStringLiteral("deadlock_watch"));
     const QString database = test::TestDatabase::instance().name();
     std::atomic<qint64> otherId{0};
+    std::atomic<bool> otherEnded{false};
     QString otherFailure;
     // The other station writes more, so the server picks this one to undo.
     std::thread station([&] {
         db::Connection c(QStringLiteral("deadlock_other"));
         try {
             c.open({test::testServer(), database, QStringLiteral("root"), QString(), 3});
+            // Its wait lasts until this station is seen and runs into it, however loaded the machine.
+            c.execute("SET SESSION innodb_lock_wait_timeout = 60");
             db::Transaction t(c);
             for (int i = 0; i < 50; ++i)
                 db::Query(c, "INSERT INTO clientes (NOME) VALUES ('OUTRA')").exec();
@@ -295,18 +300,19 @@ TEST(Connection, ADeadlockIsReportedInPortugueseWithNothingWritten) {
         } catch (const db::DbError& e) {
             otherFailure = e.text();
         }
+        otherEnded = true;
     });
     {
         db::Transaction t(testDb());
         db::Query(testDb(), "INSERT INTO clientes (NOME) VALUES ('ESTA')").exec();
         db::Query(testDb(), "UPDATE caixa SET STATUS='X' WHERE COD=:C").bind("C", rows[0]).exec();
-        // Until the other station waits for the row this one holds.
-        while (otherId == 0 || scalar(*watcher,
-                                      "SELECT COUNT(*) FROM information_schema.INNODB_TRX "
-                                      "WHERE trx_mysql_thread_id=:I AND trx_state='LOCK WAIT'",
-                                      {{"I", otherId.load()}})
-                                       .toInt() == 0)
+        // Until the other station waits for the row this one holds (bounded, so a broken case fails).
+        QElapsedTimer waited;
+        waited.start();
+        while (!otherEnded && waited.elapsed() < 60'000 &&
+               (otherId == 0 || !test::esperaTravaDeLinha(*watcher, int(otherId.load()))))
             QThread::msleep(20);
+        EXPECT_FALSE(otherEnded) << otherFailure.toStdString();
         try {
             db::Query(testDb(), "UPDATE caixa SET STATUS='X' WHERE COD=:C").bind("C", rows[1]).exec();
             ADD_FAILURE() << "no deadlock";

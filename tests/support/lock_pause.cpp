@@ -49,10 +49,12 @@ bool aguardaPausa(db::Connection& controle, int id, const std::atomic<bool>& fim
     return pausado;
 }
 
-// Session `id` waits for a row lock now. Read from the engine's own report, made when asked:
-// INNODB_TRX is a copy the server refreshes only after 0.1 s in which no session read it, so
-// other programs reading it keep it stale for as long as they read it.
-bool esperaLinha(db::Connection& controle, int id) {
+} // namespace
+
+// Read from the engine's own report, made when asked: INNODB_TRX is a copy the server refreshes
+// only after 0.1 s in which no session read it, so other programs reading it keep it stale for as
+// long as they read it.
+bool esperaTravaDeLinha(db::Connection& controle, int id) {
     // Sent as text: prepared, the statement gives no rows.
     QString relatorio;
     controle.run(
@@ -78,6 +80,8 @@ bool esperaLinha(db::Connection& controle, int id) {
     return false;
 }
 
+namespace {
+
 // Session `id` waits for a row lock or a lock by name (true), or `fim` was set first: it went
 // through.
 bool aguardaTravaOuFim(db::Connection& controle, int id, const std::atomic<bool>& fim) {
@@ -89,7 +93,7 @@ bool aguardaTravaOuFim(db::Connection& controle, int id, const std::atomic<bool>
                                "STATE='User lock'",
                                {{"ID", id}})
                                 .toInt() == 1 ||
-                        esperaLinha(controle, id);
+                        esperaTravaDeLinha(controle, id);
             return esperando || fim.load();
         },
         20);

@@ -33,6 +33,9 @@ private:
     QString gatilho_;
 };
 
+// Session `id` waits for a row lock now (from the engine's own report, read live).
+bool esperaTravaDeLinha(db::Connection& controle, int id);
+
 // Two stations in one race: `primeiro` runs on a marked connection until it pauses in its write
 // (under whatever locks it took before), then `segundo` runs on a connection of its own, in a
 // thread, until it is seen waiting for a row lock or a lock by name, or ends; then the first goes
