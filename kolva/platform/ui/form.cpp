@@ -332,8 +332,11 @@ void Form::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
+// The window manager's own show and hide (a restore from minimised, a minimise) are spontaneous:
+// the window goes on as it was left, so only the program's show and hide run FormShow and FormHide.
 void Form::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    if (event->spontaneous()) return;
     guarded([this] { FormShow(); });
     // Wherever the window was put, none of it runs off the screen.
     if (isWindow() && !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
@@ -342,7 +345,7 @@ void Form::showEvent(QShowEvent* event) {
 
 void Form::hideEvent(QHideEvent* event) {
     QDialog::hideEvent(event);
-    guarded([this] { FormHide(); });
+    if (!event->spontaneous()) guarded([this] { FormHide(); });
 }
 
 } // namespace kolva::ui

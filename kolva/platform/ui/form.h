@@ -32,6 +32,8 @@ public:
 
 protected:
     // Window events in the system's names. Return true from FormKeyDown when the key was handled.
+    // FormShow and FormHide run when the program shows or hides the window, never when the window
+    // manager minimises or restores it.
     virtual bool FormKeyDown(QKeyEvent* event);
     virtual void FormShow() {}
     virtual void FormHide() {}
