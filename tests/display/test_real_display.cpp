@@ -163,12 +163,14 @@ protected:
     }
     // What keeps the sale screen from being as the cashier asked for it: maximised over the work
     // area, in front of the main window, with the keyboard, its title naming the size it has.
-    // Empty when nothing does.
-    QString saleScreenFault() const {
+    // With a window left open over it (`inFront`, a title), that window is in front of it and has
+    // the keyboard. Empty when nothing does.
+    QString saleScreenFault(const QString& inFront = {}) const {
         const QString pdv = saleScreen();
         if (pdv.isEmpty()) return QStringLiteral("no sale screen shown");
         QStringList faults;
-        if (display().focusedWindow() != pdv) faults << QStringLiteral("the keyboard is in ") + focused();
+        if (inFront.isEmpty() ? display().focusedWindow() != pdv : focused() != inFront)
+            faults << QStringLiteral("the keyboard is in ") + focused();
         const QString state = display().windowProperty(pdv, QStringLiteral("_NET_WM_STATE"));
         if (!state.contains(QLatin1String("_NET_WM_STATE_MAXIMIZED_VERT")) ||
             !state.contains(QLatin1String("_NET_WM_STATE_MAXIMIZED_HORZ")) ||
@@ -197,9 +199,11 @@ protected:
         const QString title = display().xdotool({QStringLiteral("getwindowname"), pdv});
         if (title != QStringLiteral("Dimensões - %1x%2").arg(w).arg(h))
             faults << QStringLiteral("title ") + title;
-        const QStringList titles = display().stackedTitles();
-        if (titles.isEmpty() || !titles.last().startsWith(QStringLiteral("Dimensões")))
-            faults << QStringLiteral("shown, bottom to top: ") + titles.join(QLatin1Char('|'));
+        QStringList titles = display().stackedTitles();
+        const bool front = inFront.isEmpty() || (!titles.isEmpty() && titles.takeLast() == inFront);
+        if (!front || titles.isEmpty() || !titles.last().startsWith(QStringLiteral("Dimensões")))
+            faults << QStringLiteral("shown, bottom to top: ") +
+                          display().stackedTitles().join(QLatin1Char('|'));
         return faults.join(QStringLiteral("; "));
     }
     // Minimised by the window manager, then restored, with the keyboard back in it, where it was
@@ -538,6 +542,35 @@ TEST_F(RealDisplay, TheSaleScreenAskedForAgainComesUpMaximisedInFrontAtItsRealSi
         display().keys({QString::fromLatin1(c.key)});
         EXPECT_TRUE(waitUntil([&] { return (fault = saleScreenFault()).isEmpty(); })) << fault.toStdString();
     }
+
+    // The price look-up of F2 left open over it, the main window activated (the screen left open
+    // behind it, or minimised): the look-up stays in front with the keyboard, the screen maximised
+    // under it. What is typed then goes into the look-up, which adds the item and gives the
+    // keyboard back to the screen.
+    const QString lookUp = QStringLiteral("Consulta de Preço");
+    for (const bool minimised : {false, true}) {
+        SCOPED_TRACE(minimised ? "the look-up over it, minimised"
+                               : "the look-up over it, behind the main window");
+        display().keys({QStringLiteral("F2")});
+        ASSERT_TRUE(waitFocus(lookUp)) << focusedDescription();
+        if (minimised) display().xdotool({QStringLiteral("windowminimize"), saleScreen()});
+        display().xdotool({QStringLiteral("windowactivate"), display().findWindow(Principal)});
+        ASSERT_TRUE(waitFocus(Principal)) << focusedDescription();
+        display().keys({QStringLiteral("F4")});
+        EXPECT_TRUE(waitUntil([&] { return (fault = saleScreenFault(lookUp)).isEmpty(); }))
+            << fault.toStdString();
+        if (!minimised) {
+            display().keys({QStringLiteral("Escape")});
+            EXPECT_TRUE(waitUntil([&] { return (fault = saleScreenFault()).isEmpty(); }))
+                << fault.toStdString();
+        }
+    }
+    display().type(QStringLiteral("ARR\r\r"));
+    EXPECT_TRUE(waitUntil([&] { return itemCount() == 1; })) << focusedDescription();
+    answerPrinterBoxes(2, QStringLiteral("Dimensões")); // the sale's opening and its item
+    EXPECT_TRUE(waitUntil([&] { return (fault = saleScreenFault()).isEmpty(); })) << fault.toStdString();
+    EXPECT_EQ(queryPdv(QStringLiteral("select DESCRICAO from detmovimento")),
+              QStringList{QStringLiteral("ARROZ 5KG")});
 }
 
 // Windows of three kinds minimised by the window manager and restored: each is as it was left,
