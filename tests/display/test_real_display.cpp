@@ -206,8 +206,7 @@ protected:
                           display().stackedTitles().join(QLatin1Char('|'));
         return faults.join(QStringLiteral("; "));
     }
-    // Minimised by the window manager, then restored, with the keyboard back in it, where it was
-    // (the window manager animates the restore).
+    // Minimised by the window manager, then restored: in its place, with the keyboard back in it.
     void minimiseAndRestore(const QString& window) const {
         const QString where = display().xdotool({QStringLiteral("getwindowgeometry"), window});
         display().xdotool({QStringLiteral("windowminimize"), window});

@@ -39,6 +39,7 @@ private:
     QProcess xvfb_;
     QProcess wm_;
     QString display_;
+    QTemporaryDir wmConfig_;
 };
 
 // Polls until the condition holds or the time runs out; answers the condition's last value.
