@@ -7,7 +7,6 @@
 #include "kolva/sale/ui_pdv_itens.h"
 #include <QItemSelectionModel>
 #include <QListWidgetItem>
-#include <QShowEvent>
 
 namespace kolva {
 
@@ -90,15 +89,6 @@ void TfrmPDV::FormShow() {
     FormResize();
     setFocus();
     concluiFinalizacoesPendentes();
-}
-
-// Restored from minimised, the screen goes on with what it showed: FormShow is for a screen
-// that was hidden.
-void TfrmPDV::showEvent(QShowEvent* event) {
-    if (event->spontaneous())
-        QDialog::showEvent(event);
-    else
-        ui::Form::showEvent(event);
 }
 
 void TfrmPDV::reexibe(bool outroModo) {

@@ -171,7 +171,6 @@ public:
 
 protected:
     void FormShow() override;
-    void showEvent(QShowEvent* event) override;
     bool FormKeyDown(QKeyEvent* event) override;
     // F10: taken here alone, so it never reaches FormKeyDown nor opens a menu.
     void FormShortCut();

@@ -131,8 +131,8 @@ void TfrmInicial::AbrePDV(const QString& modo) {
         pdv->panelPagamento->hide();
     }
     pdv->showMaximized();
-    pdv->raise();
-    pdv->activateWindow();
+    // A window left open over it that stays on top (a look-up, a receipt) stays in front with the keys.
+    pdv->activateInFront();
     // In front already, so that a box it shows is over it.
     if (aberta) pdv->reexibe(outroModo);
 }

@@ -1,11 +1,13 @@
 // The built program on a virtual display with a window manager, driven by real X key events:
 // what a cashier meets with the keyboard (focus, boxes, stacking), which offscreen tests cannot see.
 #include "tests/support/real_display.h"
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <memory>
+#include <utility>
 
 namespace kolva {
 namespace {
@@ -161,12 +163,14 @@ protected:
     }
     // What keeps the sale screen from being as the cashier asked for it: maximised over the work
     // area, in front of the main window, with the keyboard, its title naming the size it has.
-    // Empty when nothing does.
-    QString saleScreenFault() const {
+    // With a window left open over it (`inFront`, a title), that window is in front of it and has
+    // the keyboard. Empty when nothing does.
+    QString saleScreenFault(const QString& inFront = {}) const {
         const QString pdv = saleScreen();
         if (pdv.isEmpty()) return QStringLiteral("no sale screen shown");
         QStringList faults;
-        if (display().focusedWindow() != pdv) faults << QStringLiteral("the keyboard is in ") + focused();
+        if (inFront.isEmpty() ? display().focusedWindow() != pdv : focused() != inFront)
+            faults << QStringLiteral("the keyboard is in ") + focused();
         const QString state = display().windowProperty(pdv, QStringLiteral("_NET_WM_STATE"));
         if (!state.contains(QLatin1String("_NET_WM_STATE_MAXIMIZED_VERT")) ||
             !state.contains(QLatin1String("_NET_WM_STATE_MAXIMIZED_HORZ")) ||
@@ -195,10 +199,27 @@ protected:
         const QString title = display().xdotool({QStringLiteral("getwindowname"), pdv});
         if (title != QStringLiteral("Dimensões - %1x%2").arg(w).arg(h))
             faults << QStringLiteral("title ") + title;
-        const QStringList titles = display().stackedTitles();
-        if (titles.isEmpty() || !titles.last().startsWith(QStringLiteral("Dimensões")))
-            faults << QStringLiteral("shown, bottom to top: ") + titles.join(QLatin1Char('|'));
+        QStringList titles = display().stackedTitles();
+        const bool front = inFront.isEmpty() || (!titles.isEmpty() && titles.takeLast() == inFront);
+        if (!front || titles.isEmpty() || !titles.last().startsWith(QStringLiteral("Dimensões")))
+            faults << QStringLiteral("shown, bottom to top: ") +
+                          display().stackedTitles().join(QLatin1Char('|'));
         return faults.join(QStringLiteral("; "));
+    }
+    // Minimised by the window manager, then restored: in its place, with the keyboard back in it.
+    void minimiseAndRestore(const QString& window) const {
+        const QString where = display().xdotool({QStringLiteral("getwindowgeometry"), window});
+        display().xdotool({QStringLiteral("windowminimize"), window});
+        ASSERT_TRUE(waitUntil([&] {
+            return display()
+                .windowProperty(window, QStringLiteral("_NET_WM_STATE"))
+                .contains(QLatin1String("_NET_WM_STATE_HIDDEN"));
+        })) << focusedDescription();
+        display().xdotool({QStringLiteral("windowactivate"), window});
+        ASSERT_TRUE(waitUntil([&] {
+            return display().focusedWindow() == window &&
+                   display().xdotool({QStringLiteral("getwindowgeometry"), window}) == where;
+        })) << focusedDescription();
     }
 
     std::unique_ptr<test::RunningProgram> program_;
@@ -520,6 +541,113 @@ TEST_F(RealDisplay, TheSaleScreenAskedForAgainComesUpMaximisedInFrontAtItsRealSi
         display().keys({QString::fromLatin1(c.key)});
         EXPECT_TRUE(waitUntil([&] { return (fault = saleScreenFault()).isEmpty(); })) << fault.toStdString();
     }
+
+    // The price look-up of F2 left open over it, the main window activated (the screen left open
+    // behind it, or minimised): the look-up stays in front with the keyboard, the screen maximised
+    // under it. What is typed then goes into the look-up, which adds the item and gives the
+    // keyboard back to the screen.
+    const QString lookUp = QStringLiteral("Consulta de Preço");
+    for (const bool minimised : {false, true}) {
+        SCOPED_TRACE(minimised ? "the look-up over it, minimised"
+                               : "the look-up over it, behind the main window");
+        display().keys({QStringLiteral("F2")});
+        ASSERT_TRUE(waitFocus(lookUp)) << focusedDescription();
+        if (minimised) display().xdotool({QStringLiteral("windowminimize"), saleScreen()});
+        display().xdotool({QStringLiteral("windowactivate"), display().findWindow(Principal)});
+        ASSERT_TRUE(waitFocus(Principal)) << focusedDescription();
+        display().keys({QStringLiteral("F4")});
+        EXPECT_TRUE(waitUntil([&] { return (fault = saleScreenFault(lookUp)).isEmpty(); }))
+            << fault.toStdString();
+        if (!minimised) {
+            display().keys({QStringLiteral("Escape")});
+            EXPECT_TRUE(waitUntil([&] { return (fault = saleScreenFault()).isEmpty(); }))
+                << fault.toStdString();
+        }
+    }
+    display().type(QStringLiteral("ARR\r\r"));
+    EXPECT_TRUE(waitUntil([&] { return itemCount() == 1; })) << focusedDescription();
+    answerPrinterBoxes(2, QStringLiteral("Dimensões")); // the sale's opening and its item
+    EXPECT_TRUE(waitUntil([&] { return (fault = saleScreenFault()).isEmpty(); })) << fault.toStdString();
+    EXPECT_EQ(queryPdv(QStringLiteral("select DESCRICAO from detmovimento")),
+              QStringList{QStringLiteral("ARROZ 5KG")});
+}
+
+// Windows of three kinds minimised by the window manager and restored: each is as it was left,
+// and goes on from there. The products register keeps the new product's typed name and description,
+// the movement report its hours and its export panel, the price look-up of F2 its search and the
+// sale it adds to.
+TEST_F(RealDisplay, AWindowRestoredFromMinimisedIsTheWindowAsItWasLeft) {
+    test::execPdv(QStringLiteral(
+        "insert into clientes (NOME,PESSOA,MONETARIO,LIMITECREDITO) values ('MARIA SILVA','FISICA',0,0);"
+        "insert into movimento (DATAHORA,ABERTO,USUARIO,CODCAIXA,MAQUINA,TIPO,CODCLI,VALOR,VALORPAGO) values "
+        "(concat(curdate(),' 09:00:00'),'N',1,1,'CAIXA01','V',1,11,11),"
+        "(concat(curdate(),' 15:00:00'),'N',1,1,'CAIXA01','V',1,22,22);"));
+    start();
+    ASSERT_NO_FATAL_FAILURE(logIn());
+    const QString principal = display().findWindow(Principal);
+
+    // "Novo", a category, the name and the description typed; the rest typed after the restore.
+    display().click(principal, 58, 52); // "Cad. Produtos"
+    ASSERT_TRUE(waitFocus(QStringLiteral("Cadastro de Produtos"))) << focusedDescription();
+    const QString produtos = display().focusedWindow();
+    display().click(produtos, 185, 22);
+    display().keys({QStringLiteral("Down"), QStringLiteral("Return")});
+    display().type(QStringLiteral("MACARRAO\rMASSA"));
+    ASSERT_NO_FATAL_FAILURE(minimiseAndRestore(produtos));
+    display().type(QStringLiteral("\r\r\r77\r12,90\r\r15\r\r\r5\r"));
+    display().click(produtos, 588, 309); // "Confirmar Inclusão"
+    ASSERT_TRUE(waitFocus(QStringLiteral("Confirmação"))) << focusedDescription();
+    answerBoxesUntil(QStringLiteral("Cadastro de Produtos"));
+    EXPECT_TRUE(waitUntil([&] {
+        return !queryPdv(QStringLiteral("select NOME from produtos where CODPERS=77")).isEmpty();
+    })) << focusedDescription();
+    EXPECT_EQ(queryPdv(QStringLiteral("select NOME, DESCRICAO, PRECO from produtos where CODPERS=77")),
+              QStringList{QStringLiteral("MACARRAO\tMASSA\t15.0000")});
+    display().click(produtos, 442, 22); // "Sair"
+    ASSERT_TRUE(waitFocus(Principal)) << focusedDescription();
+
+    // The hours typed, the list shown, the export panel open; after the restore "PDF" exports the
+    // sales of those hours.
+    display().click(principal, 639, 52); // "Rel. Movimento"
+    ASSERT_TRUE(waitFocus(QStringLiteral("Realatório de Movimentação"))) << focusedDescription();
+    const QString movimento = display().focusedWindow();
+    for (const auto& [x, hora] : {std::pair{254, "1200"}, std::pair{526, "1600"}}) {
+        display().click(movimento, x, 22);
+        display().keys({QStringLiteral("Home")});
+        display().type(QString::fromLatin1(hora));
+    }
+    display().click(movimento, 136, 577); // "Visualizar"
+    display().click(movimento, 308, 577); // "Exportar"
+    ASSERT_NO_FATAL_FAILURE(minimiseAndRestore(movimento));
+    display().click(movimento, 374, 539); // "PDF"
+    ASSERT_TRUE(waitFocus(QStringLiteral("Relatório Movimentos"))) << focusedDescription();
+    display().keys({QStringLiteral("Return")});
+    const QStringList pdfs = QDir(program_->home()).entryList({QStringLiteral("RELMOV_*.PDF")});
+    ASSERT_EQ(pdfs.size(), 1) << pdfs.join('|').toStdString();
+    QProcess pdftotext;
+    pdftotext.start(
+        QStringLiteral("pdftotext"),
+        {QStringLiteral("-layout"), QDir(program_->home()).filePath(pdfs[0]), QStringLiteral("-")});
+    ASSERT_TRUE(pdftotext.waitForFinished(30000));
+    const QString pdf = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    EXPECT_TRUE(pdf.contains(QLatin1String("15:00:00")) && !pdf.contains(QLatin1String("09:00:00")))
+        << pdf.toStdString();
+    display().click(movimento, 948, 577); // "Sair"
+    ASSERT_TRUE(waitFocus(Principal)) << focusedDescription();
+
+    // The look-up of F2 with a search typed: after the restore, Enter and Enter add the product
+    // found to the sale.
+    display().keys({QStringLiteral("F4")});
+    ASSERT_TRUE(waitFocus(QStringLiteral("Dimensões"))) << focusedDescription();
+    display().keys({QStringLiteral("F2")});
+    ASSERT_TRUE(waitFocus(QStringLiteral("Consulta de Preço"))) << focusedDescription();
+    const QString lookUp = display().focusedWindow();
+    display().type(QStringLiteral("ARR"));
+    ASSERT_NO_FATAL_FAILURE(minimiseAndRestore(lookUp));
+    display().keys({QStringLiteral("Return"), QStringLiteral("Return")});
+    EXPECT_TRUE(waitUntil([&] { return itemCount() == 1; })) << focusedDescription();
+    EXPECT_EQ(queryPdv(QStringLiteral("select DESCRICAO from detmovimento")),
+              QStringList{QStringLiteral("ARROZ 5KG")});
 }
 
 } // namespace

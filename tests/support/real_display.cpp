@@ -78,7 +78,18 @@ RealDisplay::RealDisplay() {
     env.insert(QStringLiteral("DISPLAY"), display_);
     wm_.setProcessEnvironment(env);
     wm_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    wm_.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    // The system's settings, without the animation of a minimise and a restore: a restored window is
+    // in its place as soon as it shows.
+    QStringList wmArgs{QStringLiteral("--sm-disable")};
+    QFile systemRc(QStringLiteral("/etc/xdg/openbox/rc.xml"));
+    QFile rc(wmConfig_.filePath(QStringLiteral("rc.xml")));
+    if (wmConfig_.isValid() && systemRc.open(QIODevice::ReadOnly) && rc.open(QIODevice::WriteOnly)) {
+        rc.write(systemRc.readAll().replace("<animateIconify>yes</animateIconify>",
+                                            "<animateIconify>no</animateIconify>"));
+        rc.close();
+        wmArgs << QStringLiteral("--config-file") << rc.fileName();
+    }
+    wm_.start(QStringLiteral("openbox"), wmArgs);
     if (!wm_.waitForStarted()) throw std::runtime_error("cannot start openbox");
     // The window manager is up once it announces itself on the root window.
     if (!waitUntil([&] {

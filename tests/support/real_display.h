@@ -39,6 +39,7 @@ private:
     QProcess xvfb_;
     QProcess wm_;
     QString display_;
+    QTemporaryDir wmConfig_;
 };
 
 // Polls until the condition holds or the time runs out; answers the condition's last value.
@@ -53,6 +54,8 @@ public:
     RunningProgram(const RealDisplay& display, const QString& station,
                    const std::function<void(const QString& home)>& prepare = {});
     ~RunningProgram();
+    // The program folder (KOLVA_HOME), where its exported files go.
+    QString home() const { return home_.path(); }
 
     // Starts the program once more in the same session and program folder, as a user who starts
     // it again while it runs; answers whether that copy has ended.

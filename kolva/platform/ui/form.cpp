@@ -14,7 +14,9 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextEdit>
+#include <QWindow>
 
 namespace kolva::ui {
 
@@ -252,6 +254,34 @@ void Form::closeForm(int result) {
         hide();
 }
 
+void Form::activateInFront() {
+    raise();
+    const QRect area = isMaximized() ? screen()->availableGeometry() : frameGeometry();
+    Form* front = this;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* over = qobject_cast<Form*>(w);
+        const bool inFront = over && over != this && over->isVisible() && !over->isMinimized() &&
+                             over->isEnabled() && over->windowFlags().testFlag(Qt::WindowStaysOnTopHint) &&
+                             over->frameGeometry().intersects(area);
+        if (inFront && (front == this || over->activated_ > front->activated_)) front = over;
+    }
+    // This one first all the same, so that the window manager gives it the keys back when the one in
+    // front goes. Coming back from minimised, the window manager activates it as it shows it: asked
+    // for here, its activation would wait until then and come after the one in front.
+    if (front == this || (windowHandle() && windowHandle()->isExposed())) activateWindow();
+    if (front == this) return;
+    front->raise();
+    front->activateWindow();
+}
+
+void Form::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        static quint64 activations = 0;
+        activated_ = ++activations;
+    }
+    QDialog::changeEvent(event);
+}
+
 bool Form::FormKeyDown(QKeyEvent*) {
     return false;
 }
@@ -332,8 +362,11 @@ void Form::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
+// The window manager's own show and hide (a restore from minimised, a minimise) are spontaneous:
+// the window goes on as it was left, so only the program's show and hide run FormShow and FormHide.
 void Form::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    if (event->spontaneous()) return;
     guarded([this] { FormShow(); });
     // Wherever the window was put, none of it runs off the screen.
     if (isWindow() && !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
@@ -342,7 +375,7 @@ void Form::showEvent(QShowEvent* event) {
 
 void Form::hideEvent(QHideEvent* event) {
     QDialog::hideEvent(event);
-    guarded([this] { FormHide(); });
+    if (!event->spontaneous()) guarded([this] { FormHide(); });
 }
 
 } // namespace kolva::ui

@@ -22,6 +22,10 @@ public:
     int showModal();
     // Ends a modal run with this result, or hides a modeless window.
     void closeForm(int result = QDialog::Rejected);
+    // Raises the shown window and gives it the keys. A window of the program that stays on top and
+    // is shown over it stays in front of it, so that one takes the keys (of several, the one that
+    // had them last) and gives them back to this window when it goes.
+    void activateInFront();
 
     void setKeyPreview(bool on) { keyPreview_ = on; }
     void setEnterMovesFocus(bool on) { enterMovesFocus_ = on; }
@@ -32,6 +36,8 @@ public:
 
 protected:
     // Window events in the system's names. Return true from FormKeyDown when the key was handled.
+    // FormShow and FormHide run when the program shows or hides the window, never when the window
+    // manager minimises or restores it.
     virtual bool FormKeyDown(QKeyEvent* event);
     virtual void FormShow() {}
     virtual void FormHide() {}
@@ -41,12 +47,15 @@ protected:
     void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void childEvent(QChildEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void watch(QObject* child);
     bool keyPreview_ = false;
     bool enterMovesFocus_ = false;
     bool modalRun_ = false;
+    // When the window last became the active one (a count over all windows); 0 before that.
+    quint64 activated_ = 0;
     // The key press FormKeyDown already saw while it travels up from the focused widget. One
     // delivery keeps its event's address, but so may the next press when a key goes down while
     // another is still held (keys rolled over, NumLock held for a keypad digit): the key, its
