@@ -35,14 +35,7 @@ protected:
         shell->login("ADMIN", "123");
         ASSERT_TRUE(shell->inicial->isEnabled()) << dialogs.texts().join('|').toStdString();
         abreCaixa(testDb());
-        auto& st = shell->app->settings();
-        st.write("ATIVARIMPRESSORA", "S");
-        st.write("IMPRESSORA", "0");
-        st.write("FABIMPRESSORA", "EPSON");
-        st.write("COLUNASIMPRESSORA", "42");
-        st.write("RETRAIRIMPRESSORA", "0");
-        st.write("LINHASRODAPEIMPRESSORA", "0");
-        st.write("LIMITARDIGITOSPEDIDO", "0");
+        impressoraBalcao(shell->app->settings());
         addProduto(testDb(), {1, "7890000000017", "AGUA MINERAL", 2.5});
         addProduto(testDb(), {2, "7890000000024", "PAO DE QUEIJO", 1.25});
         sys::setKeyState(&shift);

@@ -25,14 +25,7 @@ protected:
         shell->login("ADMIN", "123");
         ASSERT_TRUE(shell->inicial->isEnabled()) << dialogs.texts().join('|').toStdString();
         abreCaixa(testDb());
-        auto& s = shell->app->settings();
-        s.write("ATIVARIMPRESSORA", "S");
-        s.write("IMPRESSORA", "0");
-        s.write("FABIMPRESSORA", "EPSON");
-        s.write("COLUNASIMPRESSORA", "42");
-        s.write("RETRAIRIMPRESSORA", "0");
-        s.write("LINHASRODAPEIMPRESSORA", "0");
-        s.write("LIMITARDIGITOSPEDIDO", "0");
+        impressoraBalcao(shell->app->settings());
         agua = addProduto(testDb(), {1, "7890000000017", "AGUA MINERAL", 2.5});
         addProduto(testDb(), {2, "7890000000024", "PAO DE QUEIJO", 1.25});
         dialogs.clear();
