@@ -1,6 +1,5 @@
 #include "kolva/sale/fechamento_caixa.h"
 #include "kolva/platform/db/query.h"
-#include "kolva/sale/livro_caixa.h"
 #include "kolva/shell/helpers.h"
 #include <optional>
 #include <stdexcept>
@@ -105,7 +104,7 @@ FechamentoCaixa FechaCaixa(db::Connection& c, int cod, int codUsuario, const QDa
     // user, minute and total), not made (still open: the close may be repeated), or made by
     // another session once this one's transaction was gone.
     bool outraSessao = false;
-    commitApurado(c, t, [&] {
+    t.commitFindingOut([&] {
         db::Query q(c, "select STATUS, DATAF, VALORF, CODUSUF from caixa where COD=:C lock in share mode;");
         q.bind("C", cod).exec();
         if (q.isEmpty() || q.str("STATUS") != QLatin1String("F")) return false;

@@ -10,17 +10,6 @@ bool travaCaixaAberto(db::Connection& c, int codCaixa) {
     return !q.isEmpty();
 }
 
-void commitApurado(db::Connection& c, db::Transaction& t, const std::function<bool()>& feita) {
-    try {
-        t.commit();
-    } catch (const db::DbError& e) {
-        if (!e.writeOutcomeUnknown() || e.serverUnreachable()) throw;
-        // The transaction went with the link: its level is left before anything is read.
-        c.rollback();
-        db::findOutLostWrite(e, feita);
-    }
-}
-
 namespace {
 bool linhaExiste(db::Connection& c, qint64 cod) {
     db::Query q(c, "select COD from detcaixa where COD=:COD lock in share mode;");
@@ -48,7 +37,7 @@ EscritaCaixa gravaOperacaoCaixa(db::Connection& c, const OperacaoCaixa& o, qint6
         .bind("U", o.codUsuario)
         .exec();
     cod = ins.lastInsertId();
-    commitApurado(c, t, [&] { return linhaExiste(c, cod); });
+    t.commitFindingOut([&] { return linhaExiste(c, cod); });
     return EscritaCaixa::Gravada;
 }
 
@@ -58,7 +47,7 @@ EscritaCaixa removeOperacaoCaixa(db::Connection& c, int codCaixa, int codDetCaix
     db::Query del(c, "delete from detcaixa where (COD=:COD) and (CODCAIXA=:C) and "
                      "((TIPO='E') or (TIPO='S') or (TIPO='G'));");
     del.bind("COD", codDetCaixa).bind("C", codCaixa).exec();
-    commitApurado(c, t, [&] { return !linhaExiste(c, codDetCaixa); });
+    t.commitFindingOut([&] { return !linhaExiste(c, codDetCaixa); });
     return del.rowsAffected() == 1 ? EscritaCaixa::Gravada : EscritaCaixa::SemLinha;
 }
 
@@ -67,7 +56,7 @@ EscritaCaixa gravaValorContado(db::Connection& c, int codCaixa, int codDetCaixa,
     if (!travaCaixaAberto(c, codCaixa)) return EscritaCaixa::CaixaFechado;
     db::Query up(c, "update detcaixa set VALOR=:VALOR where (COD=:COD) and (CODCAIXA=:C) and (TIPO='P');");
     up.bind("VALOR", valor).bind("COD", codDetCaixa).bind("C", codCaixa).exec();
-    commitApurado(c, t, [&] {
+    t.commitFindingOut([&] {
         db::Query linha(c, "select VALOR from detcaixa where COD=:COD lock in share mode;");
         linha.bind("COD", codDetCaixa).exec();
         return !linha.isEmpty() && moneyOf(linha.value("VALOR")) == valor;

@@ -3,7 +3,6 @@
 #include "kolva/platform/text/currency.h"
 #include <QDateTime>
 #include <QString>
-#include <functional>
 #include <optional>
 
 // The cash book's writes into one register. Each runs in its own transaction with the register's
@@ -19,13 +18,6 @@ enum class EscritaCaixa {
 
 // Locks the register's row until the caller's transaction ends; answers whether it is open.
 bool travaCaixaAberto(db::Connection& connection, int codCaixa);
-
-// Commits a write's transaction. A COMMIT whose answer was lost is found out once the link is back:
-// `feita` reads the rows the write changes (locking reads, so that a transaction still ending on
-// the server is waited for) and answers whether it was made. Made: returns as if the answer had
-// come. Not made: throws that nothing of it was saved. When nothing can be read, the lost write is
-// thrown as it came.
-void commitApurado(db::Connection& connection, db::Transaction& t, const std::function<bool()>& feita);
 
 // A cash operation ("S", "G" or "E") paid in cash or by cheque; `cod` gets the new line's COD.
 struct OperacaoCaixa {

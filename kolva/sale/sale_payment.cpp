@@ -420,6 +420,14 @@ Finalizacao PagamentoVenda::btPagFinalizarClick(const OpcoesFinalizacao& opcoes,
             .exec();
         // Finished already (another key, another station): no second close, no second document.
         jaFinalizada = fecha.rowsAffected() != 1;
+        // Marked before the fiscal counter is locked, so that other stations do not wait on the file.
+        if (!jaFinalizada) {
+            marcaPendente(pasta, f.venda,
+                          nfce                                     ? Documento::NFCe
+                          : documento == Documento::CupomNaoFiscal ? documento
+                                                                   : Documento::Nenhum);
+            pendente = true;
+        }
         if (!jaFinalizada && nfce) {
             // Everything that can stop the file is checked before a number is taken.
             const DadosNFCe dados = leDadosNFCe(banco_, f.venda);
@@ -432,13 +440,6 @@ Finalizacao PagamentoVenda::btPagFinalizarClick(const OpcoesFinalizacao& opcoes,
                     linhas = linhasNFCe(dados, f.numero, relogio.now());
                 }
             }
-        }
-        if (!jaFinalizada) {
-            marcaPendente(pasta, f.venda,
-                          nfce                                     ? Documento::NFCe
-                          : documento == Documento::CupomNaoFiscal ? documento
-                                                                   : Documento::Nenhum);
-            pendente = true;
         }
         t.commit();
     } catch (const db::DbError& e) {

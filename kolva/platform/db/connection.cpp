@@ -551,6 +551,18 @@ void Connection::rollback() {
     leaveLevel();
 }
 
+void Transaction::commitFindingOut(const std::function<bool()>& made) {
+    try {
+        commit();
+    } catch (const DbError& e) {
+        if (!e.writeOutcomeUnknown() || e.serverUnreachable()) throw;
+        // The transaction went with the link: its level is left before anything is read.
+        connection_.rollback();
+        done_ = true;
+        findOutLostWrite(e, made);
+    }
+}
+
 Transaction::~Transaction() {
     if (!done_) {
         try {

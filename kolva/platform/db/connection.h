@@ -149,6 +149,9 @@ public:
         connection_.commit();
         done_ = true;
     }
+    // Commits; a COMMIT whose answer was lost is found out by `made`, as findOutLostWrite does
+    // (made: returns as if the answer had come; not made: throws nothingSaved()).
+    void commitFindingOut(const std::function<bool()>& made);
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
 
