@@ -6,6 +6,7 @@
 #include "kolva/registers/TfrmRemarcacao.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/link_proxy.h"
+#include "tests/support/lock_pause.h"
 #include "tests/support/private_server.h"
 #include "tests/support/shell_app.h"
 #include "tests/support/test_app.h"
@@ -97,13 +98,8 @@ protected:
                     t.start();
                     bool esperando = false;
                     while (!esperando && t.elapsed() < 60'000) {
-                        // INNODB_TRX is refreshed only when read more than 0.1 s apart.
-                        QThread::msleep(150);
-                        esperando = scalar(vigia,
-                                           "SELECT COUNT(*) FROM information_schema.INNODB_TRX WHERE "
-                                           "trx_mysql_thread_id=:ID AND trx_state='LOCK WAIT'",
-                                           {{"ID", alvo}})
-                                        .toInt() == 1;
+                        QThread::msleep(20);
+                        esperando = test::esperaTravaDeLinha(vigia, int(alvo));
                     }
                     if (!esperando) falha = "the statement never waited for the row";
                 } catch (const std::exception& e) {
@@ -599,13 +595,8 @@ TEST_F(LostConnection, AWriteLostInFlightIsToldBeforeTheUnreachableServer) {
             vigia.open(server->params());
             QElapsedTimer t;
             t.start();
-            while (t.elapsed() < 60'000 &&
-                   scalar(vigia,
-                          "SELECT COUNT(*) FROM information_schema.INNODB_TRX WHERE trx_mysql_thread_id=:ID "
-                          "AND trx_state='LOCK WAIT'",
-                          {{"ID", alvo}})
-                           .toInt() == 0)
-                QThread::msleep(150);
+            while (t.elapsed() < 60'000 && !test::esperaTravaDeLinha(vigia, int(alvo)))
+                QThread::msleep(20);
             server->stop();
         });
         dialogs.expectBox(ui::DialogKind::Error,
